@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian), builds, and then starts the program or runs every test.
+#   scripts/setup.sh run [nrdlm arguments]   build and start nrdlm
+#   scripts/setup.sh test                    build both configurations and run all tests
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+    cmake ninja-build g++ pkg-config git
+    qt6-base-dev qt6-serialport-dev
+    libcurl4-openssl-dev libssl-dev zlib1g-dev libzip-dev libsimpleini-dev libgif-dev libusb-1.0-0-dev
+    libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+    xvfb xauth fonts-dejavu-core
+)
+JOBS=${JOBS:-2}
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    fi
+}
+
+build() { # build DIR [cmake options...]
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j "$JOBS"
+}
+
+run_tests() { # run_tests DIR
+    (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS" --timeout 600)
+}
+
+case "${1:-}" in
+run)
+    shift
+    install_missing
+    build build -DNRDLM_GUI=ON
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        exec xvfb-run -a build/src/app/nrdlm "$@"
+    fi
+    exec build/src/app/nrdlm "$@"
+    ;;
+test)
+    install_missing
+    # The layering check: libraries and the command-line tool without any widget code.
+    build build-nogui -DNRDLM_GUI=OFF -DNRDLM_BENCH=OFF
+    run_tests build-nogui
+    build build -DNRDLM_GUI=ON
+    run_tests build
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 1
+    ;;
+esac

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+
+namespace Cli {
+
+enum ExitCode { ExitOk = 0, ExitUsage = 1, ExitFailure = 2, ExitRefused = 3 };
+
+QTextStream &out();
+QTextStream &err();
+
+// Prints "nrdlm-cli: message" on standard error and returns the code, for one-line failures.
+int fail(int code, const QString &message);
+
+struct Command
+{
+    QString name;
+    QString synopsis; // arguments after the name
+    QString summary;
+    std::function<int(const QStringList &arguments)> run; // arguments after the name
+};
+
+} // namespace Cli

@@ -1,0 +1,15 @@
+#include "Commands.h"
+
+namespace Cli {
+
+const std::vector<Command> &commands()
+{
+    static const std::vector<Command> all = {
+        sealCommand(),
+        unsealCommand(),
+        foldersCommand(),
+    };
+    return all;
+}
+
+} // namespace Cli

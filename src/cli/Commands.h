@@ -1,0 +1,16 @@
+#pragma once
+
+#include "CliCommand.h"
+
+#include <vector>
+
+namespace Cli {
+
+// Every command of nrdlm-cli, in the order --help lists them.
+const std::vector<Command> &commands();
+
+Command sealCommand();
+Command unsealCommand();
+Command foldersCommand();
+
+} // namespace Cli

@@ -1,0 +1,48 @@
+#include "Commands.h"
+#include "Folders.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+void printHelp()
+{
+    QTextStream &out = Cli::out();
+    out << "Usage: nrdlm-cli COMMAND [ARGUMENTS]\n"
+           "The Nereon dive log manager without windows.\n\nCommands:\n";
+    for (const Cli::Command &command : Cli::commands()) {
+        const QString head = command.name + (command.synopsis.isEmpty() ? QString() : u' ' + command.synopsis);
+        out << "  " << head.leftJustified(34) << ' ' << command.summary << '\n';
+    }
+    out << "\nOptions:\n  --help       show this text\n  --version    show the program's version\n"
+           "\nExit codes: 0 success, 1 usage, 2 or more a failure (message on standard error).\n";
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tidewell"));
+    QCoreApplication::setApplicationName(QStringLiteral("Nereon Divelog"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(NRDLM_VERSION));
+
+    QStringList arguments = app.arguments().mid(1);
+    if (arguments.isEmpty())
+        return printHelp(), Cli::ExitUsage;
+    const QString name = arguments.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help"))
+        return printHelp(), Cli::ExitOk;
+    if (name == QLatin1String("--version")) {
+        Cli::out() << "nrdlm-cli " << QCoreApplication::applicationVersion() << Qt::endl;
+        return Cli::ExitOk;
+    }
+
+    Folders::initialise(Folders::setUp(Folders::platformSources()));
+    for (const Cli::Command &command : Cli::commands()) {
+        if (command.name == name)
+            return command.run(arguments);
+    }
+    return Cli::fail(Cli::ExitUsage, QStringLiteral("unknown command \"%1\"; see nrdlm-cli --help").arg(name));
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+
+// Raw Deflate streams (RFC 1951: no zlib or gzip wrapper), the body of every sealed dive file.
+namespace Deflate {
+
+QByteArray compress(QByteArrayView data);
+// nullopt when the data is not one complete Deflate stream or would inflate beyond maxSize.
+std::optional<QByteArray> decompress(QByteArrayView data, qsizetype maxSize = 512 * 1024 * 1024);
+
+} // namespace Deflate

@@ -1,0 +1,163 @@
+#include "IniFile.h"
+
+#include "Ansi.h"
+#include "AtomicFile.h"
+
+#include <QFile>
+#include <QMutex>
+
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+
+#include <list>
+
+struct IniFile::Data
+{
+    CSimpleIniA ini{false, false, false};
+};
+
+namespace {
+
+QMutex &writeLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+std::string ansi(const QString &text)
+{
+    return Ansi::toAnsi(text).toStdString();
+}
+
+QString fromAnsi(const char *text)
+{
+    return text ? Ansi::fromAnsi(QByteArrayView(text)) : QString();
+}
+
+template<typename Entries> void sortByFileOrder(Entries &entries)
+{
+    entries.sort(CSimpleIniA::Entry::LoadOrder());
+}
+
+} // namespace
+
+IniFile::IniFile(QString path) : m_path(std::move(path)), m_data(std::make_unique<Data>())
+{
+    reload();
+}
+
+IniFile::~IniFile() = default;
+
+void IniFile::reload()
+{
+    m_data->ini.Reset();
+    m_data->ini.SetSpaces(false);
+    QByteArray bytes;
+    if (QFile::exists(m_path) && AtomicFile::read(m_path, bytes))
+        m_data->ini.LoadData(bytes.constData(), size_t(bytes.size()));
+}
+
+QStringList IniFile::sections() const
+{
+    CSimpleIniA::TNamesDepend names;
+    m_data->ini.GetAllSections(names);
+    sortByFileOrder(names);
+    QStringList result;
+    for (const auto &entry : names)
+        result << fromAnsi(entry.pItem);
+    return result;
+}
+
+bool IniFile::sectionExists(const QString &section) const
+{
+    return m_data->ini.GetSection(ansi(section).c_str()) != nullptr;
+}
+
+QStringList IniFile::keys(const QString &section) const
+{
+    CSimpleIniA::TNamesDepend names;
+    m_data->ini.GetAllKeys(ansi(section).c_str(), names);
+    sortByFileOrder(names);
+    QStringList result;
+    for (const auto &entry : names)
+        result << fromAnsi(entry.pItem);
+    return result;
+}
+
+QStringList IniFile::sectionValues(const QString &section) const
+{
+    const std::string name = ansi(section);
+    CSimpleIniA::TNamesDepend names;
+    m_data->ini.GetAllKeys(name.c_str(), names);
+    sortByFileOrder(names);
+    QStringList result;
+    for (const auto &entry : names)
+        result << fromAnsi(entry.pItem) + u'=' + fromAnsi(m_data->ini.GetValue(name.c_str(), entry.pItem, ""));
+    return result;
+}
+
+bool IniFile::valueExists(const QString &section, const QString &key) const
+{
+    return m_data->ini.GetValue(ansi(section).c_str(), ansi(key).c_str(), nullptr) != nullptr;
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const char *value = m_data->ini.GetValue(ansi(section).c_str(), ansi(key).c_str(), nullptr);
+    return value ? fromAnsi(value) : defaultValue;
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    bool ok = false;
+    const QString text = readString(section, key).trimmed();
+    const int value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16)
+                                                                               : text.toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+template<typename Change> bool IniFile::change(Change &&apply)
+{
+    QMutexLocker locker(&writeLock());
+    reload();
+    apply(m_data->ini);
+    std::string text;
+    if (m_data->ini.Save(text) < 0)
+        return false;
+    QByteArray bytes = QByteArray::fromStdString(text);
+    bytes.replace("\r\n", "\n");
+    bytes.replace("\n", "\r\n");
+    return AtomicFile::write(m_path, bytes);
+}
+
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    return change([&](CSimpleIniA &ini) {
+        ini.SetValue(ansi(section).c_str(), ansi(key).c_str(), ansi(value).c_str());
+    });
+}
+
+bool IniFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    return writeString(section, key, QString::number(value));
+}
+
+bool IniFile::writeStrings(const QString &section, const QList<std::pair<QString, QString>> &values)
+{
+    return change([&](CSimpleIniA &ini) {
+        const std::string name = ansi(section);
+        for (const auto &[key, value] : values)
+            ini.SetValue(name.c_str(), ansi(key).c_str(), ansi(value).c_str());
+    });
+}
+
+bool IniFile::deleteKey(const QString &section, const QString &key)
+{
+    return change([&](CSimpleIniA &ini) { ini.Delete(ansi(section).c_str(), ansi(key).c_str(), true); });
+}
+
+bool IniFile::eraseSection(const QString &section)
+{
+    return change([&](CSimpleIniA &ini) { ini.Delete(ansi(section).c_str(), nullptr); });
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// The user's regional formats, as the program shows and exports dates and numbers.
+namespace LocaleFormats {
+
+QString shortDateFormat(const QLocale &locale = QLocale::system());
+QString longDateFormat(const QLocale &locale = QLocale::system());
+QString shortTimeFormat(const QLocale &locale = QLocale::system());
+QString longTimeFormat(const QLocale &locale = QLocale::system());
+// month is 1..12.
+QString shortMonthName(int month, const QLocale &locale = QLocale::system());
+QChar decimalSeparator(const QLocale &locale = QLocale::system());
+// ";" where the decimal separator is a comma, else ",".
+QChar listSeparator(const QLocale &locale = QLocale::system());
+
+} // namespace LocaleFormats

@@ -1,0 +1,42 @@
+#include "Settings.h"
+
+#include "TestHome.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+TEST(Settings, ReadersDoNotCreateTheKey)
+{
+    TestHome home;
+    EXPECT_FALSE(Settings::openForReading().has_value());
+    EXPECT_FALSE(QFile::exists(Settings::filePath()));
+    EXPECT_TRUE(Settings::filePath().startsWith(home.path()));
+}
+
+TEST(Settings, ValuesRoundTripAndTheFileIsOwnerOnly)
+{
+    TestHome home;
+    {
+        Settings s = Settings::openForWriting();
+        s.writeString(QStringLiteral("FormPos"), QStringLiteral("0,10,20,519,446"));
+        s.writeInteger(QStringLiteral("DiveCompSelect"), 1);
+        s.writeBool(QStringLiteral("NewDivesFirst"), true);
+        s.writeBinary(QStringLiteral("ActiveElements"), QByteArray("\x01\x00\xff", 3));
+        s.writeString(QStringLiteral("Gone"), QStringLiteral("x"));
+        s.deleteValue(QStringLiteral("Gone"));
+    }
+    EXPECT_EQ(QFile::permissions(Settings::filePath()) & 0x7777,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+    const auto s = Settings::openForReading();
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->readString(QStringLiteral("FormPos")), QStringLiteral("0,10,20,519,446"));
+    EXPECT_EQ(s->readInteger(QStringLiteral("DiveCompSelect"), 2), 1);
+    EXPECT_EQ(s->readInteger(QStringLiteral("Missing"), 2), 2);
+    EXPECT_TRUE(s->readBool(QStringLiteral("NewDivesFirst")));
+    EXPECT_TRUE(s->readBool(QStringLiteral("SortByDate"), true));
+    EXPECT_EQ(s->readBinary(QStringLiteral("ActiveElements")), QByteArray("\x01\x00\xff", 3));
+    EXPECT_FALSE(s->valueExists(QStringLiteral("Gone")));
+}
