@@ -1,0 +1,29 @@
+#pragma once
+
+#include "DiveRecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The one way any part of the program reads a stored dive: unseal the file, recognise the device log
+// (X1/DR5 or TDC-3 layout) and decode it into a TSWDive.
+
+enum TLoadError { leSuccess = 0, leTooShort = 1, leNotKnown = 2, leDefective = 3 };
+
+struct DiveLoadResult
+{
+    TSWDive dive;          // the decoded record, on success
+    QByteArray content;    // on refusal: the unsealed file content (empty for a defective log)
+    int X1SamplePeriodx4 = -1; // sample period in quarter seconds
+    float Base_Units = 0;      // depth units per atmosphere of water
+    bool IsX1Dive = false;
+    bool IsTDCDive = false;
+};
+
+bool LoadDiveRecord(const QString &fileName, DiveLoadResult &result);
+// The same from a file's bytes, for callers that hold them already (and for fuzzing).
+bool LoadDiveRecordFromBytes(QByteArray fileBytes, DiveLoadResult &result);
+
+// Outcome of this thread's most recent load.
+int LoadError();
+QString FirmwareText();
