@@ -38,7 +38,7 @@ build() { # build DIR [cmake options...]
 }
 
 run_tests() { # run_tests DIR
-    (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS" --timeout 600)
+    (cd "$1" && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j "$JOBS" --timeout 600)
 }
 
 case "${1:-}" in
@@ -53,8 +53,9 @@ run)
     ;;
 test)
     install_missing
-    # The layering check: libraries and the command-line tool without any widget code.
-    build build-nogui -DNRDLM_GUI=OFF -DNRDLM_BENCH=OFF
+    # The layering check (libraries and the command-line tool without any widget code), built with
+    # the address and undefined-behaviour sanitizers.
+    build build-nogui -DNRDLM_GUI=OFF -DNRDLM_BENCH=OFF -DNRDLM_SANITIZE=ON
     run_tests build-nogui
     build build -DNRDLM_GUI=ON
     run_tests build
