@@ -20,7 +20,8 @@ void writeShortString(QByteArray &out, qsizetype offset, QByteArrayView text, qs
 {
     const qsizetype length = qMin(text.size(), maxLength);
     LE::putU8(out, offset, static_cast<std::uint8_t>(length));
-    std::memcpy(out.data() + offset + 1, text.data(), size_t(length));
+    if (length > 0)
+        std::memcpy(out.data() + offset + 1, text.data(), size_t(length));
 }
 
 } // namespace
