@@ -27,9 +27,9 @@ BuilderHolder &holder()
 
 } // namespace
 
-TDiveSmryThread::TDiveSmryThread(SummaryBuilder build, QObject *parent) : QThread(parent), m_build(std::move(build))
-{
-}
+TDiveSmryThread::TDiveSmryThread(SummaryBuilder build, QObject *parent)
+    : QThread(parent), m_build(std::move(build))
+{}
 
 TDiveSmryThread::~TDiveSmryThread()
 {
@@ -52,7 +52,8 @@ void TDiveSmryThread::Execute()
 {
     try {
         const QStringList names = SummaryDiveNames(Folders::current().storeFolder);
-        const bool complete = RebuildSummaryCache(names, m_build, [this] { return isInterruptionRequested(); });
+        const bool complete =
+            RebuildSummaryCache(names, m_build, [this] { return isInterruptionRequested(); });
         if (complete) {
             SaveSummaryCache();
             Q_EMIT summaryBuilt();

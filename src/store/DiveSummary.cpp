@@ -99,7 +99,8 @@ DiveSummaryRecord MakeSummaryRecord(const QString &name, const TSWDive &dive,
     r.DiveLength = std::fabs(info.DiveEndTime - info.DiveStartTime);
 
     // Segments 1 .. SegCount-3: the surface brackets and the last sample do not count.
-    const qsizetype last = std::min<qsizetype>(qsizetype(info.SegCount) - 3, qsizetype(dive.Segment.size()) - 1);
+    const qsizetype last =
+        std::min<qsizetype>(qsizetype(info.SegCount) - 3, qsizetype(dive.Segment.size()) - 1);
     float deepest = 0;
     qsizetype deepestIndex = 0;
     std::int64_t firstStop = 0;

@@ -14,8 +14,8 @@ struct DiveSummaryRecord
     static constexpr qsizetype kNotesMaxLength = 254;
 
     std::int32_t InUse = 1;
-    QString Name;      // dive file name without folder and extension
-    QByteArray DC_sn;  // Windows-1252, as in the dive record
+    QString Name;     // dive file name without folder and extension
+    QByteArray DC_sn; // Windows-1252, as in the dive record
     std::int32_t DiveNumber = 0;
     double DiveDate = 0;   // day number of the earlier of start and end
     double DiveLength = 0; // days

@@ -17,12 +17,14 @@ const QString kFail = QStringLiteral("_f.calib");
 
 bool allDigits(const QString &text)
 {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QStringList calibrationFiles(const QString &folder)
 {
-    return QDir(folder).entryList({u'*' + QLatin1String(PO2Calibration::kExtension)}, QDir::Files, QDir::Name);
+    return QDir(folder).entryList({u'*' + QLatin1String(PO2Calibration::kExtension)}, QDir::Files,
+                                  QDir::Name);
 }
 
 // serial + "_?????" + suffix

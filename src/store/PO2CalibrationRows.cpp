@@ -6,9 +6,12 @@ namespace PO2CalibrationRows {
 
 QStringList columnCaptions()
 {
-    return {QStringLiteral("Device #"),     QStringLiteral("Date"),
-            QStringLiteral("State"),        QStringLiteral("Air pressure"),
-            QStringLiteral("Cal mix"),      QStringLiteral("Cell readings Hi mv"),
+    return {QStringLiteral("Device #"),
+            QStringLiteral("Date"),
+            QStringLiteral("State"),
+            QStringLiteral("Air pressure"),
+            QStringLiteral("Cal mix"),
+            QStringLiteral("Cell readings Hi mv"),
             QStringLiteral("Cell readings Air mv")};
 }
 

@@ -97,8 +97,8 @@ bool SetDiveState(const QString &key, TSubmitState state)
     IniFile ini(filePath());
     if (state != ssSurveyStart && state != ssDoNotSubmit && !ini.sectionExists(key))
         return false;
-    return ini.writeStrings(key, {{kState, QString::number(int(state))},
-                                  {kDate, QString::number(DayNumber::today())}});
+    return ini.writeStrings(
+        key, {{kState, QString::number(int(state))}, {kDate, QString::number(DayNumber::today())}});
 }
 
 bool EraseDive(const QString &key)
@@ -124,8 +124,9 @@ QString FindDiveFile(const QString &key)
     if (key.isEmpty())
         return QString();
     // Compared as text rather than used as a file pattern: a key from the file may hold anything.
-    const QStringList files = QDir(Folders::current().storeFolder)
-                                  .entryList({u'*' + QLatin1String(kDiveFileExtension)}, QDir::Files, QDir::Name);
+    const QStringList files =
+        QDir(Folders::current().storeFolder)
+            .entryList({u'*' + QLatin1String(kDiveFileExtension)}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
         if (file.startsWith(key, Qt::CaseInsensitive))
             return file;
