@@ -25,8 +25,16 @@ bool registered(const IniFile &ini, const QString &key)
     return ini.valueExists(key, kState) && ini.valueExists(key, kDate);
 }
 
-// A key names a section of its own; an empty one or one holding brackets or line ends would not.
-bool usableKey(const QString &key)
+} // namespace
+
+namespace PdeData {
+
+QString filePath()
+{
+    return Folders::current().storeFolder + QLatin1String(kFileName);
+}
+
+bool isUsableKey(const QString &key)
 {
     if (key.isEmpty())
         return false;
@@ -35,15 +43,6 @@ bool usableKey(const QString &key)
             return false;
     }
     return true;
-}
-
-} // namespace
-
-namespace PdeData {
-
-QString filePath()
-{
-    return Folders::current().storeFolder + QLatin1String(kFileName);
 }
 
 QString submitStateName(int state)
@@ -92,7 +91,7 @@ DiveStates ReadAllStates()
 
 bool SetDiveState(const QString &key, TSubmitState state)
 {
-    if (!usableKey(key))
+    if (!isUsableKey(key))
         return false;
     IniFile ini(filePath());
     if (state != ssSurveyStart && state != ssDoNotSubmit && !ini.sectionExists(key))
@@ -113,7 +112,7 @@ void MarkDoNotSubmit(const QStringList &fileNames)
 {
     for (const QString &name : fileNames) {
         const QString key = diveKeyFromFileName(name);
-        if (!usableKey(key) || registered(IniFile(filePath()), key))
+        if (!isUsableKey(key) || registered(IniFile(filePath()), key))
             continue;
         SetDiveState(key, ssDoNotSubmit);
     }

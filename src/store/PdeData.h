@@ -37,6 +37,8 @@ QString submitStateName(int state);
 // 8 characters, "_", the dive number padded to 3 digits.
 QString diveKeyFromFileName(const QString &fileName);
 QString diveKeyFromRecord(const TDiveData &info);
+// A key names a section of its own: an empty one, or one holding brackets, "=" or line ends, cannot.
+bool isUsableKey(const QString &key);
 
 // The dives whose sections hold both "state" and "date", in file order.
 struct DiveStates
