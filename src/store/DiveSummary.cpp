@@ -43,9 +43,13 @@ QByteArray storedName(const QString &name)
 
 qsizetype findLocked(const Cache &c, const QByteArray &name)
 {
+    // Compared in place: a build looks up every dive among all records before it.
     const qsizetype count = c.records.size() / R;
+    const char *data = c.records.constData();
     for (qsizetype i = 0; i < count; ++i) {
-        if (ShortString::read(c.records, i * R + 4, DiveSummaryRecord::kNameMaxLength) == name)
+        const char *field = data + i * R + 4;
+        const qsizetype length = qMin<qsizetype>(quint8(field[0]), DiveSummaryRecord::kNameMaxLength);
+        if (QByteArrayView(field + 1, length) == name)
             return i;
     }
     return -1;
