@@ -8,6 +8,10 @@ const std::vector<Command> &commands()
         sealCommand(),
         unsealCommand(),
         foldersCommand(),
+        summaryCommand(),
+        bookmarksCommand(),
+        pdeCommand(),
+        calibrationsCommand(),
     };
     return all;
 }

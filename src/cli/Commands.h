@@ -12,5 +12,9 @@ const std::vector<Command> &commands();
 Command sealCommand();
 Command unsealCommand();
 Command foldersCommand();
+Command summaryCommand();
+Command bookmarksCommand();
+Command pdeCommand();
+Command calibrationsCommand();
 
 } // namespace Cli

@@ -1,0 +1,163 @@
+#include "PdeData.h"
+
+#include "DayNumber.h"
+#include "DiveFileName.h"
+#include "Folders.h"
+#include "IniFile.h"
+#include "Settings.h"
+
+#include <QDir>
+
+namespace {
+
+const QString kState = QStringLiteral("state");
+const QString kDate = QStringLiteral("date");
+const QString kProxyHost = QStringLiteral("proxyIP");
+const QString kProxyPort = QStringLiteral("proxyPort");
+
+QString details()
+{
+    return QLatin1String(PdeData::kDetailsSection);
+}
+
+bool registered(const IniFile &ini, const QString &key)
+{
+    return ini.valueExists(key, kState) && ini.valueExists(key, kDate);
+}
+
+} // namespace
+
+namespace PdeData {
+
+QString filePath()
+{
+    return Folders::current().storeFolder + QLatin1String(kFileName);
+}
+
+bool isUsableKey(const QString &key)
+{
+    if (key.isEmpty())
+        return false;
+    for (QChar c : key) {
+        if (c == u'[' || c == u']' || c == u'\r' || c == u'\n' || c == u'=')
+            return false;
+    }
+    return true;
+}
+
+QString submitStateName(int state)
+{
+    switch (state) {
+    case ssSurveyStart:
+        return QStringLiteral("Survey req'd");
+    case ssSurveyDone:
+        return QStringLiteral("Ready to send");
+    case ssSubmitComplete:
+        return QStringLiteral("Completed");
+    case ssSubmitError:
+        return QStringLiteral("Network error");
+    case ssDoNotSubmit:
+        return QStringLiteral("Do not submit");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
+
+QString diveKeyFromFileName(const QString &fileName)
+{
+    const qsizetype end = fileName.indexOf(u'_', 9);
+    return end < 0 ? QString() : fileName.left(end);
+}
+
+QString diveKeyFromRecord(const TDiveData &info)
+{
+    return info.dcSerialText().rightJustified(8, u'0') + u'_' +
+           QString::number(info.DiveNumber).rightJustified(3, u'0');
+}
+
+DiveStates ReadAllStates()
+{
+    const IniFile ini(filePath());
+    DiveStates result;
+    for (const QString &section : ini.sections()) {
+        if (!registered(ini, section))
+            continue;
+        result.keys.append(section);
+        result.dates.append(ini.readString(section, kDate, QStringLiteral("0")));
+        result.states.append(TSubmitState(ini.readInteger(section, kState, ssUnknown)));
+    }
+    return result;
+}
+
+bool SetDiveState(const QString &key, TSubmitState state)
+{
+    if (!isUsableKey(key))
+        return false;
+    IniFile ini(filePath());
+    if (state != ssSurveyStart && state != ssDoNotSubmit && !ini.sectionExists(key))
+        return false;
+    return ini.writeStrings(
+        key, {{kState, QString::number(int(state))}, {kDate, QString::number(DayNumber::today())}});
+}
+
+bool EraseDive(const QString &key)
+{
+    if (key.isEmpty())
+        return false;
+    IniFile ini(filePath());
+    return ini.eraseSection(key);
+}
+
+void MarkDoNotSubmit(const QStringList &fileNames)
+{
+    for (const QString &name : fileNames) {
+        const QString key = diveKeyFromFileName(name);
+        if (!isUsableKey(key) || registered(IniFile(filePath()), key))
+            continue;
+        SetDiveState(key, ssDoNotSubmit);
+    }
+}
+
+QString FindDiveFile(const QString &key)
+{
+    if (key.isEmpty())
+        return QString();
+    // Compared as text rather than used as a file pattern: a key from the file may hold anything.
+    const QStringList files =
+        QDir(Folders::current().storeFolder)
+            .entryList({u'*' + QLatin1String(kDiveFileExtension)}, QDir::Files, QDir::Name);
+    for (const QString &file : files) {
+        if (file.startsWith(key, Qt::CaseInsensitive))
+            return file;
+    }
+    return QString();
+}
+
+QString PdeHomepage()
+{
+    QString host = QLatin1String(kDefaultDanHost);
+    if (const std::optional<Settings> settings = Settings::openForReading())
+        host = settings->readString(QStringLiteral("Servers/DanPage"), host);
+    const IniFile ini(filePath());
+    return ini.readString(details(), QStringLiteral("PDE_homepage"), host + QLatin1String(kHomepagePath));
+}
+
+bool ReadProxy(QString &host, QString &port)
+{
+    const IniFile ini(filePath());
+    const bool hasHost = ini.valueExists(details(), kProxyHost);
+    const bool hasPort = ini.valueExists(details(), kProxyPort);
+    if (hasHost)
+        host = ini.readString(details(), kProxyHost);
+    if (hasPort)
+        port = ini.readString(details(), kProxyPort);
+    return hasHost && hasPort;
+}
+
+bool WriteProxy(const QString &host, const QString &port)
+{
+    IniFile ini(filePath());
+    return ini.writeStrings(details(), {{kProxyHost, host}, {kProxyPort, port}});
+}
+
+} // namespace PdeData

@@ -1,0 +1,156 @@
+#include "CliRunner.h"
+
+#include "AtomicFile.h"
+#include "DayNumber.h"
+#include "TestHome.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+QStringList lines(const QByteArray &out)
+{
+    return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST(SideStoreCli, BookmarksAddListRemove)
+{
+    TestHome home;
+    EXPECT_EQ(runCli({QStringLiteral("bookmarks")}).out, QByteArray());
+    const QString dive = home.storeFile(QStringLiteral("00012345_007_05-Jan-2015.nrdive"));
+    ASSERT_EQ(runCli({QStringLiteral("bookmarks"), QStringLiteral("add"), dive, QStringLiteral("90"),
+                      QStringLiteral("2"), QStringLiteral("Turtle")})
+                  .exitCode,
+              0);
+    ASSERT_EQ(runCli({QStringLiteral("bookmarks"), QStringLiteral("add"), dive, QStringLiteral("300"),
+                      QStringLiteral("0"), QStringLiteral("Safety stop done")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(QFile(home.storeFile(QStringLiteral("Bookmarks.dat"))).size(), 136);
+
+    const CliResult listed = runCli({QStringLiteral("bookmarks"), QStringLiteral("list")});
+    ASSERT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(lines(listed.out),
+              QStringList({QStringLiteral("00012345_007_05-Jan-2015\t90\t2\tTurtle"),
+                           QStringLiteral("00012345_007_05-Jan-2015\t300\t0\tSafety stop done")}));
+
+    EXPECT_EQ(runCli({QStringLiteral("bookmarks"), QStringLiteral("remove"),
+                      QStringLiteral("00012345_007_05-Jan-2015"), QStringLiteral("91")})
+                  .exitCode,
+              3);
+    ASSERT_EQ(
+        runCli({QStringLiteral("bookmarks"), QStringLiteral("remove"), dive, QStringLiteral("90")}).exitCode,
+        0);
+    EXPECT_EQ(lines(runCli({QStringLiteral("bookmarks")}).out).size(), 1);
+    ASSERT_EQ(
+        runCli({QStringLiteral("bookmarks"), QStringLiteral("remove"), dive, QStringLiteral("300")}).exitCode,
+        0);
+    EXPECT_FALSE(QFile::exists(home.storeFile(QStringLiteral("Bookmarks.dat"))));
+
+    EXPECT_EQ(runCli({QStringLiteral("bookmarks"), QStringLiteral("add"), dive, QStringLiteral("x"),
+                      QStringLiteral("0"), QStringLiteral("c")})
+                  .exitCode,
+              1);
+    EXPECT_EQ(runCli({QStringLiteral("bookmarks"), QStringLiteral("add"), dive, QStringLiteral("5"),
+                      QStringLiteral("4"), QStringLiteral("c")})
+                  .exitCode,
+              1);
+}
+
+TEST(SideStoreCli, PdeSetAndList)
+{
+    TestHome home;
+    const CliResult refused = runCli(
+        {QStringLiteral("pde"), QStringLiteral("set"), QStringLiteral("00012345_001"), QStringLiteral("3")});
+    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_TRUE(refused.err.contains("not registered"));
+    EXPECT_FALSE(QFile::exists(home.storeFile(QStringLiteral("PDE_data.ini"))));
+
+    ASSERT_EQ(runCli({QStringLiteral("pde"), QStringLiteral("set"), QStringLiteral("00012345_001"),
+                      QStringLiteral("1")})
+                  .exitCode,
+              0);
+    ASSERT_EQ(runCli({QStringLiteral("pde"), QStringLiteral("set"), QStringLiteral("00012345_001"),
+                      QStringLiteral("3")})
+                  .exitCode,
+              0);
+    ASSERT_EQ(runCli({QStringLiteral("pde"), QStringLiteral("set"), QStringLiteral("00012345_002"),
+                      QStringLiteral("5")})
+                  .exitCode,
+              0);
+    const QString today = QString::number(DayNumber::today());
+    const CliResult listed = runCli({QStringLiteral("pde"), QStringLiteral("list")});
+    ASSERT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(lines(listed.out), QStringList({QStringLiteral("00012345_001\t3\tCompleted\t") + today,
+                                              QStringLiteral("00012345_002\t5\tDo not submit\t") + today}));
+
+    EXPECT_EQ(runCli({QStringLiteral("pde"), QStringLiteral("set"), QStringLiteral("00012345_001"),
+                      QStringLiteral("6")})
+                  .exitCode,
+              1);
+    EXPECT_EQ(runCli({QStringLiteral("pde"), QStringLiteral("set"), QStringLiteral("[Details]"),
+                      QStringLiteral("1")})
+                  .exitCode,
+              1);
+}
+
+TEST(SideStoreCli, CalibrationRows)
+{
+    TestHome home;
+    QByteArray file(511, char(0xFF));
+    auto put16 = [&](int offset, quint16 v) {
+        v = qToLittleEndian(v);
+        std::memcpy(file.data() + offset, &v, 2);
+    };
+    const quint32 time = qToLittleEndian(quint32(86400 + 3661)); // 2 Jan 2000, 01:01:01
+    std::memcpy(file.data(), &time, 4);
+    for (int c = 0; c < 3; ++c) {
+        put16(4 + 2 * c, 0);
+        put16(12 + 2 * c, 1000);
+    }
+    put16(10, 0);
+    put16(18, 0);
+    put16(20, 1013);
+    file[22] = char(98);
+    file[23] = char(0x80);
+    put16(504, 27314);
+    const qint32 serial = qToLittleEndian(qint32(4711));
+    std::memcpy(file.data() + 507, &serial, 4);
+    ASSERT_TRUE(AtomicFile::write(home.storeFile(QStringLiteral("00004711_44000_o.calib")), file));
+
+    const CliResult both = runCli({QStringLiteral("calibrations")});
+    ASSERT_EQ(both.exitCode, 0);
+    const QStringList rows = lines(both.out);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("Device #\tDate\t")));
+    const QStringList fields = rows[1].split(u'\t');
+    ASSERT_EQ(fields.size(), 7);
+    EXPECT_EQ(fields[0], QStringLiteral("4711"));
+    EXPECT_TRUE(fields[1].endsWith(QStringLiteral(" 00,  01:01:01"))) << fields[1].toStdString();
+    EXPECT_EQ(fields[2], QStringLiteral("OK"));
+    EXPECT_EQ(fields[3], QStringLiteral("1013 mb"));
+    EXPECT_EQ(fields[4], QStringLiteral("98"));
+    EXPECT_TRUE(fields[5].contains(QStringLiteral("180")));
+    EXPECT_EQ(fields[6], QStringLiteral("not tested"));
+
+    EXPECT_EQ(lines(runCli({QStringLiteral("calibrations"), QStringLiteral("--failed")}).out).size(), 1);
+    EXPECT_EQ(lines(runCli({QStringLiteral("calibrations"), QStringLiteral("--good")}).out).size(), 2);
+    EXPECT_EQ(runCli({QStringLiteral("calibrations"), QStringLiteral("--bad")}).exitCode, 1);
+}
+
+TEST(SideStoreCli, SummaryOfAStoreWithoutReadableDives)
+{
+    TestHome home;
+    ASSERT_TRUE(AtomicFile::write(home.storeFile(QStringLiteral("00012345_001_05-Jan-2015.nrdive")), "junk"));
+    const CliResult run = runCli({QStringLiteral("summary")});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(lines(run.out).size(), 1); // the heading only
+    EXPECT_FALSE(QFile::exists(home.storeFile(QStringLiteral("divesmry.dat"))));
+}

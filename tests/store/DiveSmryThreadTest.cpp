@@ -1,0 +1,112 @@
+#include "DiveSmryThread.h"
+
+#include "TestHome.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSemaphore>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void touch(const QString &path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+DiveSummaryRecord recordNamed(const QString &name)
+{
+    DiveSummaryRecord r;
+    r.Name = name;
+    return r;
+}
+
+// The builder reports to a window through the event loop, so the tests run one.
+struct App
+{
+    int argc = 1;
+    char name[8] = "test";
+    char *argv[1] = {name};
+    QCoreApplication app{argc, argv};
+};
+
+bool processUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+TEST(DiveSmryThread, BuildsSavesAndTellsTheWindowOnItsThread)
+{
+    App app;
+    TestHome home;
+    ResetSummaryCache();
+    for (const char *name : {"00012345_001_a.nrdive", "00012345_002_a.nrdive", "00012345_003_a.nrdive"})
+        touch(home.storeFile(QString::fromLatin1(name)));
+    auto build = [](const QString &name) -> std::optional<DiveSummaryRecord> {
+        if (name.contains(QLatin1String("_002_")))
+            return std::nullopt;
+        return recordNamed(name);
+    };
+    QObject window;
+    int told = 0;
+    bool onWindowThread = false;
+    ASSERT_TRUE(StartSummaryBuild(
+        &window,
+        [&] {
+            ++told;
+            onWindowThread = QThread::currentThread() == window.thread();
+        },
+        build));
+    ASSERT_TRUE(processUntil([&] { return told > 0 && !SummaryBuildRunning(); }));
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(onWindowThread);
+    EXPECT_EQ(QFile(SummaryFilePath()).size(), 768);
+    EXPECT_EQ(SummaryCount(), 2);
+    ResetSummaryCache();
+}
+
+TEST(DiveSmryThread, StopsPromptlyAndKeepsTheOldFile)
+{
+    App app;
+    TestHome home;
+    ResetSummaryCache();
+    for (int i = 1; i <= 50; ++i)
+        touch(home.storeFile(QStringLiteral("00012345_%1_a.nrdive").arg(i, 3, 10, QChar(u'0'))));
+    AddSummaryRecord(recordNamed(QStringLiteral("old")));
+    ASSERT_TRUE(SaveSummaryCache());
+
+    // Each dive takes long to load; the first one signals that the builder is at work.
+    QSemaphore started;
+    auto slowBuild = [&](const QString &name) -> std::optional<DiveSummaryRecord> {
+        started.release();
+        QThread::msleep(100);
+        return recordNamed(name);
+    };
+    QObject window;
+    bool told = false;
+    ASSERT_TRUE(StartSummaryBuild(
+        &window, [&] { told = true; }, slowBuild));
+    EXPECT_TRUE(SummaryBuildRunning());
+    EXPECT_FALSE(StartSummaryBuild(
+        &window, [&] { told = true; }, slowBuild)); // one builder at a time
+    ASSERT_TRUE(started.tryAcquire(1, 5000));
+
+    QElapsedTimer timer;
+    timer.start();
+    StopSummaryBuild();
+    EXPECT_FALSE(SummaryBuildRunning());
+    EXPECT_LT(timer.elapsed(), 2000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(told);
+    EXPECT_EQ(QFile(SummaryFilePath()).size(), 384);
+    ResetSummaryCache();
+}
