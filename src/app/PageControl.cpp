@@ -1,15 +1,32 @@
 #include "PageControl.h"
 
 #include <QKeyEvent>
+#include <QProxyStyle>
 #include <QTabBar>
 #include <QWheelEvent>
 
 namespace {
 
+// Seven captions are a tight fit on the fixed-size window: narrower padding instead of scroll buttons.
+class CompactTabStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_TabBarTabHSpace ? value / 3 : value;
+    }
+};
+
 class GuardedTabBar : public QTabBar
 {
 public:
-    explicit GuardedTabBar(const PageControl *owner) : m_owner(owner) {}
+    explicit GuardedTabBar(const PageControl *owner) : m_owner(owner)
+    {
+        auto *style = new CompactTabStyle;
+        style->setParent(this);
+        setStyle(style);
+    }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override

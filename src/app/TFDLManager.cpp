@@ -74,7 +74,7 @@ void TFDLManager::createControls()
     buttons->addWidget(m_buttonHelp);
     buttons->addWidget(m_buttonClose);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 8);
+    layout->setContentsMargins(4, 6, 4, 8);
     layout->addWidget(m_pageControl, 1);
     layout->addLayout(buttons);
 }
