@@ -1,14 +1,20 @@
 #include "Folders.h"
+#include "TFDLManager.h"
+#include "UrlOpener.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QDesktopServices>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Nereon divelog manager"));
     Folders::initialise(Folders::setUp(Folders::platformSources()));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Nereon divelog manager"));
+    UrlOpener::setHandler([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    TFDLManager window(arguments);
     window.show();
     return app.exec();
 }

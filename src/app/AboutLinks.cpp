@@ -1,0 +1,30 @@
+#include "AboutLinks.h"
+
+#include "Settings.h"
+
+AboutLinks AboutLinks::fromSettings()
+{
+    AboutLinks links{
+        QStringLiteral("www.tidewell.example.com"),
+        QStringLiteral("support@tidewell.example.com"),
+        QStringLiteral("www.dodozavirur.example.com"),
+        QStringLiteral("www.tdc.example.com"),
+        QStringLiteral("support@tdc.example.com"),
+        QStringLiteral("www.heinrichsweikamp.example.com"),
+        QStringLiteral("info@heinrichsweikamp.example.com"),
+    };
+    const std::optional<Settings> settings = Settings::openForReading();
+    if (!settings)
+        return links;
+    const auto read = [&](const char *name, QString &value) {
+        value = settings->readString(QStringLiteral("Links/") + QLatin1String(name), value);
+    };
+    read("MakerWeb", links.makerWeb);
+    read("MakerMail", links.makerMail);
+    read("DodozavirurWeb", links.dodozavirurWeb);
+    read("TDCWeb", links.tdcWeb);
+    read("TDCMail", links.tdcMail);
+    read("HeinrichsWeikampWeb", links.heinrichsWeikampWeb);
+    read("HeinrichsWeikampMail", links.heinrichsWeikampMail);
+    return links;
+}

@@ -1,0 +1,268 @@
+#include "TFDLManager.h"
+
+#include "AboutLinks.h"
+#include "AboutTab.h"
+#include "CommaText.h"
+#include "DayNumber.h"
+#include "Folders.h"
+#include "MessageBox.h"
+#include "PageControl.h"
+#include "RadioGroup.h"
+#include "Settings.h"
+#include "Shell.h"
+#include "StartupRules.h"
+#include "Version.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+const QString kCaption = QStringLiteral("Nereon divelog manager");
+const QString kHelpFile = QStringLiteral("NereonDivelog.html");
+const QString kNrdive = QStringLiteral(".nrdive");
+constexpr QSize kClientSize(519, 446);
+} // namespace
+
+TFDLManager::TFDLManager(const QStringList &arguments, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_arguments(arguments)
+{
+    setObjectName(QStringLiteral("FDLManager"));
+    setWindowTitle(kCaption);
+    setWindowIcon(QIcon(QStringLiteral(":/NereonLogo.png")));
+    setFixedSize(kClientSize);
+    createControls();
+    FormCreate();
+}
+
+TFDLManager::~TFDLManager()
+{
+    FormDestroy();
+}
+
+void TFDLManager::createControls()
+{
+    m_pageControl = new PageControl(this);
+    m_pageControl->setObjectName(QStringLiteral("PageControl"));
+    m_aboutTab = new AboutTab(AboutLinks::fromSettings());
+    m_pageControl->addTab(m_aboutTab, QStringLiteral("About"));
+    m_pageControl->addTab(createUploadTab(), QStringLiteral("Retrieve dives"));
+    m_pageControl->addTab(emptyTab("TabSheetView"), QStringLiteral("Dive logs"));
+    m_pageControl->addTab(createDataBaseTab(), QStringLiteral("Dive database"));
+    m_pageControl->addTab(emptyTab("TabSheetDAN"), QStringLiteral("DAN upload"));
+    m_pageControl->addTab(emptyTab("TabSheetUtils"), QStringLiteral("Settings"));
+    m_pageControl->addTab(emptyTab("TabSheetCompConfig"), QStringLiteral("Config"));
+    m_pageControl->setChangingHandler([this] { return !Connection; });
+    connect(m_pageControl, &QTabWidget::currentChanged, this, &TFDLManager::PageControlChange);
+
+    m_buttonHelp = new QPushButton(QStringLiteral("Help"));
+    m_buttonHelp->setObjectName(QStringLiteral("ButtonHelp"));
+    connect(m_buttonHelp, &QPushButton::clicked, this, &TFDLManager::ButtonHelpClick);
+    m_buttonClose = new QPushButton(QStringLiteral("Close"));
+    m_buttonClose->setObjectName(QStringLiteral("ButtonClose"));
+    connect(m_buttonClose, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_buttonHelp);
+    buttons->addWidget(m_buttonClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 6, 4, 8);
+    layout->addWidget(m_pageControl, 1);
+    layout->addLayout(buttons);
+}
+
+QWidget *TFDLManager::createUploadTab()
+{
+    QWidget *tab = emptyTab("TabSheetUpload");
+    m_radioGroupDiveComp = new RadioGroup(
+        QStringLiteral(" Dive Computer "),
+        {QStringLiteral("Nereon-X1"), QStringLiteral("DR5/VUR"), QStringLiteral("TDC-3")}, 3, tab);
+    m_radioGroupDiveComp->setObjectName(QStringLiteral("RadioGroupDiveComp"));
+    m_radioGroupDiveComp->setGeometry(15, 16, 455, 56);
+    m_radioGroupDiveComp->setItemIndex(2);
+    return tab;
+}
+
+QWidget *TFDLManager::createDataBaseTab()
+{
+    QWidget *tab = emptyTab("TabSheetDataBase");
+    m_radioGroupVDB = new RadioGroup(
+        QString(), {QStringLiteral("Automatic (recommended)"), QStringLiteral("Manual confirmations")}, 1,
+        tab);
+    m_radioGroupVDB->setObjectName(QStringLiteral("RadioGroupVDB"));
+    m_radioGroupVDB->setGeometry(15, 16, 455, 64);
+    m_radioGroupVDB->setItemIndex(0);
+    connect(m_radioGroupVDB, &RadioGroup::clicked, this, &TFDLManager::RadioGroupVDBClick);
+    return tab;
+}
+
+QWidget *TFDLManager::emptyTab(const char *objectName)
+{
+    auto *tab = new QWidget;
+    tab->setObjectName(QLatin1String(objectName));
+    return tab;
+}
+
+void TFDLManager::FormCreate()
+{
+    Is64bit = true;
+    Version = StartupRules::versionText(VerResStr(viProductVersion));
+    m_aboutTab->setTitle(windowTitle() + QStringLiteral(" v") + Version);
+    CustomColor = StartupRules::defaultCustomColors();
+    readSettings();
+    setUpDriversFolder();
+    ComPort = StartupRules::comPort(m_arguments);
+    const Folders &folders = Folders::current();
+    SkipDriverChecks = !QDir(folders.storeFolder)
+                            .entryList({QStringLiteral("44275327*")}, QDir::Files | QDir::Hidden)
+                            .isEmpty();
+    m_pageControl->setTabVisible(tabDAN,
+                                 QFileInfo::exists(folders.storeFolder + QStringLiteral("PDE_data.ini")));
+}
+
+void TFDLManager::readSettings()
+{
+    const std::optional<Settings> settings = Settings::openForReading();
+    if (!settings)
+        return;
+    if (settings->valueExists(QStringLiteral("FormPos")))
+        applyFormPos(settings->readString(QStringLiteral("FormPos")));
+    if (settings->valueExists(QStringLiteral("CustomColor")))
+        CustomColor = CommaText::split(settings->readString(QStringLiteral("CustomColor")));
+
+    std::optional<int> storedCheckDay;
+    if (settings->valueExists(QStringLiteral("NewVersionCheck")))
+        storedCheckDay = settings->readInteger(QStringLiteral("NewVersionCheck"));
+    const StartupRules::VersionCheckPlan plan =
+        StartupRules::planVersionCheck(storedCheckDay, DayNumber::today());
+    if (plan.nextCheckDay)
+        Settings::openForWriting().writeInteger(QStringLiteral("NewVersionCheck"), *plan.nextCheckDay);
+    m_updateCheckDue = plan.checkNow;
+
+    OldDivesSearched = settings->readBool(QStringLiteral("OldDivesSearched"), false);
+    // The stored choice always counts: uploads the user asked to confirm never start on their own.
+    if (settings->valueExists(QStringLiteral("VDBOnlineSubmit")))
+        m_radioGroupVDB->setItemIndex(settings->readInteger(QStringLiteral("VDBOnlineSubmit")));
+    if (settings->valueExists(QStringLiteral("RebuildDetailsReqd")))
+        QMetaObject::invokeMethod(
+            this, [this] { markDetailsTable(false); }, Qt::QueuedConnection);
+    NewDivesFirst = settings->readBool(QStringLiteral("NewDivesFirst"), false);
+    SortByDate = settings->readBool(QStringLiteral("SortByDate"), SortByDate);
+    const int diveComp = settings->readInteger(QStringLiteral("DiveCompSelect"), -1);
+    if (diveComp >= 0 && diveComp < m_radioGroupDiveComp->count())
+        m_radioGroupDiveComp->setItemIndex(diveComp);
+}
+
+void TFDLManager::applyFormPos(const QString &text)
+{
+    const StartupRules::FormPos pos = StartupRules::parseFormPos(text);
+    if (pos.state == 1)
+        setWindowState(Qt::WindowMinimized);
+    else if (pos.state == 2)
+        setWindowState(Qt::WindowMaximized);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->size() : QSize();
+    const StartupRules::Placement place = StartupRules::placement(pos, frameGeometry().size(), screenSize);
+    move(place.left.value_or(x()), place.top.value_or(y()));
+}
+
+void TFDLManager::setUpDriversFolder()
+{
+    DriversFolder = StartupRules::usbDriverFolder(Folders::current().downloadFolder);
+    if (DriversFolder.isEmpty())
+        MessageBox::show(this, QMessageBox::Critical, QStringLiteral("File error|Cannot get a temp file"));
+}
+
+void TFDLManager::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFDLManager::FormShow()
+{
+    if (m_arguments.isEmpty())
+        return;
+    const QString &first = m_arguments.first();
+    if (first.contains(kNrdive) && QFileInfo(first).isFile())
+        QMetaObject::invokeMethod(this, &TFDLManager::openCommandLineDive, Qt::QueuedConnection);
+}
+
+void TFDLManager::openCommandLineDive()
+{
+    m_commandLineDive = QFileInfo(m_arguments.first()).fileName().remove(kNrdive);
+    m_pageControl->setCurrentIndex(tabView);
+    repaint();
+}
+
+void TFDLManager::markDetailsTable(bool current)
+{
+    RebuildDetailsReqd = !current;
+}
+
+void TFDLManager::FormDestroy()
+{
+    writeSettings();
+    deleteOldInstallers();
+}
+
+void TFDLManager::writeSettings()
+{
+    Settings settings = Settings::openForWriting();
+    StartupRules::FormPos pos;
+    pos.state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    const QRect frame = frameGeometry();
+    pos.left = frame.x();
+    pos.top = frame.y();
+    pos.width = frame.width();
+    pos.height = frame.height();
+    settings.writeString(QStringLiteral("FormPos"), StartupRules::formPosText(pos));
+    if (!CustomColor.isEmpty())
+        settings.writeString(QStringLiteral("CustomColor"), CommaText::join(CustomColor));
+    if (RebuildDetailsReqd)
+        settings.writeBool(QStringLiteral("RebuildDetailsReqd"), true);
+    else
+        settings.deleteValue(QStringLiteral("RebuildDetailsReqd"));
+    settings.writeInteger(QStringLiteral("DiveCompSelect"), m_radioGroupDiveComp->itemIndex());
+}
+
+void TFDLManager::deleteOldInstallers()
+{
+    const Folders &folders = Folders::current();
+    const QStringList places =
+        StartupRules::oldInstallerFolders(QDir::currentPath(), folders.dataRoot, folders.downloadFolder);
+    for (const int i : StartupRules::oldInstallerNumbers(Version)) {
+        for (const QString &folder : places)
+            QFile::remove(folder + QStringLiteral("nrdlm%1.exe").arg(i));
+    }
+}
+
+void TFDLManager::ButtonHelpClick()
+{
+    ShellOpen(Folders::current().programFolder, kHelpFile);
+}
+
+void TFDLManager::PageControlChange(int index)
+{
+    if (index != tabDataBase)
+        return;
+    const std::optional<Settings> settings = Settings::openForReading();
+    if (settings && settings->valueExists(QStringLiteral("VDBOnlineSubmit")))
+        m_radioGroupVDB->setItemIndex(settings->readInteger(QStringLiteral("VDBOnlineSubmit")));
+}
+
+void TFDLManager::RadioGroupVDBClick(int index)
+{
+    Settings::openForWriting().writeInteger(QStringLiteral("VDBOnlineSubmit"), index);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class AboutTab;
+class PageControl;
+class QPushButton;
+class RadioGroup;
+
+// The main window: a fixed-size window of seven tabs with "Help" and "Close" below. Creating it reads
+// the settings and posts its follow-up work to itself, so that work runs once the window shows;
+// destroying it writes the settings back.
+class TFDLManager : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum TabIndex {
+        tabAbout = 0,
+        tabUpload = 1,
+        tabView = 2,
+        tabDataBase = 3,
+        tabDAN = 4,
+        tabUtils = 5,
+        tabCompConfig = 6
+    };
+
+    // arguments: the command line without the program name.
+    explicit TFDLManager(const QStringList &arguments, QWidget *parent = nullptr);
+    ~TFDLManager() override;
+
+    PageControl *pageControl() const { return m_pageControl; }
+    bool updateCheckDue() const { return m_updateCheckDue; }
+    // The dive named on the command line (file name without extension), once it has been opened.
+    QString commandLineDive() const { return m_commandLineDive; }
+
+    QString Version;
+    QString ComPort;
+    QStringList CustomColor;
+    bool OldDivesSearched = false;
+    bool Is64bit = false;
+    bool SkipDriverChecks = false;
+    // A transfer connection is open; the tabs stay where they are meanwhile.
+    bool Connection = false;
+    bool NewDivesFirst = false;
+    bool SortByDate = true;
+    // The dive details table must be rebuilt.
+    bool RebuildDetailsReqd = false;
+    QString DriversFolder;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createControls();
+    QWidget *createUploadTab();
+    QWidget *createDataBaseTab();
+    QWidget *emptyTab(const char *objectName);
+
+    void FormCreate();
+    void readSettings();
+    void applyFormPos(const QString &text);
+    void setUpDriversFolder();
+    void FormShow();
+    void FormDestroy();
+    void writeSettings();
+    void deleteOldInstallers();
+
+    void ButtonHelpClick();
+    void PageControlChange(int index);
+    void RadioGroupVDBClick(int index);
+
+    // Queued calls to itself, named after what they do.
+    void openCommandLineDive();
+    void markDetailsTable(bool current);
+
+    QStringList m_arguments;
+    bool m_shown = false;
+    bool m_updateCheckDue = false;
+    QString m_commandLineDive;
+
+    PageControl *m_pageControl = nullptr;
+    AboutTab *m_aboutTab = nullptr;
+    RadioGroup *m_radioGroupDiveComp = nullptr;
+    RadioGroup *m_radioGroupVDB = nullptr;
+    QPushButton *m_buttonHelp = nullptr;
+    QPushButton *m_buttonClose = nullptr;
+};

@@ -1,0 +1,375 @@
+#include "TFDLManager.h"
+#include "DayNumber.h"
+#include "LinkLabel.h"
+#include "MessageBox.h"
+#include "PageControl.h"
+#include "RadioGroup.h"
+#include "Settings.h"
+#include "TestHome.h"
+#include "UrlOpener.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QStringList strings(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list.append(QString::fromUtf8(text));
+    return list;
+}
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+void clickTab(TFDLManager &window, int index)
+{
+    QTabBar *bar = window.pageControl()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+void clickRadio(RadioGroup *group, int index)
+{
+    QRadioButton *button = group->findChildren<QRadioButton *>().at(index);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+int storedInteger(const char *name)
+{
+    const auto settings = Settings::openForReading();
+    return settings ? settings->readInteger(QString::fromLatin1(name), -1) : -1;
+}
+
+LinkLabel *linkWithText(const QWidget &window, const QString &text)
+{
+    for (LinkLabel *label : window.findChildren<LinkLabel *>()) {
+        if (label->text() == text)
+            return label;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TFDLManagerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        m_opened.clear();
+        UrlOpener::setHandler([this](const QUrl &url) {
+            m_opened.append(url);
+            return true;
+        });
+    }
+    void cleanup()
+    {
+        UrlOpener::setHandler({});
+        m_home.reset();
+    }
+
+    void tabsInOrderWithTheirCaptions()
+    {
+        TFDLManager window({});
+        QCOMPARE(window.windowTitle(), QStringLiteral("Nereon divelog manager"));
+        QCOMPARE(window.size(), QSize(519, 446));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
+
+        const QStringList names =
+            strings({"TabSheetAbout", "TabSheetUpload", "TabSheetView", "TabSheetDataBase", "TabSheetDAN",
+                     "TabSheetUtils", "TabSheetCompConfig"});
+        const QStringList captions = strings(
+            {"About", "Retrieve dives", "Dive logs", "Dive database", "DAN upload", "Settings", "Config"});
+        PageControl *pages = window.pageControl();
+        QCOMPARE(pages->count(), 7);
+        for (int i = 0; i < 7; ++i) {
+            QCOMPARE(pages->widget(i)->objectName(), names.at(i));
+            QCOMPARE(pages->tabText(i), captions.at(i));
+        }
+        QVERIFY(!pages->isTabVisible(TFDLManager::tabDAN));
+        QCOMPARE(pages->currentIndex(), 0);
+
+        const auto *title = window.findChild<QLabel *>(QStringLiteral("LabelTitle"));
+        QVERIFY(title);
+        QVERIFY(QRegularExpression(QStringLiteral("^Nereon divelog manager v\\d+[.,]\\d\\d$"))
+                    .match(title->text())
+                    .hasMatch());
+        QVERIFY(!window.findChild<QLabel *>(QStringLiteral("ImageLogo"))->pixmap().isNull());
+        QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("ButtonHelp"))->text(),
+                 QStringLiteral("Help"));
+        QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("ButtonClose"))->text(),
+                 QStringLiteral("Close"));
+
+        auto *diveComp = window.findChild<RadioGroup *>(QStringLiteral("RadioGroupDiveComp"));
+        QCOMPARE(diveComp->itemIndex(), 2);
+        QStringList items;
+        for (const QRadioButton *b : diveComp->findChildren<QRadioButton *>())
+            items.append(b->text());
+        QCOMPARE(items, strings({"Nereon-X1", "DR5/VUR", "TDC-3"}));
+        QCOMPARE(window.ComPort, QStringLiteral("USB"));
+        QVERIFY(window.Is64bit);
+        QVERIFY(!window.SkipDriverChecks);
+        QCOMPARE(window.DriversFolder, m_home->folders().downloadFolder + QStringLiteral("X1_USB_Driver/"));
+    }
+
+    void danTabShownOnlyWithPdeData()
+    {
+        touch(m_home->storeFile(QStringLiteral("PDE_data.ini")));
+        touch(m_home->storeFile(QStringLiteral("44275327.key")));
+        TFDLManager window({});
+        QVERIFY(window.pageControl()->isTabVisible(TFDLManager::tabDAN));
+        QVERIFY(window.SkipDriverChecks);
+    }
+
+    void tabChangeRefusedWhileConnected()
+    {
+        TFDLManager window({});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.Connection = true;
+        clickTab(window, TFDLManager::tabView);
+        QCOMPARE(window.pageControl()->currentIndex(), 0);
+        QTest::keyClick(window.pageControl()->tabBar(), Qt::Key_Right);
+        QCOMPARE(window.pageControl()->currentIndex(), 0);
+        QTest::keyClick(window.pageControl(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(window.pageControl()->currentIndex(), 0);
+
+        window.Connection = false;
+        clickTab(window, TFDLManager::tabView);
+        QCOMPARE(window.pageControl()->currentIndex(), int(TFDLManager::tabView));
+        QTest::keyClick(window.pageControl(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(window.pageControl()->currentIndex(), int(TFDLManager::tabDataBase));
+    }
+
+    void closingWritesTheSettings()
+    {
+        {
+            TFDLManager window({});
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.move(120, 130);
+            clickTab(window, TFDLManager::tabUpload);
+            clickRadio(window.findChild<RadioGroup *>(QStringLiteral("RadioGroupDiveComp")), 1);
+            QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("ButtonClose")), Qt::LeftButton);
+            QVERIFY(!window.isVisible());
+        }
+        const auto settings = Settings::openForReading();
+        QVERIFY(settings);
+        const QStringList pos = settings->readString(QStringLiteral("FormPos")).split(u',');
+        QCOMPARE(pos.size(), 5);
+        QCOMPARE(pos.at(0), QStringLiteral("0"));
+        QCOMPARE(pos.at(1), QStringLiteral("120"));
+        QCOMPARE(pos.at(2), QStringLiteral("130"));
+        QVERIFY(pos.at(3).toInt() >= 519);
+        QVERIFY(pos.at(4).toInt() >= 446);
+        QCOMPARE(settings->readString(QStringLiteral("CustomColor")),
+                 QStringLiteral("ColorA=FFFFFF,ColorB=FFFFFF,ColorC=FFFFFF,ColorD=FFFFFF,ColorE=FFFFFF,"
+                                "ColorF=FFFFFF,ColorG=FFFFFF,ColorH=FFFFFF,ColorI=FFFFFF,ColorJ=FFFFFF,"
+                                "ColorK=FFFFFF,ColorL=FFFFFF,ColorM=FFFFFF,ColorN=FFFFFF,ColorO=FFFFFF,"
+                                "ColorP=FFFFFF"));
+        QCOMPARE(settings->readInteger(QStringLiteral("DiveCompSelect")), 1);
+        QVERIFY(!settings->valueExists(QStringLiteral("RebuildDetailsReqd")));
+    }
+
+    void startAppliesTheStoredSettings()
+    {
+        const int today = DayNumber::today();
+        {
+            Settings s = Settings::openForWriting();
+            s.writeString(QStringLiteral("FormPos"), QStringLiteral("0,100,90,800,600"));
+            s.writeString(QStringLiteral("CustomColor"), QStringLiteral("ColorA=123456,ColorB=FFFFFF"));
+            s.writeInteger(QStringLiteral("NewVersionCheck"), today);
+            s.writeBool(QStringLiteral("OldDivesSearched"), true);
+            s.writeInteger(QStringLiteral("VDBOnlineSubmit"), 1);
+            s.writeBool(QStringLiteral("RebuildDetailsReqd"), true);
+            s.writeBool(QStringLiteral("NewDivesFirst"), true);
+            s.writeBool(QStringLiteral("SortByDate"), false);
+            s.writeInteger(QStringLiteral("DiveCompSelect"), 0);
+        }
+        {
+            TFDLManager window({});
+            QCOMPARE(window.pos(), QPoint(100, 90));
+            QCOMPARE(window.CustomColor, strings({"ColorA=123456", "ColorB=FFFFFF"}));
+            QVERIFY(window.updateCheckDue());
+            QVERIFY(window.OldDivesSearched);
+            QVERIFY(window.NewDivesFirst);
+            QVERIFY(!window.SortByDate);
+            QCOMPARE(window.findChild<RadioGroup *>(QStringLiteral("RadioGroupVDB"))->itemIndex(), 1);
+            QCOMPARE(window.findChild<RadioGroup *>(QStringLiteral("RadioGroupDiveComp"))->itemIndex(), 0);
+            // The rebuild request is follow-up work: it arrives once the event loop runs.
+            QVERIFY(!window.RebuildDetailsReqd);
+            QTRY_VERIFY(window.RebuildDetailsReqd);
+            QCOMPARE(storedInteger("NewVersionCheck"), today + 60);
+        }
+        const auto settings = Settings::openForReading();
+        QVERIFY(settings->readBool(QStringLiteral("RebuildDetailsReqd")));
+        QCOMPARE(settings->readString(QStringLiteral("CustomColor")),
+                 QStringLiteral("ColorA=123456,ColorB=FFFFFF"));
+        QCOMPARE(settings->readInteger(QStringLiteral("DiveCompSelect")), 0);
+    }
+
+    void positionsOffTheScreenAreIgnored()
+    {
+        Settings::openForWriting().writeString(QStringLiteral("FormPos"),
+                                               QStringLiteral("2,-5,3000,800,600"));
+        TFDLManager window({});
+        QVERIFY(window.windowState() & Qt::WindowMaximized);
+        QVERIFY(window.pos().x() != -5);
+        QVERIFY(window.pos().y() != 3000);
+        // A settings key without NewVersionCheck is a first start of the reminder: scheduled, not due.
+        QVERIFY(!window.updateCheckDue());
+        QCOMPARE(storedInteger("NewVersionCheck"), DayNumber::today() + 61);
+    }
+
+    void invalidDiveComputerSelectionKeepsTheDefault()
+    {
+        Settings::openForWriting().writeInteger(QStringLiteral("DiveCompSelect"), 3);
+        TFDLManager window({});
+        QCOMPARE(window.findChild<RadioGroup *>(QStringLiteral("RadioGroupDiveComp"))->itemIndex(), 2);
+    }
+
+    void databaseChoiceIsStoredAndReadBackOnTheTab()
+    {
+        TFDLManager window({});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *vdb = window.findChild<RadioGroup *>(QStringLiteral("RadioGroupVDB"));
+        clickTab(window, TFDLManager::tabDataBase);
+        clickRadio(vdb, 1);
+        QCOMPARE(storedInteger("VDBOnlineSubmit"), 1);
+
+        clickTab(window, TFDLManager::tabAbout);
+        Settings::openForWriting().writeInteger(QStringLiteral("VDBOnlineSubmit"), 0);
+        vdb->setItemIndex(1);
+        clickTab(window, TFDLManager::tabDataBase);
+        QCOMPARE(vdb->itemIndex(), 0);
+    }
+
+    void commandLineDiveOpensTheDiveLogs()
+    {
+        const QString dive = m_home->storeFile(QStringLiteral("00012345_001_05-Jan-2015.nrdive"));
+        touch(dive);
+        TFDLManager window({dive, QStringLiteral("-COM7"), QStringLiteral("-COM3")});
+        QCOMPARE(window.ComPort, QStringLiteral("COM3"));
+        window.show();
+        QTRY_COMPARE(window.pageControl()->currentIndex(), int(TFDLManager::tabView));
+        QCOMPARE(window.commandLineDive(), QStringLiteral("00012345_001_05-Jan-2015"));
+    }
+
+    void missingDiveFileLeavesTheAboutTab()
+    {
+        TFDLManager window({m_home->storeFile(QStringLiteral("00012345_002_05-Jan-2015.nrdive"))});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.pageControl()->currentIndex(), 0);
+        QVERIFY(window.commandLineDive().isEmpty());
+    }
+
+    void aboutLinksOpenTheirAddresses()
+    {
+        Settings::openForWriting().writeString(QStringLiteral("Links/TDCWeb"),
+                                               QStringLiteral("www.tdc.example.org"));
+        TFDLManager window({});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        LinkLabel *web = linkWithText(window, QStringLiteral("www.tdc.example.org"));
+        LinkLabel *hwMail = linkWithText(window, QStringLiteral("info@heinrichsweikamp.example.com"));
+        LinkLabel *makerMail = linkWithText(window, QStringLiteral("support@tidewell.example.com"));
+        QVERIFY(web && hwMail && makerMail);
+        QCOMPARE(web->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QVERIFY(web->font().underline());
+        QCOMPARE(web->cursor().shape(), Qt::PointingHandCursor);
+
+        QTest::mouseClick(web, Qt::LeftButton);
+        QTest::mouseClick(hwMail, Qt::LeftButton);
+        QTest::mouseClick(makerMail, Qt::LeftButton);
+        QCOMPARE(m_opened.size(), 3);
+        QCOMPARE(m_opened.at(0).toString(), QStringLiteral("https://www.tdc.example.org"));
+        QCOMPARE(
+            m_opened.at(1).toString(QUrl::FullyEncoded),
+            QStringLiteral("mailto:info@heinrichsweikamp.example.com?subject=Dive%20computer%20question"));
+        QCOMPARE(m_opened.at(2).toString(QUrl::FullyEncoded),
+                 QStringLiteral("mailto:support@tidewell.example.com?subject=Divelog%20program%20question"));
+        QVERIFY(web->visited());
+        QCOMPARE(web->palette().color(QPalette::WindowText), QColor(0x80, 0x00, 0x80));
+    }
+
+    void helpOpensTheHelpFileBesideTheProgram()
+    {
+        const QString help = m_home->folders().programFolder + QStringLiteral("NereonDivelog.html");
+        touch(help);
+        TFDLManager window({});
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("ButtonHelp")), Qt::LeftButton);
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.first(), QUrl::fromLocalFile(QFileInfo(help).canonicalFilePath()));
+    }
+
+    void noDownloadFolderShowsTheFileError()
+    {
+        Folders folders = Folders::current();
+        folders.downloadFolder.clear();
+        Folders::initialise(folders);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        TFDLManager window({});
+        QCOMPARE(MessageBox::lastText(), QStringLiteral("File error|Cannot get a temp file"));
+        QVERIFY(window.DriversFolder.isEmpty());
+    }
+
+    void closingDeletesOlderInstallers()
+    {
+        const QString current = QDir::currentPath();
+        const QString work = m_home->path() + QStringLiteral("/work");
+        QDir().mkpath(work);
+        QVERIFY(QDir::setCurrent(work));
+        const Folders &folders = m_home->folders();
+        const QString dataParent =
+            folders.dataRoot.left(folders.dataRoot.lastIndexOf(QStringLiteral("Nereon/")));
+        const QStringList places{work + u'/', dataParent, folders.downloadFolder};
+
+        QString ownNumber;
+        {
+            TFDLManager window({});
+            ownNumber = QString(window.Version).remove(1, 1);
+            for (const QString &place : places) {
+                for (const QString &n : {QStringLiteral("219"), QStringLiteral("220"), ownNumber})
+                    touch(place + QStringLiteral("nrdlm%1.exe").arg(n));
+                touch(place + QStringLiteral("nrdlm220.txt"));
+            }
+        }
+        QDir::setCurrent(current);
+        for (const QString &place : places) {
+            QVERIFY2(!QFile::exists(place + QStringLiteral("nrdlm220.exe")), qPrintable(place));
+            QVERIFY(QFile::exists(place + QStringLiteral("nrdlm219.exe")));
+            QVERIFY(QFile::exists(place + QStringLiteral("nrdlm%1.exe").arg(ownNumber)));
+            QVERIFY(QFile::exists(place + QStringLiteral("nrdlm220.txt")));
+        }
+    }
+
+private:
+    std::unique_ptr<TestHome> m_home;
+    QList<QUrl> m_opened;
+};
+
+QTEST_MAIN(TFDLManagerTest)
+#include "TFDLManagerTest.moc"
