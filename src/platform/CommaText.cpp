@@ -2,29 +2,34 @@
 
 #include <algorithm>
 
-namespace CommaText {
-
 namespace {
+
 bool isBlank(QChar c)
 {
-    return c.unicode() <= u' ';
+    return c.unicode() >= 1 && c.unicode() <= u' ';
 }
+
 } // namespace
 
-QStringList split(const QString &text)
+namespace CommaText {
+
+QStringList split(QStringView text)
 {
-    QStringList items;
+    QStringList lines;
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && isBlank(text.at(i)))
-        ++i;
+    auto skipBlanks = [&] {
+        while (i < n && isBlank(text[i]))
+            ++i;
+    };
+    skipBlanks();
     while (i < n) {
         QString item;
-        if (text.at(i) == u'"') {
+        if (text[i] == u'"') {
             ++i;
             while (i < n) {
-                if (text.at(i) == u'"') {
-                    if (i + 1 < n && text.at(i + 1) == u'"') {
+                if (text[i] == u'"') {
+                    if (i + 1 < n && text[i + 1] == u'"') {
                         item += u'"';
                         i += 2;
                         continue;
@@ -32,24 +37,23 @@ QStringList split(const QString &text)
                     ++i;
                     break;
                 }
-                item += text.at(i++);
+                item += text[i++];
             }
         } else {
-            while (i < n && text.at(i) != u',' && !isBlank(text.at(i)))
-                item += text.at(i++);
+            while (i < n && !isBlank(text[i]) && text[i] != u',')
+                item += text[i++];
         }
-        items.append(item);
-        while (i < n && isBlank(text.at(i)))
+        lines.append(item);
+        skipBlanks();
+        if (i < n && text[i] == u',') {
             ++i;
-        if (i < n && text.at(i) == u',') {
-            ++i;
-            while (i < n && isBlank(text.at(i)))
-                ++i;
+            skipBlanks();
+            // A trailing comma still separates an empty last item.
             if (i == n)
-                items.append(QString());
+                lines.append(QString());
         }
     }
-    return items;
+    return lines;
 }
 
 QString join(const QStringList &items)
@@ -65,6 +69,14 @@ QString join(const QStringList &items)
             parts.append(item);
     }
     return parts.join(u',');
+}
+
+QString linesText(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + QLatin1String("\r\n");
+    return text;
 }
 
 } // namespace CommaText
