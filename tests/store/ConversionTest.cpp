@@ -5,7 +5,7 @@
 #include "Deflate.h"
 #include "DiveStream.h"
 #include "HttpsTestServer.h"
-#include "LittleEndian.h"
+#include "ImportServiceStandIn.h"
 #include "Settings.h"
 #include "TestHome.h"
 
@@ -15,12 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 
 namespace {
 
-const char *kImportPath = "/noyqvb/czbrqv/azraaan_dufuyf/";
+const char *kImportPath = ImportServiceStandIn::kPath;
 
 QByteArray payload(int deviceBytes, int seed)
 {
@@ -52,53 +51,6 @@ QByteArray unsealed(QByteArray stream)
     UnsealDiveStream(stream);
     return stream;
 }
-
-// A legacy server-keyed file: the Deflate body with its first dwords scrambled by secrets only the
-// import service knows.
-QByteArray serverKeyed(const QByteArray &plain, const std::array<std::uint32_t, 4> &secrets)
-{
-    QByteArray body = Deflate::compress(plain);
-    for (qsizetype i = 0; i <= body.size() % 4; ++i)
-        LE::putU32(body, 4 * i, LE::u32(body, 4 * i) ^ secrets[size_t(i)]);
-    return body + QByteArray("\xC1\x89\xFE\x24", 4);
-}
-
-// Plays the import service: recovers the body length from v and m, answers the keys of that file.
-class ImportService
-{
-public:
-    ImportService(HttpsTestServer &server, const ImportServiceKeys &keys) : m_keys(keys)
-    {
-        server.server().Get(kImportPath, [this](const httplib::Request &req, httplib::Response &res) {
-            const std::uint32_t v = std::stoul(req.get_param_value("v"));
-            const std::uint32_t m = std::stoul(req.get_param_value("m"));
-            const std::uint32_t n =
-                (((v ^ m ^ m_keys.masks[4]) ^ m_keys.masks[5]) - m_keys.addend) * 0xAAAAAAABu;
-            const auto known = m_secrets.find(n);
-            if (req.get_param_value("t") != "f" || known == m_secrets.end()) {
-                res.status = 404;
-                return;
-            }
-            std::string body;
-            for (size_t i = 0; i < 4; ++i)
-                body += std::to_string(known->second[i] ^ m_keys.masks[i] ^ Rekey::lengthHash(n)) + "\r\n";
-            res.set_content(body, "text/plain");
-        });
-    }
-
-    QByteArray keyedFile(const QByteArray &plain, std::uint32_t seed)
-    {
-        const std::array<std::uint32_t, 4> secrets = {seed * 7919u + 1, seed ^ 0xA5A5A5A5u, seed + 0x1234567u,
-                                                      ~seed};
-        const QByteArray file = serverKeyed(plain, secrets);
-        m_secrets[std::uint32_t(file.size() - 4)] = secrets;
-        return file;
-    }
-
-private:
-    ImportServiceKeys m_keys;
-    std::map<std::uint32_t, std::array<std::uint32_t, 4>> m_secrets;
-};
 
 void configureServers(const HttpsTestServer &server, const QUrl &networkTestPage)
 {
@@ -188,7 +140,7 @@ TEST(Conversion, RekeysAgainstTheImportServiceAndKeepsTheFileTime)
     const std::optional<ImportServiceKeys> keys = ImportServiceKeys::fromSettings();
     ASSERT_TRUE(keys.has_value());
     EXPECT_EQ(keys->masks[5], 0xFFFFFFFFu);
-    ImportService service(server, *keys);
+    ImportServiceStandIn service(server, *keys);
     server.server().Get("/",
                         [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/home"); });
     server.start();
@@ -244,7 +196,7 @@ TEST(Conversion, NoNetworkNoImportRequest)
 {
     TestHome home;
     HttpsTestServer server;
-    ImportService service(server, ImportServiceKeys::defaults());
+    ImportServiceStandIn service(server, ImportServiceKeys::defaults());
     server.start();
     const QUrl nowhere(QStringLiteral("http://127.0.0.1:%1/").arg(HttpsTestServer::unusedPort()));
     configureServers(server, nowhere);
@@ -267,7 +219,7 @@ TEST(Conversion, NetworkIsTestedOnceAndOnlyTwoHundredOrRedirectCounts)
 {
     TestHome home;
     HttpsTestServer server;
-    ImportService service(server, ImportServiceKeys::defaults());
+    ImportServiceStandIn service(server, ImportServiceKeys::defaults());
     server.server().Get("/down", [](const httplib::Request &, httplib::Response &res) { res.status = 503; });
     server.start();
     configureServers(server, server.url(QStringLiteral("/down")));
@@ -310,7 +262,7 @@ TEST(Conversion, FailedRekeyLeavesTheFileAsItWas)
         server.start();
         configureServers(server, server.url());
         const QDateTime old = QDateTime::fromString(QStringLiteral("2012-01-02T03:04:05"), Qt::ISODate);
-        const QByteArray keyed = serverKeyed(payload(9000, 2), {1, 2, 3, 4});
+        const QByteArray keyed = ImportServiceStandIn::serverKeyed(payload(9000, 2), {1, 2, 3, 4});
         const QString path = home.storeFile(QStringLiteral("k.nrdive"));
         writeFile(path, keyed, old);
 
