@@ -1,6 +1,7 @@
 #include "HttpClient.h"
 
 #include "HttpsTestServer.h"
+#include "ServerSettings.h"
 #include "Settings.h"
 #include "TestHome.h"
 
@@ -338,4 +339,20 @@ TEST(HttpClient, GoesThroughAProxyWithCredentials)
     EXPECT_TRUE(seen.path.contains(QStringLiteral("dive-db.invalid/script/live_graph/")))
         << seen.path.toStdString();
     EXPECT_EQ(seen.headers.value("proxy-authorization"), "Basic " + QByteArray("diver:pw:1").toBase64());
+}
+
+TEST(ServerSettings, DefaultsAndOverrides)
+{
+    TestHome home;
+    EXPECT_TRUE(ServerSettings::caFile().isEmpty());
+    EXPECT_EQ(ServerSettings::importService().scheme(), QStringLiteral("https"));
+    EXPECT_FALSE(ServerSettings::importService().host().isEmpty());
+    EXPECT_TRUE(ServerSettings::networkTestPage().isValid());
+
+    Settings settings = Settings::openForWriting();
+    settings.writeString(QStringLiteral("Servers/ImportService"), QStringLiteral(" https://127.0.0.1:8443 "));
+    settings.writeString(QStringLiteral("Servers/NetworkTestPage"), QStringLiteral("http://127.0.0.1:9/"));
+    settings.sync();
+    EXPECT_EQ(ServerSettings::importService(), QUrl(QStringLiteral("https://127.0.0.1:8443")));
+    EXPECT_EQ(ServerSettings::networkTestPage(), QUrl(QStringLiteral("http://127.0.0.1:9/")));
 }
