@@ -12,6 +12,7 @@ const std::vector<Command> &commands()
         bookmarksCommand(),
         pdeCommand(),
         calibrationsCommand(),
+        convertCommand(),
     };
     return all;
 }

@@ -16,5 +16,6 @@ Command summaryCommand();
 Command bookmarksCommand();
 Command pdeCommand();
 Command calibrationsCommand();
+Command convertCommand();
 
 } // namespace Cli

@@ -1,0 +1,34 @@
+#include "ServerSettings.h"
+
+#include "Settings.h"
+
+namespace ServerSettings {
+namespace {
+
+QString read(const QString &name, const QString &defaultValue)
+{
+    const std::optional<Settings> settings = Settings::openForReading();
+    if (!settings || !settings->valueExists(name))
+        return defaultValue;
+    return settings->readString(name, defaultValue).trimmed();
+}
+
+} // namespace
+
+QString caFile()
+{
+    return read(QStringLiteral("Servers/CAFile"), QString());
+}
+
+QUrl importService()
+{
+    return QUrl(
+        read(QStringLiteral("Servers/ImportService"), QStringLiteral("https://import.nereon-divelog.com")));
+}
+
+QUrl networkTestPage()
+{
+    return QUrl(read(QStringLiteral("Servers/NetworkTestPage"), QStringLiteral("https://www.example.com/")));
+}
+
+} // namespace ServerSettings

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Addresses of the servers the program talks to. Each is a value under [Servers] in the settings, with
+// a default used when the value is absent, so private servers and tests can stand in for them.
+namespace ServerSettings {
+
+// Extra CA certificate file (PEM) trusted beside the system store; empty for none.
+QString caFile();
+// Base address of the maker's import service that re-keys legacy server-keyed dive files.
+QUrl importService();
+// A well-known public page fetched once to tell whether the network is reachable.
+QUrl networkTestPage();
+
+} // namespace ServerSettings
