@@ -124,6 +124,7 @@ void TFDLManager::FormCreate()
     SkipDriverChecks = !QDir(folders.storeFolder)
                             .entryList({QStringLiteral("44275327*")}, QDir::Files | QDir::Hidden)
                             .isEmpty();
+    QMetaObject::invokeMethod(this, &TFDLManager::startBackgroundConversion, Qt::QueuedConnection);
     m_pageControl->setTabVisible(tabDAN,
                                  QFileInfo::exists(folders.storeFolder + QStringLiteral("PDE_data.ini")));
 }
@@ -211,9 +212,20 @@ void TFDLManager::markDetailsTable(bool current)
     RebuildDetailsReqd = !current;
 }
 
+void TFDLManager::startBackgroundConversion()
+{
+    ConvertLtoSThd = std::make_unique<TConvertLargeToSmallThread>();
+    ConvertLtoSThd->start(QThread::NormalPriority);
+}
+
 void TFDLManager::FormDestroy()
 {
     writeSettings();
+    if (ConvertLtoSThd) {
+        ConvertLtoSThd->requestInterruption();
+        ConvertLtoSThd->wait();
+        ConvertLtoSThd.reset();
+    }
     deleteOldInstallers();
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "TConvertLargeToSmallThread.h"
+
+#include <memory>
+
 #include <QStringList>
 #include <QWidget>
 
@@ -48,6 +52,7 @@ public:
     // The dive details table must be rebuilt.
     bool RebuildDetailsReqd = false;
     QString DriversFolder;
+    std::unique_ptr<TConvertLargeToSmallThread> ConvertLtoSThd;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -74,6 +79,7 @@ private:
     // Queued calls to itself, named after what they do.
     void openCommandLineDive();
     void markDetailsTable(bool current);
+    void startBackgroundConversion();
 
     QStringList m_arguments;
     bool m_shown = false;

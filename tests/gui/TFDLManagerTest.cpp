@@ -275,6 +275,23 @@ private Q_SLOTS:
         QCOMPARE(window.commandLineDive(), QStringLiteral("00012345_001_05-Jan-2015"));
     }
 
+    void startUpSealsOldPlainDiveFiles()
+    {
+        const QString dive = m_home->storeFile(QStringLiteral("00012345_003_05-Jan-2015.nrdive"));
+        const QByteArray plain = QByteArray(256, '\0') + QByteArray("\x00\x03\xF5\x03 an old uncompressed log", 27);
+        QFile file(dive);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(plain);
+        file.close();
+        {
+            TFDLManager window({});
+            window.show();
+            QTRY_VERIFY(window.ConvertLtoSThd && window.ConvertLtoSThd->isFinished());
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().endsWith("\xB5\xAE\xE7\x61"));
+    }
+
     void missingDiveFileLeavesTheAboutTab()
     {
         TFDLManager window({m_home->storeFile(QStringLiteral("00012345_002_05-Jan-2015.nrdive"))});
