@@ -25,16 +25,26 @@ int msUntil(Clock::time_point deadline)
 speed_t speedFor(int baudRate)
 {
     switch (baudRate) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    default: return B0;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    default:
+        return B0;
     }
 }
 
@@ -105,7 +115,8 @@ std::int64_t SerialDevice::read(char *buffer, std::int64_t count)
         m_lastError = EBADF;
         return -1;
     }
-    const std::int64_t totalMs = std::int64_t(m_timeouts.readTotalMultiplier) * count + m_timeouts.readTotalConstant;
+    const std::int64_t totalMs =
+        std::int64_t(m_timeouts.readTotalMultiplier) * count + m_timeouts.readTotalConstant;
     const bool totalLimit = totalMs > 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(totalMs);
     std::int64_t got = 0;

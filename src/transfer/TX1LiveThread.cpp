@@ -40,8 +40,7 @@ TX1LiveThread::TX1LiveThread(QObject *parent)
       m_po2CalibrateOk(X1Pages::kCalibrationSize, char(0xFF)),
       m_po2CalibrateFail(X1Pages::kCalibrationSize, char(0xFF)),
       m_x1ConfigRecord(X1Pages::kX1ConfigSize, char(0xFF))
-{
-}
+{}
 
 TX1LiveThread::~TX1LiveThread()
 {
@@ -86,8 +85,12 @@ void TX1LiveThread::Download()
 
 bool TX1LiveThread::DownloadSteps()
 {
-    IspEnvironment.stopRequested = [this] { return isInterruptionRequested(); };
-    IspEnvironment.logWindow = [this](const QString &line) { Q_EMIT transferMessage(line, 0); };
+    IspEnvironment.stopRequested = [this] {
+        return isInterruptionRequested();
+    };
+    IspEnvironment.logWindow = [this](const QString &line) {
+        Q_EMIT transferMessage(line, 0);
+    };
     FState = x1Started;
     postState();
     IspEnvironment.startHeld = 0;
@@ -136,8 +139,9 @@ bool TX1LiveThread::DownloadSteps()
     QByteArray version;
     QByteArray startText;
     if (!ReceiveStartString(IspEnvironment, version, startText)) {
-        postLine(handshake.elapsed() > 15000 ? QStringLiteral("FAIL:  No startup message.. connection timed out.")
-                                             : QStringLiteral("FAIL:  X1 sent incorrect startup message or no message."));
+        postLine(handshake.elapsed() > 15000
+                     ? QStringLiteral("FAIL:  No startup message.. connection timed out.")
+                     : QStringLiteral("FAIL:  X1 sent incorrect startup message or no message."));
         return true;
     }
     postLine(QStringLiteral("X1 sent startup message."));
@@ -200,8 +204,9 @@ bool TX1LiveThread::DownloadSteps()
             postLine(QStringLiteral("Sending data to X1"));
             QByteArray upload = FUploadPage->left(kPage);
             upload.append(QByteArray(kPage - upload.size(), '\0'));
-            postLine(WritePage(X1Wire::kUploadPage, upload.constData()) ? QStringLiteral("Data sent to X1.")
-                                                                       : QStringLiteral("ERROR:  Upload of data failed."));
+            postLine(WritePage(X1Wire::kUploadPage, upload.constData())
+                         ? QStringLiteral("Data sent to X1.")
+                         : QStringLiteral("ERROR:  Upload of data failed."));
         } else {
             postLine(QStringLiteral("ERROR:  Upload of data not supported in this version."));
             postLine(QStringLiteral("ERROR:  Upgrade the X1 firmware now."));
@@ -225,8 +230,8 @@ bool TX1LiveThread::DownloadDives()
     FindLastSavedDive();
     FLowDive = FLastSavedDive;
     if (FLastSavedDive >= 0)
-        postLine(QStringLiteral("Last dive saved to disk for X1 sn") + FSerialNumber + QStringLiteral(" is #") +
-                 padded3(FLastSavedDive + 1));
+        postLine(QStringLiteral("Last dive saved to disk for X1 sn") + FSerialNumber +
+                 QStringLiteral(" is #") + padded3(FLastSavedDive + 1));
 
     QByteArray buffer(2 * kPage, '\0');
     if (FLowDive != FHighDive) {
@@ -240,7 +245,8 @@ bool TX1LiveThread::DownloadDives()
             FLowDive = -1;
         }
         FLowDive += 1;
-        postLine(QStringLiteral("Starting upload of dives %1 through to %2").arg(FLowDive + 1).arg(FHighDive + 1));
+        postLine(
+            QStringLiteral("Starting upload of dives %1 through to %2").arg(FLowDive + 1).arg(FHighDive + 1));
 
         pause(20);
         if (!ReadPage(X1Pages::indexPageOf(FHighDive), buffer.data()) || stopping())
@@ -254,8 +260,8 @@ bool TX1LiveThread::DownloadDives()
         if (FHighDive >= indexedDives) {
             if (!ReadPage(X1Pages::indexPageOf(FHighDive + 1), buffer.data()) || stopping())
                 return false;
-            const X1Pages::IndexEntry oldest =
-                X1Pages::decodeIndexEntry(QByteArrayView(buffer).sliced(X1Pages::indexOffsetOf(FHighDive + 1), 72));
+            const X1Pages::IndexEntry oldest = X1Pages::decodeIndexEntry(
+                QByteArrayView(buffer).sliced(X1Pages::indexOffsetOf(FHighDive + 1), 72));
             if (oldest.diveNumberMinus1 > FLowDive) {
                 FLowDive = oldest.diveNumberMinus1;
                 postLine(QStringLiteral("Lowest available dive number is %1").arg(FLowDive + 1));
@@ -357,7 +363,8 @@ bool TX1LiveThread::DownloadDive(int i, bool first, std::int64_t &newestEnd, QBy
     X1DiveImage::repairEndTime(entryBytes);
     QByteArray image(X1DiveImage::expectedSize(entry, LE::u8(header, 3)), '\0');
     X1DiveImage::writeAt(image, X1DiveImage::kEntryOffset, entryBytes);
-    X1DiveImage::writeAt(image, X1DiveImage::kDeviceTextOffset, X1DiveImage::deviceText(FSerialNumber, FFirmware));
+    X1DiveImage::writeAt(image, X1DiveImage::kDeviceTextOffset,
+                         X1DiveImage::deviceText(FSerialNumber, FFirmware));
     qsizetype at = X1DiveImage::kLogOffset;
     X1DiveImage::writeAt(image, at, QByteArrayView(buffer).sliced(headerAt));
     at += buffer.size() - headerAt;

@@ -51,10 +51,10 @@ public:
 
     // Read only after the thread has finished.
     const QList<TNewDiveUpload> &NewDives() const { return m_newDives; }
-    const QByteArray &Bookmarks() const { return m_bookmarks; }             // 444 bytes, Valid 0 when not read
-    const QByteArray &PO2CalibrateOK() const { return m_po2CalibrateOk; }   // 507 bytes, 0xFF when not read
+    const QByteArray &Bookmarks() const { return m_bookmarks; }           // 444 bytes, Valid 0 when not read
+    const QByteArray &PO2CalibrateOK() const { return m_po2CalibrateOk; } // 507 bytes, 0xFF when not read
     const QByteArray &PO2CalibrateFail() const { return m_po2CalibrateFail; }
-    const QByteArray &X1ConfigRecord() const { return m_x1ConfigRecord; }   // 740 bytes, 0xFF fill
+    const QByteArray &X1ConfigRecord() const { return m_x1ConfigRecord; } // 740 bytes, 0xFF fill
 
 Q_SIGNALS:
     // A transfer line (with the state) or, with a null line, a state report; link logs carry state 0.

@@ -48,7 +48,8 @@ QStringList bridgeDevicePaths()
     QStringList paths;
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &port : ports) {
-        if (!port.hasVendorIdentifier() || port.vendorIdentifier() != kVendorId || !port.hasProductIdentifier())
+        if (!port.hasVendorIdentifier() || port.vendorIdentifier() != kVendorId ||
+            !port.hasProductIdentifier())
             continue;
         for (std::uint16_t product : kProductIds) {
             if (port.productIdentifier() == product)

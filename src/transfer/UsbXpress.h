@@ -41,7 +41,8 @@ constexpr std::uint16_t kProductIds[] = {0xEA60, 0xEA61, 0xEA62};
 SI_STATUS SI_Open(std::uint32_t deviceNum, HANDLE *handle);
 SI_STATUS SI_Close(HANDLE handle);
 SI_STATUS SI_Read(HANDLE handle, void *buffer, std::uint32_t bytesToRead, std::uint32_t *bytesReturned);
-SI_STATUS SI_Write(HANDLE handle, const void *buffer, std::uint32_t bytesToWrite, std::uint32_t *bytesWritten);
+SI_STATUS SI_Write(HANDLE handle, const void *buffer, std::uint32_t bytesToWrite,
+                   std::uint32_t *bytesWritten);
 SI_STATUS SI_FlushBuffers(HANDLE handle, std::uint8_t flushTransmit, std::uint8_t flushReceive);
 // Process-wide, as in the vendor library; applies to devices opened afterwards as well.
 SI_STATUS SI_SetTimeouts(std::uint32_t readTimeoutMs, std::uint32_t writeTimeoutMs);

@@ -51,8 +51,8 @@ int nextDataPage(int page)
 
 int diveEndPage(const X1Pages::IndexEntry &entry)
 {
-    std::int64_t end = entry.sampleStartPage +
-                       std::int64_t(entry.samples) * X1Pages::sampleSize(entry) / 528 + 2;
+    std::int64_t end =
+        entry.sampleStartPage + std::int64_t(entry.samples) * X1Pages::sampleSize(entry) / 528 + 2;
     while (end > FlashLayout(DataLast))
         end -= FlashLayout(DataPages);
     return int(end);

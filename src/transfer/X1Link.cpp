@@ -93,7 +93,8 @@ bool openSerial(ISP_ENVIRONMENT &env)
     env.hCom = device;
     LinkLog(env, 3, "COM-Port %s opened...\n", env.serial_port.constData());
     if (!device->configure(env.baud_rate.toInt())) {
-        LinkLog(env, 1, "Can't set baudrate %s ! - Error: %d\n", env.baud_rate.constData(), device->lastError());
+        LinkLog(env, 1, "Can't set baudrate %s ! - Error: %d\n", env.baud_rate.constData(),
+                device->lastError());
         delete device;
         env.hCom = nullptr;
         return false;
@@ -234,8 +235,8 @@ bool WaitForStartSequence(ISP_ENVIRONMENT &env, std::uint32_t timeoutMs)
     char *buffer = env.startBuffer.data();
     while (tickCount() - start < timeoutMs && !env.stopping()) {
         std::uint32_t n = 0;
-        ReceiveBlock(env, buffer + env.startHeld, std::uint32_t(ISP_ENVIRONMENT::kStartBufferSize - env.startHeld),
-                     n, -1, 0);
+        ReceiveBlock(env, buffer + env.startHeld,
+                     std::uint32_t(ISP_ENVIRONMENT::kStartBufferSize - env.startHeld), n, -1, 0);
         if (n == 0)
             continue;
         buffer[env.startHeld + int(n)] = 0;

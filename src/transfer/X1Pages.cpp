@@ -25,7 +25,8 @@ Identity decodeIdentity(QByteArrayView page)
 
 int layoutFor(const Identity &identity)
 {
-    return identity.hardwareVersion >= 55 && identity.hardwareVersion <= 99 && identity.layoutMark == 7 ? 2 : 1;
+    return identity.hardwareVersion >= 55 && identity.hardwareVersion <= 99 && identity.layoutMark == 7 ? 2
+                                                                                                        : 1;
 }
 
 QString digitsOnly(const QByteArray &text)

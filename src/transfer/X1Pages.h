@@ -21,7 +21,7 @@ constexpr std::uint16_t kCalibrationCheckId = 0x6AB2;
 
 struct Identity
 {
-    QByteArray firmware;  // 4 characters
+    QByteArray firmware;   // 4 characters
     QByteArray serialText; // as sent, up to the terminator
     std::int16_t hardwareVersion = 0;
     std::uint16_t layoutMark = 0;
