@@ -178,7 +178,7 @@ void X1Simulator::answerPage(int page)
     sendBytes(data + sum);
 }
 
-void X1Simulator::receiveUpload(int page)
+void X1Simulator::receiveUpload(int page, QByteArray &input)
 {
     QByteArray ack(4, '\0');
     if (m_config.faults.wrongAckTimes > 0) {
@@ -189,14 +189,17 @@ void X1Simulator::receiveUpload(int page)
     }
     LE::putU32(ack, 0, 0x11223344);
     sendBytes(ack);
-    QByteArray data;
+    QByteArray &data = input;
     const auto deadline = Clock::now() + std::chrono::seconds(3);
     while (data.size() < 528 + 8 && Clock::now() < deadline && !m_stop)
         data += readInput(10);
     if (data.size() < 528 + 8)
         return;
     const QByteArray body = data.left(528);
-    if (LE::u32(data, 528) != checksum(body) || LE::u16(data, 532) != page || LE::u16(data, 534) != page)
+    const bool good =
+        LE::u32(data, 528) == checksum(body) && LE::u16(data, 532) == page && LE::u16(data, 534) == page;
+    data.remove(0, 528 + 8); // what follows is the next request
+    if (!good)
         return;
     QMutexLocker lock(&m_mutex);
     m_written.insert(page, body);
@@ -252,7 +255,7 @@ void X1Simulator::serve()
                 break;
             }
             if (page == 9548) {
-                receiveUpload(page);
+                receiveUpload(page, input);
                 continue;
             }
             answerPage(page);

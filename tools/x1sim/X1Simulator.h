@@ -55,7 +55,7 @@ private:
     bool sendBytes(QByteArrayView bytes);
     void sendStartSequence();
     void answerPage(int page);
-    void receiveUpload(int page);
+    void receiveUpload(int page, QByteArray &input);
     QByteArray readInput(int waitMs);
 
     X1FlashImage m_image;
