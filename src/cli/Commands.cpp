@@ -13,6 +13,7 @@ const std::vector<Command> &commands()
         pdeCommand(),
         calibrationsCommand(),
         convertCommand(),
+        transferCommand(),
     };
     return all;
 }

@@ -17,5 +17,6 @@ Command bookmarksCommand();
 Command pdeCommand();
 Command calibrationsCommand();
 Command convertCommand();
+Command transferCommand();
 
 } // namespace Cli

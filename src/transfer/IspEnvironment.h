@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+// The link record of one X1 transfer, with the link's companions: the start-sequence receive
+// buffer, where log lines go and how a stop request is seen. Only the transfer's thread touches it.
+struct ISP_ENVIRONMENT
+{
+    std::uint8_t ControlLines = 0;  // not used by the transfer
+    QByteArray input_file;          // not used by the transfer
+    QByteArray serial_port;         // "USB" for the bridge, otherwise a serial port name or device path
+    QByteArray baud_rate = "38400"; // decimal text
+    QByteArray StringOscillator;    // not used by the transfer
+    std::uint32_t BinaryLength = 0; // not used by the transfer
+    std::uint32_t BinaryOffset = 0; // not used by the transfer
+    std::uint32_t StartAddress = 0; // not used by the transfer
+    bool USB = false;
+    bool NoConsoleHalt = false;
+    void *hCom = nullptr; // the USBXpress handle or the SerialDevice
+    // Deadline of the current receive as a monotonic tick in ms; 0 means no waiting. 64 bits, so the
+    // tick never wraps during a run.
+    std::uint64_t serial_timeout_count = 0;
+
+    static constexpr int kStartBufferSize = 1024;
+    std::array<char, kStartBufferSize + 1> startBuffer{};
+    int startHeld = 0;
+
+    // Diagnostic lines of the link (already formatted, at most 255 characters).
+    std::function<void(const QString &)> logWindow;
+    // The running transfer's stop request; absent means never.
+    std::function<bool()> stopRequested;
+
+    bool stopping() const { return stopRequested && stopRequested(); }
+};

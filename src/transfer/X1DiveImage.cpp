@@ -1,0 +1,76 @@
+#include "X1DiveImage.h"
+
+#include "FlashLayout.h"
+#include "LittleEndian.h"
+
+#include <cstring>
+
+namespace X1DiveImage {
+
+using namespace FlashLayoutEntry;
+
+qsizetype expectedSize(const X1Pages::IndexEntry &entry, int gasEntries)
+{
+    const qsizetype s = X1Pages::sampleSize(entry);
+    if ((entry.flags & 3) == 0)
+        return 570 + s * qsizetype(entry.samples);
+    return 570 + 6 * gasEntries + s * qsizetype(entry.samples);
+}
+
+QByteArray deviceText(const QString &serial, const QByteArray &firmware)
+{
+    QByteArray text = serial.toLatin1() + '-' + firmware;
+    text.truncate(kDeviceTextSize - 1);
+    text.append(QByteArray(kDeviceTextSize - text.size(), '\0'));
+    return text;
+}
+
+void repairEndTime(QByteArray &entryBytes)
+{
+    const std::uint32_t start = LE::u32(entryBytes, 4);
+    const std::uint32_t end = LE::u32(entryBytes, 8);
+    const std::uint32_t duration = LE::u32(entryBytes, 16);
+    if (end < start && start != 0 && duration != 0)
+        LE::putU32(entryBytes, 8, start + duration);
+}
+
+void writeAt(QByteArray &image, qsizetype offset, QByteArrayView bytes)
+{
+    if (offset + bytes.size() > image.size())
+        image.resize(offset + bytes.size(), '\0');
+    std::memcpy(image.data() + offset, bytes.data(), size_t(bytes.size()));
+}
+
+int nextDataPage(int page)
+{
+    int next = page + 1;
+    while (next > FlashLayout(DataLast))
+        next -= FlashLayout(DataPages);
+    return next;
+}
+
+int diveEndPage(const X1Pages::IndexEntry &entry)
+{
+    std::int64_t end =
+        entry.sampleStartPage + std::int64_t(entry.samples) * X1Pages::sampleSize(entry) / 528 + 2;
+    while (end > FlashLayout(DataLast))
+        end -= FlashLayout(DataPages);
+    return int(end);
+}
+
+bool fitsDataRing(const X1Pages::IndexEntry &entry)
+{
+    const int first = FlashLayout(DataFirst);
+    const int last = FlashLayout(DataLast);
+    const std::int64_t ringBytes = std::int64_t(FlashLayout(DataPages)) * 528;
+    if (entry.headerPage < first || entry.headerPage > last)
+        return false;
+    if (entry.sampleStartPage < first || entry.sampleStartPage > last)
+        return false;
+    if (std::int64_t(entry.samples) * X1Pages::sampleSize(entry) >= ringBytes)
+        return false;
+    const int end = diveEndPage(entry);
+    return end >= first && end <= last;
+}
+
+} // namespace X1DiveImage

@@ -1,0 +1,350 @@
+#include "DiveFileName.h"
+#include "DiveStream.h"
+#include "LittleEndian.h"
+#include "TX1LiveThread.h"
+#include "TestHome.h"
+#include "X1FlashImageBuilder.h"
+#include "X1Pages.h"
+#include "X1Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QString fileFor(const X1FlashDive &dive, const QString &serial = QStringLiteral("123456"))
+{
+    return diveFileName(serial, dive.number, X1Pages::diveStartDate(dive.start));
+}
+
+void touchStoreFile(const TestHome &home, const QString &name)
+{
+    QFile file(home.storeFile(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+// One download against a simulator, with every line and progress report collected.
+struct Session
+{
+    std::unique_ptr<X1Simulator> sim;
+    TX1LiveThread thread;
+    QObject context;
+    QMutex mutex;
+    QStringList lines;
+    QList<int> states;
+    qint64 progressBytes = 0;
+    int progressTotal = 0;
+    std::function<void(const QString &)> onLine;
+
+    explicit Session(X1FlashImage image, X1SimConfig config = {})
+    {
+        sim = std::make_unique<X1Simulator>(std::move(image), std::move(config));
+        QString error;
+        EXPECT_TRUE(sim->start(&error)) << error.toStdString();
+        thread.setPort(sim->slavePath().toLocal8Bit());
+        thread.setPausesForTesting(false);
+        QObject::connect(
+            &thread, &TX1LiveThread::transferMessage, &context,
+            [this](const QString &line, int state) {
+                QMutexLocker lock(&mutex);
+                if (line.isNull())
+                    states.append(state);
+                else
+                    lines.append(line);
+                if (onLine && !line.isNull())
+                    onLine(line);
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            &thread, &TX1LiveThread::transferProgress, &context,
+            [this](int total, int bytes) {
+                QMutexLocker lock(&mutex);
+                if (total)
+                    progressTotal = total;
+                progressBytes += bytes;
+            },
+            Qt::DirectConnection);
+    }
+
+    void run()
+    {
+        thread.start();
+        EXPECT_TRUE(thread.wait(120000));
+        QThread::msleep(30); // let the simulator see the close request
+    }
+    bool saw(const QString &line) const { return lines.contains(line); }
+};
+
+X1FlashImageBuilder fiveDives(int layout = 1)
+{
+    X1FlashImageBuilder builder(layout);
+    for (int n = 1; n <= 5; ++n)
+        builder.addDive(X1FlashImageBuilder::simpleDive(n, 30 + n * 20));
+    builder.bookmarks(QByteArray("\x08\xDC\xB3\x3E", 4) + QByteArray(440, 'b'));
+    builder.calibration(true, QByteArray(504, 'c'));
+    builder.configuration();
+    return builder;
+}
+
+TEST(X1Download, FreshStoreGetsEveryDiveWithItsImage)
+{
+    TestHome home;
+    X1FlashImageBuilder builder = fiveDives();
+    Session s(builder.build());
+    s.run();
+
+    EXPECT_EQ(s.states, (QList<int>{x1Started, x1Open, x1Handshaking}));
+    EXPECT_TRUE(s.saw(QStringLiteral("X1 s/n 123456  h/w v0  Nereon-X1 v0512")));
+    EXPECT_TRUE(s.saw(QStringLiteral("Datalog versionID = 0102")));
+    EXPECT_TRUE(s.saw(QStringLiteral("Last dive in X1 divelog memory is dive #005")));
+    EXPECT_TRUE(s.saw(QStringLiteral("Starting upload of dives 1 through to 5")));
+    EXPECT_TRUE(s.saw(QStringLiteral("Reading X1 configuration details.")));
+    EXPECT_TRUE(s.saw(QStringLiteral("Reading PO2 calibration data.")));
+    EXPECT_EQ(s.lines.last(), QStringLiteral("USB connection to X1 closed."));
+    EXPECT_EQ(s.sim->requests().last(), 9999);
+    EXPECT_EQ(s.thread.NewDives().size(), 5);
+    EXPECT_GT(s.progressTotal, 0);
+
+    for (int n = 1; n <= 5; ++n) {
+        const X1FlashDive dive = X1FlashImageBuilder::simpleDive(n, 30 + n * 20);
+        const QString name = fileFor(dive);
+        EXPECT_TRUE(s.saw(QStringLiteral("Saving data for dive number %1 as %2").arg(n).arg(name)));
+        QByteArray bytes;
+        QFile file(home.storeFile(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        bytes = file.readAll();
+        EXPECT_EQ(diveFileForm(bytes), DiveFileForm::Sealed);
+        UnsealDiveStream(bytes);
+        EXPECT_EQ(bytes.left(256), QByteArray(256, '\0'));
+        EXPECT_EQ(LE::u16(bytes, 256 + 40), n - 1);
+        EXPECT_EQ(LE::u32(bytes, 256 + 4), dive.start);
+        EXPECT_EQ(bytes.mid(328, 16), QByteArray("123456-0512").leftJustified(16, '\0'));
+        EXPECT_EQ(bytes.mid(344, dive.log.size()), dive.log);
+        EXPECT_GE(bytes.size(), 570 + 6 + 18 * qsizetype(dive.samples));
+        EXPECT_EQ(s.thread.NewDives().at(n - 1).FileName + QStringLiteral(".nrdive"), name);
+        EXPECT_EQ(s.thread.NewDives().at(n - 1).DiveNumber, n);
+    }
+    EXPECT_EQ(LE::u32(s.thread.Bookmarks(), 0), X1Pages::kBookmarksValid);
+    EXPECT_EQ(s.thread.PO2CalibrateOK().left(504), QByteArray(504, 'c'));
+    EXPECT_EQ(s.thread.PO2CalibrateFail(), QByteArray(507, char(0xFF)));
+    EXPECT_EQ(LE::u32(s.thread.X1ConfigRecord(), 4), 0x389A01A0u);
+    EXPECT_EQ(s.thread.X1ConfigRecord().mid(528), QByteArray(740 - 528, char(0xFF)));
+}
+
+struct StoreCase
+{
+    const char *name;
+    QList<int> stored;     // dive numbers already in the store
+    int diveCount;         // dives on the X1
+    QList<int> downloaded; // dives expected to be saved
+    QStringList expectedLines;
+};
+
+class X1DownloadStore : public ::testing::TestWithParam<StoreCase>
+{};
+
+TEST_P(X1DownloadStore, DownloadsOnlyTheDivesAfterTheLastSavedOne)
+{
+    const StoreCase &c = GetParam();
+    TestHome home;
+    X1FlashImageBuilder builder = fiveDives();
+    for (int n = 6; n <= c.diveCount; ++n)
+        builder.addDive(X1FlashImageBuilder::simpleDive(n, 40));
+    builder.diveCount(c.diveCount);
+    for (int n : c.stored)
+        touchStoreFile(home, diveFileName(QStringLiteral("123456"), n, QDate(2020, 1, 1)));
+    Session s(builder.build());
+    s.run();
+    QList<int> saved;
+    for (const TNewDiveUpload &d : s.thread.NewDives())
+        saved.append(d.DiveNumber);
+    EXPECT_EQ(saved, c.downloaded);
+    for (const QString &line : c.expectedLines)
+        EXPECT_TRUE(s.saw(line)) << line.toStdString();
+    const bool bookmarkRead = s.sim->requests().contains(4003);
+    EXPECT_EQ(bookmarkRead, !c.downloaded.isEmpty());
+    EXPECT_EQ(s.sim->requests().last(), 9999);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    X1Download, X1DownloadStore,
+    ::testing::Values(
+        StoreCase{"AllSaved",
+                  {1, 2, 3, 4, 5},
+                  5,
+                  {},
+                  {QStringLiteral("Last dive saved to disk for X1 sn123456 is #005"),
+                   QStringLiteral("No new dives to download."),
+                   QStringLiteral("Reading X1 configuration details.")}},
+        StoreCase{
+            "StoreAheadOfDevice",
+            {1, 2, 3, 4, 5, 6, 7},
+            5,
+            {1, 2, 3, 4, 5},
+            {QStringLiteral("ERROR: Dives numbers saved on disk are higher than dives in X1 memory "
+                            "(disk=7, X1=5)."),
+             QStringLiteral("WARNING: Adjusting lowest available dive number to 001.  Upload may not proceed "
+                            "correctly as a result."),
+             QStringLiteral("Starting upload of dives 1 through to 5")}},
+        StoreCase{"GapIsSkipped",
+                  {1, 2, 4},
+                  6,
+                  {5, 6},
+                  {QStringLiteral("Last dive saved to disk for X1 sn123456 is #004"),
+                   QStringLiteral("Starting upload of dives 5 through to 6")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(X1Download, PinReplacesTheLeadingDigitsAndSetsTheSignature)
+{
+    TestHome home;
+    X1FlashImageBuilder builder = fiveDives();
+    builder.signature(42 * 4);
+    Session s(builder.build());
+    s.thread.setPIN(42);
+    s.run();
+    EXPECT_EQ(s.thread.SerialNumber(), QStringLiteral("42123456"));
+    ASSERT_EQ(s.thread.NewDives().size(), 5);
+    EXPECT_TRUE(QFile::exists(
+        home.storeFile(fileFor(X1FlashImageBuilder::simpleDive(1, 50), QStringLiteral("42123456")))));
+
+    TestHome other;
+    Session wrong(fiveDives().build()); // signature 0xFA30 does not match a PIN
+    wrong.thread.setPIN(42);
+    wrong.run();
+    EXPECT_TRUE(wrong.saw(QStringLiteral("ERROR:  X1 flash memory signature is invalid.")));
+    EXPECT_TRUE(wrong.thread.NewDives().isEmpty());
+}
+
+TEST(X1Download, UploadNeedsFirmware512)
+{
+    for (const char *firmware : {"0511", "0512"}) {
+        TestHome home;
+        X1FlashImageBuilder builder = fiveDives();
+        builder.identity("123456", firmware);
+        Session s(builder.build());
+        const QByteArray page(528, 'L');
+        s.thread.setUploadPage(page);
+        s.run();
+        const bool allowed = QByteArray(firmware) == "0512";
+        EXPECT_EQ(s.saw(QStringLiteral("Data sent to X1.")), allowed);
+        EXPECT_EQ(s.saw(QStringLiteral("ERROR:  Upload of data not supported in this version.")), !allowed);
+        EXPECT_EQ(s.saw(QStringLiteral("ERROR:  Upgrade the X1 firmware now.")), !allowed);
+        EXPECT_EQ(s.sim->writtenPages().value(9548), allowed ? page : QByteArray());
+        EXPECT_EQ(s.sim->requests(),
+                  allowed ? (QList<int>{8888, 0, 9548, 9999}) : (QList<int>{8888, 0, 9999}));
+        EXPECT_TRUE(s.thread.NewDives().isEmpty());
+    }
+}
+
+TEST(X1Download, DataRingWrapContinuesAtTheFirstDataPage)
+{
+    TestHome home;
+    X1FlashImageBuilder builder(2);
+    builder.identity("777001", "0520", 60, 7);
+    const std::int64_t ringBytes = 3325LL * 528;
+    builder.dataPosition(ringBytes - 700);
+    const X1FlashDive first = X1FlashImageBuilder::simpleDive(1, 200);
+    builder.addDive(first);
+    builder.addDive(X1FlashImageBuilder::simpleDive(2, 10));
+    builder.configuration();
+    Session s(builder.build());
+    s.run();
+    ASSERT_EQ(s.thread.NewDives().size(), 2);
+    EXPECT_TRUE(s.sim->requests().contains(175)); // first data page of layout 2
+    EXPECT_TRUE(s.sim->requests().contains(3499));
+    QFile file(home.storeFile(fileFor(first, QStringLiteral("777001"))));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    UnsealDiveStream(bytes);
+    EXPECT_EQ(bytes.mid(344, first.log.size()), first.log);
+    EXPECT_GT(s.progressTotal, 0);
+}
+
+TEST(X1Download, WrappedIndexRingStartsAtTheOldestIndexedDive)
+{
+    TestHome home;
+    X1FlashImageBuilder builder(1);
+    const int count = 7 * 195 + 5; // five dives past a full index ring
+    for (int n = 1; n <= count; ++n)
+        builder.addDive(X1FlashImageBuilder::simpleDive(n, 2));
+    touchStoreFile(home, diveFileName(QStringLiteral("123456"), 3, QDate(2020, 1, 1)));
+    Session s(builder.build());
+    s.run();
+    EXPECT_TRUE(s.saw(QStringLiteral("Lowest available dive number is 6")));
+    ASSERT_FALSE(s.thread.NewDives().isEmpty());
+    EXPECT_EQ(s.thread.NewDives().first().DiveNumber, 6);
+    EXPECT_EQ(s.thread.NewDives().last().DiveNumber, count);
+}
+
+TEST(X1Download, StopInTheMiddleLeavesOnlyWholeDiveFiles)
+{
+    TestHome home;
+    X1FlashImageBuilder builder = fiveDives();
+    Session s(builder.build());
+    s.onLine = [&](const QString &line) {
+        if (line.startsWith(QStringLiteral("Saving data for dive number 2")))
+            s.thread.requestInterruption();
+    };
+    s.run();
+    const QStringList files = QDir(home.folders().storeFolder).entryList({QStringLiteral("*.nrdive")});
+    EXPECT_EQ(files.size(), 2);
+    for (const QString &name : files) {
+        QFile file(home.storeFile(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        UnsealDiveStream(bytes);
+        EXPECT_EQ(bytes.mid(328, 6), QByteArray("123456"));
+    }
+    EXPECT_TRUE(QDir(home.folders().storeFolder).entryList({QStringLiteral("*.nrdive.*")}).isEmpty());
+    EXPECT_EQ(s.lines.last(), QStringLiteral("USB connection to X1 closed."));
+    EXPECT_EQ(s.sim->requests().last(), 9999);
+}
+
+TEST(X1Download, FailedSaveStillClosesTheLink)
+{
+    TestHome home;
+    X1FlashImageBuilder builder = fiveDives();
+    // A folder where the first dive file should go makes its save fail.
+    ASSERT_TRUE(QDir().mkpath(home.storeFile(fileFor(X1FlashImageBuilder::simpleDive(1, 50)))));
+    Session s(builder.build());
+    s.run();
+    EXPECT_TRUE(s.thread.NewDives().isEmpty());
+    EXPECT_EQ(s.lines.last(), QStringLiteral("USB connection to X1 closed."));
+    EXPECT_TRUE(s.saw(QStringLiteral("Send close connection request...")));
+    EXPECT_EQ(s.sim->requests().last(), 9999);
+    EXPECT_EQ(s.thread.State(), x1Closed);
+}
+
+TEST(X1Download, WrongStartTextAndMissingPortEndTheSession)
+{
+    TestHome home;
+    X1SimConfig config;
+    config.startText = "OTHER-DEVICE LOG  0102";
+    Session s(fiveDives().build(), config);
+    s.run();
+    EXPECT_TRUE(s.saw(QStringLiteral("FAIL:  X1 firmware and this software not compatiable.")));
+    EXPECT_TRUE(s.saw(QStringLiteral("Send close connection request...")));
+
+    Session missing(fiveDives().build());
+    missing.thread.setPort("/nonexistent/tty");
+    missing.run();
+    EXPECT_EQ(missing.lines,
+              (QStringList{QStringLiteral("Attempting to open /nonexistent/tty"),
+                           QStringLiteral("Can't open COM-Port /nonexistent/tty ! - Error: 2\n"),
+                           QStringLiteral("FAIL:  Failed to open port /nonexistent/tty"),
+                           QStringLiteral("USB connection to X1 closed.")}));
+}
+
+} // namespace
