@@ -4,6 +4,26 @@
 
 #include <algorithm>
 
+void drawPolylineFast(QPainter &painter, const QPoint *points, int count)
+{
+    const QPen pen = painter.pen();
+    if (pen.widthF() != 2 || pen.style() != Qt::SolidLine) {
+        painter.drawPolyline(points, count);
+        return;
+    }
+    QPen hairline = pen;
+    hairline.setWidth(0);
+    hairline.setCosmetic(true);
+    painter.setPen(hairline);
+    const QTransform saved = painter.transform();
+    for (const QPoint offset : {QPoint(-1, -1), QPoint(0, -1), QPoint(-1, 0), QPoint(0, 0)}) {
+        painter.setTransform(QTransform::fromTranslate(offset.x(), offset.y()) * saved);
+        painter.drawPolyline(points, count);
+    }
+    painter.setTransform(saved);
+    painter.setPen(pen);
+}
+
 void ColumnPolyline::addPoint(QPoint p)
 {
     QPolygon &run = m_runs.back();
@@ -93,6 +113,6 @@ void ColumnPolyline::draw(QPainter &painter, int xFrom, int xTo)
             ++end;
         const auto count = end - begin;
         if (count >= 2)
-            painter.drawPolyline(&*begin, int(count));
+            drawPolylineFast(painter, &*begin, int(count));
     }
 }

@@ -10,6 +10,11 @@ class QPainter;
 // A pen path of move-to and line-to points that keeps, of all points falling into one pixel column,
 // only the first, the highest, the lowest and the last: on a long dive hundreds of samples share a
 // column and the rest would change no pixel. Points must come with non-decreasing x.
+// Draws a polyline in the painter's pen colour. A pen of width 2 is drawn as the sweep of a 2 x 2
+// pixel square (four hairlines): the same pixels a wide pen covers on a straight run, without the
+// cost of stroking thousands of joints.
+void drawPolylineFast(QPainter &painter, const QPoint *points, int count);
+
 class ColumnPolyline
 {
 public:

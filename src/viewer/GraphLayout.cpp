@@ -8,21 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-int GraphLayout::x(int sample) const
-{
-    return Gl + int(roundHalfEven(sample * u));
-}
-
-int GraphLayout::y(double depth) const
-{
-    return Gt + int(roundHalfEven(depth * v));
-}
-
-int GraphLayout::ppY(double bar) const
-{
-    return Gb - int(roundHalfEven(bar * M));
-}
-
 GraphLayout computeGraphLayout(const GraphInput &in, QSize size)
 {
     GraphLayout g;
@@ -84,11 +69,16 @@ GraphLayout computeGraphLayout(const GraphInput &in, QSize size)
     g.M = (!g.gauge && in.max_pp > 0) ? height / (in.max_pp * 1.25) : 0;
     g.A = int(roundHalfEven(in.Base_Units * g.v - in.Base_Units * g.v * (info.Elevation / 1013.25)));
 
+    // Rounding keeps the order, so the extremes of the rounded values are the rounded extremes.
     int tmax = -40, tmin = 212;
-    for (int i = 1; i <= g.SegCount - 2; ++i) {
-        const double t = dive.Segment[i].WaterTemp / 10.0;
-        tmax = std::max(tmax, int(roundHalfEven(t + 2)));
-        tmin = std::min(tmin, int(roundHalfEven(t - 2)));
+    if (g.SegCount > 2) {
+        float hottest = dive.Segment[1].WaterTemp, coldest = hottest;
+        for (int i = 2; i <= g.SegCount - 2; ++i) {
+            hottest = std::max(hottest, dive.Segment[i].WaterTemp);
+            coldest = std::min(coldest, dive.Segment[i].WaterTemp);
+        }
+        tmax = std::max(tmax, int(roundHalfEven(hottest / 10.0 + 2)));
+        tmin = std::min(tmin, int(roundHalfEven(coldest / 10.0 - 2)));
     }
     if (info.Temp_Imperial == 1) {
         tmax = int(roundHalfEven(tmax * 9.0 / 5.0)) + 32;

@@ -9,6 +9,21 @@
 
 #include <vector>
 
+// roundHalfEven for pixel coordinates, without a library call for the floor: it runs for every
+// sample of every line on every paint.
+inline int pixelRound(double value)
+{
+    int whole = int(value);
+    if (value < whole)
+        --whole;
+    const double diff = value - whole;
+    if (diff > 0.5)
+        return whole + 1;
+    if (diff < 0.5)
+        return whole;
+    return (whole % 2 == 0) ? whole : whole + 1;
+}
+
 struct GraphLabel
 {
     QString text;
@@ -40,9 +55,9 @@ struct GraphLayout
     bool gauge = false;
     bool ppActive = false; // pressures are drawn on the right-hand scale
 
-    int x(int sample) const;
-    int y(double depth) const;
-    int ppY(double bar) const;
+    int x(int sample) const { return Gl + pixelRound(sample * u); }
+    int y(double depth) const { return Gt + pixelRound(depth * v); }
+    int ppY(double bar) const { return Gb - pixelRound(bar * M); }
 
     // What the paint drew.
     std::vector<int> timeGridX;

@@ -69,16 +69,27 @@ void ProfileGraphPainter::drawPO2Cells()
     auto yOf = [&](int i, int c) {
         return m_g.Gb - int(roundHalfEven(cells[i][c] * 0.01 * M));
     };
+    const int first = firstVisibleSample(1);
+    const int to = lastVisibleSample(last);
     for (int c = 1; c <= 3; ++c) {
         setPen(color(glPO2Cells), 1);
-        ColumnPolyline line;
-        line.moveTo({m_g.Gl, yOf(1, c)});
         if (!(flags1 & (1 << (c - 1))))
             continue;
+        const int valid = 1 << (c + 3);
+        // Gaps keep the height of the last valid reading, so start from the one before the view.
+        int penY = yOf(1, c);
+        for (int j = first - 1; j >= 1; --j) {
+            if (cells[j][0] & valid) {
+                penY = yOf(j, c);
+                break;
+            }
+        }
+        ColumnPolyline line;
+        line.moveTo({first > 1 ? m_g.x(first - 1) : m_g.Gl, penY});
         std::vector<QPoint> labelPoints;
-        for (int i = 1; i <= last; ++i) {
+        for (int i = first; i <= to; ++i) {
             const int x = m_g.x(i);
-            if (cells[i][0] & (1 << (c + 3)))
+            if (cells[i][0] & valid)
                 line.lineTo({x, yOf(i, c)});
             else
                 line.moveTo({x, line.pen().y()});

@@ -25,7 +25,7 @@ ProfileGraphPainter::ProfileGraphPainter(QPainter &painter, QSize size, const Gr
 
 void ProfileGraphPainter::setPen(const QColor &c, int width, Qt::PenStyle style, Qt::PenCapStyle cap)
 {
-    QPen pen(c, width, style, cap, Qt::RoundJoin);
+    QPen pen(c, width, style, cap, Qt::BevelJoin);
     m_p.setPen(pen);
 }
 
@@ -236,8 +236,7 @@ void ProfileGraphPainter::drawRateBars()
                 drawFrom = std::max(from, bottom + 1);
             top = std::min(top, from);
             bottom = std::max(bottom, to);
-            setPen(shades[it->level], 2, Qt::SolidLine, Qt::FlatCap);
-            m_p.drawLine(columnX, drawFrom, columnX, drawTo + 1);
+            m_p.fillRect(columnX - 1, drawFrom, 2, drawTo - drawFrom + 1, shades[it->level]);
         }
         column.clear();
     };
