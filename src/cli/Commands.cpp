@@ -8,6 +8,7 @@ const std::vector<Command> &commands()
         sealCommand(),
         unsealCommand(),
         foldersCommand(),
+        renderCommand(),
     };
     return all;
 }
