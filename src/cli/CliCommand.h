@@ -22,6 +22,7 @@ struct Command
     QString synopsis; // arguments after the name
     QString summary;
     std::function<int(const QStringList &arguments)> run; // arguments after the name
+    bool gui = false; // draws with fonts: runs under a (windowless) GUI application
 };
 
 } // namespace Cli

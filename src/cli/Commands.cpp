@@ -14,6 +14,7 @@ const std::vector<Command> &commands()
         calibrationsCommand(),
         convertCommand(),
         transferCommand(),
+        renderCommand(),
     };
     return all;
 }

@@ -18,5 +18,6 @@ Command pdeCommand();
 Command calibrationsCommand();
 Command convertCommand();
 Command transferCommand();
+Command renderCommand();
 
 } // namespace Cli

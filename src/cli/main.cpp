@@ -2,6 +2,9 @@
 #include "Folders.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <memory>
 
 namespace {
 
@@ -11,7 +14,8 @@ void printHelp()
     out << "Usage: nrdlm-cli COMMAND [ARGUMENTS]\n"
            "The Nereon dive log manager without windows.\n\nCommands:\n";
     for (const Cli::Command &command : Cli::commands()) {
-        const QString head = command.name + (command.synopsis.isEmpty() ? QString() : u' ' + command.synopsis);
+        const QString head =
+            command.name + (command.synopsis.isEmpty() ? QString() : u' ' + command.synopsis);
         out << "  " << head.leftJustified(34) << ' ' << command.summary << '\n';
     }
     out << "\nOptions:\n  --help       show this text\n  --version    show the program's version\n"
@@ -23,7 +27,15 @@ void printHelp()
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Commands that draw need fonts, hence a GUI application, on the offscreen platform: no screen.
+    bool gui = false;
+    for (const Cli::Command &command : Cli::commands())
+        gui = gui || (argc > 1 && command.gui && command.name == QString::fromLocal8Bit(argv[1]));
+    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *application;
     QCoreApplication::setOrganizationName(QStringLiteral("Tidewell"));
     QCoreApplication::setApplicationName(QStringLiteral("Nereon Divelog"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NRDLM_VERSION));
@@ -44,5 +56,6 @@ int main(int argc, char *argv[])
         if (command.name == name)
             return command.run(arguments);
     }
-    return Cli::fail(Cli::ExitUsage, QStringLiteral("unknown command \"%1\"; see nrdlm-cli --help").arg(name));
+    return Cli::fail(Cli::ExitUsage,
+                     QStringLiteral("unknown command \"%1\"; see nrdlm-cli --help").arg(name));
 }

@@ -77,7 +77,33 @@ TEST(Cli, FoldersLiveInTheHome)
     const CliResult run = runCli({QStringLiteral("folders")});
     ASSERT_EQ(run.exitCode, 0);
     const QString text = QString::fromUtf8(run.out);
-    EXPECT_TRUE(text.contains(QStringLiteral("store\t") + home.path() + QStringLiteral("/.local/share/Nereon/Divedata/")))
+    EXPECT_TRUE(text.contains(QStringLiteral("store\t") + home.path() +
+                              QStringLiteral("/.local/share/Nereon/Divedata/")))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("logs\t") + home.path() + QStringLiteral("/Documents/Nereon/DiveLogs/")));
+    EXPECT_TRUE(text.contains(QStringLiteral("logs\t") + home.path() +
+                              QStringLiteral("/Documents/Nereon/DiveLogs/")));
+}
+
+TEST(Cli, RenderRefusesBadArgumentsAndUnreadableDives)
+{
+    TestHome home;
+    const QString out = home.path() + QStringLiteral("/graph.png");
+    const QString junk = home.path() + QStringLiteral("/junk.nrdive");
+    write(junk, QByteArray(300, 'x'));
+    EXPECT_EQ(runCli({QStringLiteral("render"), junk}).exitCode, 1);
+    EXPECT_EQ(
+        runCli({QStringLiteral("render"), junk, out, QStringLiteral("--zoom"), QStringLiteral("7")}).exitCode,
+        1);
+    EXPECT_EQ(runCli({QStringLiteral("render"), junk, out, QStringLiteral("--size"), QStringLiteral("9x9")})
+                  .exitCode,
+              1);
+    EXPECT_EQ(
+        runCli({QStringLiteral("render"), junk, out, QStringLiteral("--layers"), QStringLiteral("0,17")})
+            .exitCode,
+        1);
+    const CliResult refused = runCli(
+        {QStringLiteral("render"), junk, out, QStringLiteral("--layers"), QStringLiteral("DiveLine,deco,6")});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains("junk.nrdive")) << refused.err.constData();
+    EXPECT_FALSE(QFile::exists(out));
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPoint>
+#include <QPolygon>
+
+#include <vector>
+
+class QPainter;
+
+// A pen path of move-to and line-to points that keeps, of all points falling into one pixel column,
+// only the first, the highest, the lowest and the last: on a long dive hundreds of samples share a
+// column and the rest would change no pixel. Points must come with non-decreasing x.
+// Draws a polyline in the painter's pen colour. A pen of width 2 is drawn as the sweep of a 2 x 2
+// pixel square (four hairlines): the same pixels a wide pen covers on a straight run, without the
+// cost of stroking thousands of joints.
+void drawPolylineFast(QPainter &painter, const QPoint *points, int count);
+
+class ColumnPolyline
+{
+public:
+    void moveTo(QPoint p);
+    void lineTo(QPoint p);
+    QPoint pen() const { return m_pen; }
+    const std::vector<QPolygon> &runs();
+    // Draws the runs, skipping the parts outside [xFrom, xTo].
+    void draw(QPainter &painter, int xFrom, int xTo);
+
+private:
+    void flushColumn();
+    void addPoint(QPoint p);
+
+    std::vector<QPolygon> m_runs;
+    QPoint m_pen;
+    bool m_pending = false;
+    int m_x = 0;
+    QPoint m_first, m_last, m_low, m_high;
+    int m_lowAt = 0, m_highAt = 0, m_count = 0;
+};

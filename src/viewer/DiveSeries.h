@@ -1,0 +1,32 @@
+#pragma once
+
+#include "DiveRecord.h"
+
+#include <vector>
+
+// Series the dive window derives from a loaded record for the graph, the information box and the
+// gas panel.
+
+struct TGasMix
+{
+    double FO2 = 0;
+    double FHe = 0;
+    double FN2 = 0;
+    int Segments = 0;     // samples breathed on this mix
+    float AvDepthATA = 0; // mean absolute pressure on this mix, atmospheres
+    float Time = 0;       // minutes on this mix
+};
+
+struct DiveMixes
+{
+    std::vector<int> Mixes; // sample indices where the gas changes; element 0 is 1
+    std::vector<TGasMix> MixGases;
+};
+
+// Largest inspired O2, N2 or He partial pressure over the samples between the brackets.
+float maxPartialPressure(const TSWDive &dive);
+
+DiveMixes buildMixes(const TSWDive &dive, int X1SamplePeriodx4, float Base_Units);
+
+// Samples per minute of a sample period in quarter seconds.
+int segsPerMin(int X1SamplePeriodx4);

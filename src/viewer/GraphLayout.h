@@ -1,0 +1,80 @@
+#pragma once
+
+#include "GraphInput.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <vector>
+
+// roundHalfEven for pixel coordinates, without a library call for the floor: it runs for every
+// sample of every line on every paint.
+inline int pixelRound(double value)
+{
+    int whole = int(value);
+    if (value < whole)
+        --whole;
+    const double diff = value - whole;
+    if (diff > 0.5)
+        return whole + 1;
+    if (diff < 0.5)
+        return whole;
+    return (whole % 2 == 0) ? whole : whole + 1;
+}
+
+struct GraphLabel
+{
+    QString text;
+    QPoint pos; // top-left of the text (time labels: their centre x and top)
+};
+
+// The geometry of one paint of the profile graph, and what that paint drew.
+struct GraphLayout
+{
+    bool hasData = false; // a record with depth and samples
+    QRect frame;          // F
+    QRect graph;          // G; left()/top() are Gl/Gt, Gr/Gb are graphRight/graphBottom
+    int Gl = 0, Gt = 0, Gr = 0, Gb = 0;
+    int th = 0; // text height
+    int lw = 0; // width of a time label slot
+    int SegCount = 0;
+    int SegsPerMin = 1;
+    double K = 5;  // minutes per tick
+    int T = 1;     // samples per tick
+    double s = 3;  // depth step
+    double D = 21; // depth scale maximum
+    double v = 0;  // pixels per depth unit
+    int P = 1;     // samples on the axis
+    double u = 0;  // pixels per sample
+    double M = 0;  // pixels per bar
+    int A = 0;     // ATA offset
+    int xrspare = 0;
+    int Tmax = -40, Tmin = 212;
+    bool gauge = false;
+    bool ppActive = false; // pressures are drawn on the right-hand scale
+
+    int x(int sample) const { return Gl + pixelRound(sample * u); }
+    int y(double depth) const { return Gt + pixelRound(depth * v); }
+    int ppY(double bar) const { return Gb - pixelRound(bar * M); }
+
+    // What the paint drew.
+    std::vector<int> timeGridX;
+    std::vector<GraphLabel> timeLabels;
+    std::vector<GraphLabel> depthLabels;
+    std::vector<GraphLabel> rightLabels;
+    std::vector<GraphLabel> gasNames;
+    std::vector<QPoint> bookmarkAnchors;
+    std::vector<QPoint> bailMarks;
+    bool ppLinesDrawn = false;
+    bool po2CellsDrawn = false;
+    bool temperatureDrawn = false;
+    bool ceilingDrawn = false;
+    bool ceilingHatched = false;
+    bool ataGridDrawn = false;
+    int gasMarkCount = 0;
+};
+
+// The geometry alone, for the window's information box and for tests.
+GraphLayout computeGraphLayout(const GraphInput &input, QSize size);

@@ -1,0 +1,410 @@
+#include "ProfileGraph.h"
+
+#include "ColumnPolyline.h"
+#include "ProfileGraphPainter.h"
+#include "Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+GraphLayout PaintProfileGraph(QPainter &painter, QSize size, const GraphInput &input)
+{
+    painter.save();
+    GraphLayout layout = ProfileGraphPainter(painter, size, input).paint();
+    painter.restore();
+    return layout;
+}
+
+ProfileGraphPainter::ProfileGraphPainter(QPainter &painter, QSize size, const GraphInput &input)
+    : m_p(painter), m_size(size), m_in(input), m_dive(input.SWDive), m_g(computeGraphLayout(input, size)),
+      m_fm(input.font)
+{
+    const QRect all(QPoint(0, 0), size);
+    m_clip = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect().intersected(all) : all;
+}
+
+void ProfileGraphPainter::setPen(const QColor &c, int width, Qt::PenStyle style, Qt::PenCapStyle cap)
+{
+    QPen pen(c, width, style, cap, Qt::BevelJoin);
+    m_p.setPen(pen);
+}
+
+void ProfileGraphPainter::text(int x, int y, const QString &s)
+{
+    m_p.setBackground(m_brush);
+    m_p.drawText(QPoint(x, y + m_fm.ascent()), s);
+}
+
+int ProfileGraphPainter::thinning(int count, int gap) const
+{
+    const int span = m_g.Gb - m_g.Gt;
+    int n = 1;
+    while (span / std::max(1, count / n) < gap && count / n > 1)
+        ++n;
+    return n;
+}
+
+int ProfileGraphPainter::firstVisibleSample(int from) const
+{
+    if (m_g.u <= 0)
+        return from;
+    const int i = int(std::floor((m_clip.left() - 4 - m_g.Gl) / m_g.u)) - 1;
+    return std::max(from, i);
+}
+
+int ProfileGraphPainter::lastVisibleSample(int to) const
+{
+    if (m_g.u <= 0)
+        return to;
+    const double i = std::ceil((m_clip.right() + 4 - m_g.Gl) / m_g.u) + 1;
+    return i > to ? to : std::max(0, int(i));
+}
+
+GraphLayout ProfileGraphPainter::paint()
+{
+    m_p.setFont(m_in.font);
+    m_p.setRenderHint(QPainter::Antialiasing, false);
+    m_p.setBackgroundMode(Qt::OpaqueMode);
+    if (!m_dive) {
+        drawNotLoaded();
+        return m_g;
+    }
+    m_p.fillRect(QRect(QPoint(5, 5), QPoint(m_size.width() - 6, m_size.height() - 6)), color(glBackGround));
+    if (!m_g.hasData)
+        return m_g;
+
+    drawDepthGrid();
+    drawPressureGrid();
+    drawTimeGrid();
+    drawGasMarks();
+    drawRateBars();
+    drawDeco();
+    if (m_g.ppActive)
+        drawPressures();
+    else if (on(glWaterTemp))
+        drawTemperature();
+    drawSeaSurface();
+    if (on(glText))
+        drawTexts();
+    if (on(glBookmark))
+        drawBookmarks();
+    if (on(glDiveLine))
+        drawProfile();
+    if (m_in.NewBookmark)
+        drawNewBookmarkMarker();
+    if (m_in.PanelInfoVisible)
+        drawInfoMarker();
+    return m_g;
+}
+
+void ProfileGraphPainter::drawNotLoaded()
+{
+    m_p.setPen(Qt::black);
+    m_p.setBackgroundMode(Qt::TransparentMode);
+    text(10, 10, QStringLiteral("Unable to locate file, or load data from:"));
+    text(10, 10 + int(roundHalfEven(m_g.th * 1.5)), m_in.DiveFile);
+}
+
+void ProfileGraphPainter::drawDepthGrid()
+{
+    const int Gl = m_g.Gl, Gr = m_g.Gr, Gt = m_g.Gt, Gb = m_g.Gb;
+    if (on(glDepthGrid)) {
+        setPen(color(glDepthGrid), 1, Qt::DotLine);
+        for (int k = 0;; ++k) {
+            const int y = Gt + int(roundHalfEven(k * m_g.s * m_g.v));
+            if (y > Gb)
+                break;
+            m_p.drawLine(Gl, y, Gr, y);
+        }
+    } else if (on(glATAGrid)) {
+        m_g.ataGridDrawn = true;
+        setPen(color(glATAGrid), 1, Qt::DotLine);
+        m_p.drawLine(Gl, Gt, Gr, Gt);
+        const double step = m_in.Base_Units * m_g.v;
+        if (step <= 0)
+            return;
+        for (int k = 0;; ++k) {
+            const int y = m_g.A + Gt + int(roundHalfEven(k * step));
+            if (y > Gb)
+                break;
+            if (y > Gt + 2)
+                m_p.drawLine(Gl, y, Gr, y);
+        }
+    }
+}
+
+void ProfileGraphPainter::drawPressureGrid()
+{
+    if (!m_g.ppActive || !on(glPpGrid))
+        return;
+    setPen(color(glPpGrid), 1, Qt::DashDotDotLine);
+    const int n = thinning(int(roundHalfEven(m_in.max_pp / 0.1)), m_g.th + 4);
+    for (int j = 1;; ++j) {
+        const int y = m_g.ppY(j * 0.1);
+        if (y < m_g.Gt + m_g.th)
+            break;
+        if (j % n == 0)
+            m_p.drawLine(m_g.Gl, y, m_g.Gr, y);
+    }
+    if (!on(glDepthGrid))
+        m_p.drawLine(m_g.Gl, m_g.Gb, m_g.Gr, m_g.Gb);
+}
+
+void ProfileGraphPainter::drawTimeGrid()
+{
+    if (!on(glPpGrid) && !on(glDepthGrid) && !on(glATAGrid))
+        return;
+    const double tick = m_g.u * m_g.T;
+    setPen(color(glDepthGrid), 1, Qt::DotLine);
+    for (int k = 0;; ++k) {
+        const int x = m_g.Gl + int(roundHalfEven(k * tick));
+        if (x > m_g.Gr)
+            break;
+        m_g.timeGridX.push_back(x);
+        if (columnVisible(x))
+            m_p.drawLine(x, m_g.Gt, x, m_g.Gb);
+    }
+    if (m_g.SegCount / m_g.SegsPerMin > 5)
+        return;
+    // Short dives: a line every 15 seconds, solid on the minute.
+    for (int k = 0;; ++k) {
+        const int x = m_g.Gl + int(roundHalfEven(k * tick / 20));
+        if (x > m_g.Gr)
+            break;
+        const Qt::PenStyle style = k % 4 == 0 ? Qt::SolidLine : (k % 2 == 1 ? Qt::DotLine : Qt::DashDotLine);
+        setPen(color(glDepthGrid), 1, style);
+        m_g.timeGridX.push_back(x);
+        if (columnVisible(x))
+            m_p.drawLine(x, m_g.Gt, x, m_g.Gb);
+    }
+}
+
+void ProfileGraphPainter::drawGasMarks()
+{
+    if (!on(glGasMix) || m_g.gauge)
+        return;
+    setPen(color(glGasMix), 1);
+    const int top = m_g.Gt - m_g.th - 2;
+    m_p.drawLine(m_g.Gl, top, m_g.Gl, m_g.Gt);
+    for (std::size_t k = 1; k < m_in.Mixes.size(); ++k) {
+        const int i = m_in.Mixes[k];
+        if (i < 0 || i >= m_g.SegCount)
+            continue;
+        const int x = m_g.x(i);
+        const int bottom = on(glDiveLine) ? m_g.y(seg(i).Depth) : m_g.Gt;
+        m_p.drawLine(x, top, x, bottom);
+        ++m_g.gasMarkCount;
+    }
+}
+
+void ProfileGraphPainter::drawRateBars()
+{
+    const int period = m_in.X1SamplePeriodx4;
+    if (!on(glAscDecRate) || period <= 0 || period > 40)
+        return;
+    const int r = 40 / period;
+    const double s = m_g.s;
+    const QColor c = color(glAscDecRate);
+    auto shade = [&c](int n) {
+        return QColor(c.red() + n * ((255 - c.red()) / 10), c.green() + n * ((255 - c.green()) / 10),
+                      c.blue() + n * ((255 - c.blue()) / 10));
+    };
+    const QColor shades[4] = {shade(8), shade(5), shade(2), c};
+    const int aOffset = m_g.ataGridDrawn ? m_g.A : 0;
+    const int b = aOffset + m_g.Gt + int(roundHalfEven(std::trunc(m_g.D * 0.33 / s) * s * m_g.v));
+
+    // Within one pixel column a later bar paints over an earlier one; walk each column backwards and
+    // draw only what no later bar of the column covers.
+    struct Bar
+    {
+        int from, to, level;
+    };
+    std::vector<Bar> column;
+    int columnX = INT_MIN;
+    auto flush = [&]() {
+        int top = b + 1, bottom = b; // covered span so far
+        for (auto it = column.rbegin(); it != column.rend(); ++it) {
+            int from = it->from, to = it->to;
+            if (to < from)
+                std::swap(from, to);
+            int drawFrom = from, drawTo = to;
+            if (from >= top && to <= bottom)
+                continue;
+            if (from < top && to <= bottom)
+                drawTo = std::min(to, top - 1);
+            else if (from >= top && to > bottom)
+                drawFrom = std::max(from, bottom + 1);
+            top = std::min(top, from);
+            bottom = std::max(bottom, to);
+            m_p.fillRect(columnX - 1, drawFrom, 2, drawTo - drawFrom + 1, shades[it->level]);
+        }
+        column.clear();
+    };
+    const int last = lastVisibleSample(m_g.SegCount - 1);
+    for (int i = std::max(4 * r, firstVisibleSample(4 * r)); i <= last; ++i) {
+        const double rate =
+            3 * (seg(i).Depth - (seg(i - 3 * r).Depth + seg(i - 2 * r).Depth + seg(i - r).Depth) / 3.0);
+        const int level = std::min(3, int(std::trunc(std::abs(rate) / s)));
+        const int y = std::clamp(b + int(roundHalfEven(rate * m_g.v)), m_g.Gt + 1, m_g.Gb - 1);
+        const int x = m_g.x(i);
+        if (x != columnX) {
+            flush();
+            columnX = x;
+        }
+        column.push_back({rate > 0 ? b + 1 : b, y, level});
+    }
+    flush();
+}
+
+void ProfileGraphPainter::drawDeco()
+{
+    if (!on(glDeco))
+        return;
+    const bool feet = m_dive->Info.Units_Imperial == 1;
+    const int spm = m_g.SegsPerMin;
+    if (on(glTimeToSurf)) {
+        setPen(color(glTimeToSurf), 1, Qt::DotLine);
+        QFont rotated = m_in.font;
+        rotated.setWeight(QFont::Normal);
+        for (int i = m_g.T; i <= m_g.SegCount - 1; i += m_g.T) {
+            const TDiveSeg &sg = seg(i);
+            if (sg.FirstStopDepth <= (feet ? 10 : 3))
+                continue;
+            const int x = m_g.x(i);
+            const int y = m_g.y(sg.FirstStopDepth);
+            const int xs = m_g.Gl + int(roundHalfEven((i + double(sg.TTS) * spm) * m_g.u));
+            m_p.drawLine(xs, m_g.Gt, x, y);
+            if (on(glText)) {
+                m_p.save();
+                m_p.setFont(rotated);
+                m_p.setBackgroundMode(Qt::TransparentMode);
+                m_p.translate(x + sg.TTS / 10, y - 15);
+                m_p.rotate(-30);
+                m_p.drawText(QPoint(0, m_fm.ascent()), QString::number(sg.TTS) + QStringLiteral(" min"));
+                m_p.restore();
+            }
+        }
+    }
+
+    setPen(color(glDeco), 2);
+    ColumnPolyline line;
+    ColumnPolyline polygon;
+    bool polygonStarted = false;
+    line.moveTo({m_g.Gl, m_g.Gt});
+    for (int i = 1; i <= m_g.SegCount - 1; ++i) {
+        const double c = seg(i).FirstStopDepth;
+        const int x = m_g.x(i);
+        if (c <= 0) {
+            if (line.pen().y() > m_g.Gt) {
+                line.lineTo({x, m_g.Gt});
+                if (polygonStarted)
+                    polygon.lineTo({x, m_g.Gt});
+            }
+        } else {
+            if (line.pen().y() == m_g.Gt) {
+                line.moveTo({x, m_g.Gt});
+                if (polygonStarted) {
+                    polygon.lineTo({x, m_g.Gt});
+                } else {
+                    polygon.moveTo({x, m_g.Gt});
+                    polygonStarted = true;
+                }
+            }
+            const QPoint p(x, m_g.y(c));
+            line.lineTo(p);
+            polygon.lineTo(p);
+        }
+    }
+    line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2);
+    m_g.ceilingDrawn = polygonStarted;
+    const auto &runs = polygon.runs();
+    if (!runs.empty() && !on(glTimeToSurf)) {
+        m_p.setPen(Qt::NoPen);
+        m_p.setBrush(QBrush(color(glDeco), Qt::DiagCrossPattern));
+        m_p.setBackgroundMode(Qt::TransparentMode);
+        m_p.drawPolygon(runs.front(), Qt::WindingFill);
+        m_p.setBackgroundMode(Qt::OpaqueMode);
+        m_p.setBrush(Qt::white);
+        m_brush = Qt::white;
+        m_g.ceilingHatched = true;
+    }
+}
+
+void ProfileGraphPainter::drawTemperature()
+{
+    m_g.temperatureDrawn = true;
+    setPen(color(glWaterTemp), 2);
+    const bool fahrenheit = m_dive->Info.Temp_Imperial == 1;
+    const double span = m_g.Tmin - m_g.Tmax;
+    auto yOf = [&](int i) {
+        double t = seg(i).WaterTemp / 10.0;
+        if (fahrenheit)
+            t = t * 9.0 / 5.0 + 32;
+        return m_g.Gt + int(roundHalfEven((t - m_g.Tmax) * (m_g.Gb - m_g.Gt) / span));
+    };
+    const int last = m_g.SegCount - 2;
+    if (last < 1)
+        return;
+    ColumnPolyline line;
+    const int first = firstVisibleSample(1);
+    line.moveTo(first > 1 ? QPoint(m_g.x(first - 1), yOf(first - 1)) : QPoint(m_g.Gl, yOf(1)));
+    const int to = lastVisibleSample(last);
+    for (int i = first; i <= to; ++i)
+        line.lineTo({m_g.x(i), yOf(i)});
+    line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2);
+}
+
+void ProfileGraphPainter::drawSeaSurface()
+{
+    if (!on(glScenery))
+        return;
+    setPen(color(glScenery), 2);
+    QRandomGenerator random = m_in.waveSeed ? QRandomGenerator(m_in.waveSeed)
+                                            : QRandomGenerator(QRandomGenerator::global()->generate());
+    std::vector<QLine> lines;
+    lines.reserve(std::size_t(std::max(0, m_clip.width() + 16)));
+    int o = 0;
+    for (int x = m_g.Gl - 4; x <= m_g.Gr + 3; ++x) {
+        if (o == -2)
+            ++o;
+        else if (o == 2)
+            --o;
+        else
+            o += (random.bounded(20) % 2 == 0) ? 1 : -1;
+        if (columnVisible(x))
+            lines.emplace_back(x - 1, m_g.Gt, x, m_g.Gt + o);
+    }
+    m_p.drawLines(lines.data(), int(lines.size()));
+}
+
+void ProfileGraphPainter::drawProfile()
+{
+    if (m_dive->PBailSwap) {
+        // The list ends at a group of 255 or more, and in any case after its 32 pairs.
+        for (const TBailSwapPair &pair : *m_dive->PBailSwap) {
+            if (pair.group >= kBailSwapEnd)
+                break;
+            if (pair.index < 0 || pair.index >= m_g.SegCount)
+                continue;
+            const QPoint pt = profilePoint(pair.index);
+            const int x = pt.x(), y = pt.y();
+            m_g.bailMarks.push_back(pt);
+            setPen(Qt::red, 2);
+            m_p.drawLine(x - 6, y - 6, x + 6, y + 6);
+            m_p.drawLine(x - 6, y + 6, x + 6, y - 6);
+            setPen(color(glText), 1);
+            m_p.drawLine(x, y, x + 25, y + 12);
+            static const char *const labels[] = {"Main", "Bail 1", "Bail 2"};
+            if (pair.group >= 0 && pair.group <= 2)
+                text(x + 27, y + 10, QString::fromLatin1(labels[pair.group]));
+        }
+    }
+    setPen(color(glDiveLine), 2);
+    ColumnPolyline line;
+    const int first = firstVisibleSample(1);
+    line.moveTo(first > 1 ? profilePoint(first - 1) : QPoint(m_g.Gl, m_g.Gt));
+    const int to = lastVisibleSample(m_g.SegCount - 1);
+    for (int i = first; i <= to; ++i)
+        line.lineTo(profilePoint(i));
+    line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2);
+}

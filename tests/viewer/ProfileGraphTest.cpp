@@ -1,0 +1,333 @@
+#include "ProfileGraph.h"
+#include "ColumnPolyline.h"
+#include "DiveSeries.h"
+#include "DiveTableBuilder.h"
+#include "Rounding.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QSize kSize(800, 500);
+
+GraphInput inputFor(const TSWDive &dive, int periodx4 = 4)
+{
+    GraphInput in;
+    in.SWDive = &dive;
+    in.X1SamplePeriodx4 = periodx4;
+    in.max_pp = maxPartialPressure(dive);
+    in.Base_Units = dive.Info.Units_Imperial == 1 ? 33 : 10;
+    in.Mixes = buildMixes(dive, periodx4, in.Base_Units).Mixes;
+    in.font = QFont(QStringLiteral("Arial"));
+    in.font.setPixelSize(12);
+    in.waveSeed = 7;
+    return in;
+}
+
+void setOnly(GraphInput &in, std::initializer_list<int> layers)
+{
+    for (auto &layer : in.DrawLayerDetails)
+        layer.Selected = false;
+    for (int layer : layers)
+        in.DrawLayerDetails[layer].Selected = true;
+}
+
+GraphLayout paint(const GraphInput &in, QImage *out = nullptr, QSize size = kSize)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    GraphLayout layout = PaintProfileGraph(painter, size, in);
+    painter.end();
+    if (out)
+        *out = image;
+    return layout;
+}
+
+// One sample a second.
+TSWDive flatDive(float depth, double minutes = 30)
+{
+    std::vector<DiveRow> rows(std::size_t(minutes * 60));
+    for (auto &row : rows)
+        row.depth = depth;
+    return DiveTableBuilder().rows(rows).build();
+}
+
+TEST(ProfileGraph, DepthScaleRoundsUpToWholeSteps)
+{
+    struct Case
+    {
+        float maxDepth;
+        bool feet;
+        double scale;
+    } cases[] = {
+        {20.0f, false, 21}, {30.0f, false, 30}, {30.2f, false, 33}, {50.0f, true, 70}, {71.0f, true, 80}};
+    for (const Case &c : cases) {
+        std::vector<DiveRow> rows(100, DiveRow{c.maxDepth});
+        DiveTableBuilder builder;
+        if (c.feet)
+            builder.feet();
+        const TSWDive dive = builder.rows(rows).build();
+        const GraphLayout g = paint(inputFor(dive));
+        EXPECT_EQ(g.D, c.scale) << c.maxDepth;
+        // The last depth label sits on the bottom edge of the graph.
+        ASSERT_FALSE(g.depthLabels.empty());
+        EXPECT_EQ(g.depthLabels.back().text, QString::number(int(c.scale)));
+        EXPECT_EQ(g.depthLabels.back().pos.y(), g.Gb - g.th / 2);
+    }
+}
+
+TEST(ProfileGraph, ShortDivesGetALabelEveryMinute)
+{
+    const TSWDive four = DiveTableBuilder().shape(4, 4, 10).build();
+    const GraphLayout g4 = paint(inputFor(four));
+    QStringList labels;
+    for (const GraphLabel &label : g4.timeLabels)
+        labels << label.text;
+    EXPECT_EQ(labels, QStringList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                   QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
+    EXPECT_EQ(g4.timeLabels.back().pos.x(), g4.Gr);
+    // Grid every 15 seconds: 20 steps across the 5-minute axis.
+    EXPECT_GE(g4.timeGridX.size(), 21u);
+
+    const TSWDive six = DiveTableBuilder().shape(6, 4, 10).build();
+    const GraphLayout g6 = paint(inputFor(six));
+    labels.clear();
+    for (const GraphLabel &label : g6.timeLabels)
+        labels << label.text;
+    EXPECT_EQ(labels, QStringList({QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("10")}));
+    EXPECT_EQ(g6.timeLabels.back().pos.x(), g6.Gr);
+}
+
+TEST(ProfileGraph, ProfileLinePassesThroughTheSamplesPixel)
+{
+    const TSWDive dive = flatDive(12.0f);
+    GraphInput in = inputFor(dive);
+    setOnly(in, {glDiveLine});
+    QImage image;
+    const GraphLayout g = paint(in, &image);
+    const int i = 200;
+    const QPoint p(g.x(i), g.y(12.0));
+    EXPECT_EQ(p.y(), g.Gt + int(std::lround(12.0 * (g.Gb - g.Gt) / 21.0)));
+    EXPECT_EQ(image.pixelColor(p), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(p.x(), p.y() + 6), QColor(Qt::white));
+}
+
+TEST(ProfileGraph, GaugeModeDrawsNoPressuresNorGasNames)
+{
+    const TSWDive dive = DiveTableBuilder().shape(40, 4, 25).decoModel(0).build();
+    GraphInput in = inputFor(dive);
+    setOnly(in,
+            {glDiveLine, glInspiredO2, glInspiredN2, glPpGrid, glText, glGasMix, glWaterTemp, glDepthGrid});
+    const GraphLayout g = paint(in);
+    EXPECT_FALSE(g.ppLinesDrawn);
+    EXPECT_TRUE(g.gasNames.empty());
+    EXPECT_EQ(g.gasMarkCount, 0);
+    EXPECT_TRUE(g.temperatureDrawn);
+
+    GraphInput deco = in;
+    TSWDive decoDive = dive;
+    decoDive.Info.DecoModel = 4;
+    deco.SWDive = &decoDive;
+    const GraphLayout d = paint(deco);
+    EXPECT_TRUE(d.ppLinesDrawn);
+    EXPECT_FALSE(d.temperatureDrawn);
+    ASSERT_EQ(d.gasNames.size(), 1u);
+    EXPECT_EQ(d.gasNames[0].text, QStringLiteral("Air"));
+}
+
+TEST(ProfileGraph, TemperatureLineOnlyWithoutPressureLayers)
+{
+    const TSWDive dive = DiveTableBuilder().shape(40, 4, 25).build();
+    GraphInput in = inputFor(dive);
+    setOnly(in, {glDiveLine, glWaterTemp, glText});
+    EXPECT_TRUE(paint(in).temperatureDrawn);
+    for (int pp : {glInspiredO2, glInspiredN2, glInspiredHe, glPO2Cells}) {
+        GraphInput with = in;
+        with.DrawLayerDetails[pp].Selected = true;
+        EXPECT_FALSE(paint(with).temperatureDrawn) << pp;
+    }
+}
+
+TEST(ProfileGraph, ZeroMaxPressureOutsideGaugeModeDrawsNoPressures)
+{
+    const TSWDive dive = DiveTableBuilder().shape(40, 4, 25).build();
+    GraphInput in = inputFor(dive);
+    in.max_pp = 0;
+    setOnly(in, {glDiveLine, glInspiredO2, glPpGrid, glText});
+    const GraphLayout g = paint(in);
+    EXPECT_FALSE(g.ppLinesDrawn);
+    EXPECT_TRUE(g.rightLabels.empty());
+}
+
+TEST(ProfileGraph, CeilingIsHatchedUnlessTimeToSurfaceIsOn)
+{
+    const TSWDive dive = DiveTableBuilder().shape(60, 4, 40).build();
+    GraphInput in = inputFor(dive);
+    setOnly(in, {glDeco});
+    QImage hatched;
+    const GraphLayout g = paint(in, &hatched);
+    EXPECT_TRUE(g.ceilingDrawn);
+    EXPECT_TRUE(g.ceilingHatched);
+
+    in.DrawLayerDetails[glTimeToSurf].Selected = true;
+    QImage plain;
+    const GraphLayout t = paint(in, &plain);
+    EXPECT_TRUE(t.ceilingDrawn);
+    EXPECT_FALSE(t.ceilingHatched);
+
+    // Inside the area between the ceiling and the surface, the hatch leaves deco-coloured pixels.
+    const int i = int(dive.Segment.size() * 0.8);
+    const int x = g.x(i);
+    const QColor deco = layerColor(in.DrawLayerDetails, glDeco);
+    int hatchPixels = 0, plainPixels = 0;
+    for (int y = g.Gt + 3; y < g.y(6.0) - 3; ++y) {
+        for (int dx = 0; dx < 8; ++dx) {
+            hatchPixels += hatched.pixelColor(x + dx, y) == deco;
+            plainPixels += plain.pixelColor(x + dx, y) == deco;
+        }
+    }
+    EXPECT_GT(hatchPixels, 0);
+    EXPECT_EQ(plainPixels, 0);
+}
+
+TEST(ProfileGraph, BookmarksOnTheBracketsAreNotDrawn)
+{
+    const TSWDive dive = flatDive(10.0f, 3);
+    GraphInput in = inputFor(dive);
+    setOnly(in, {glDiveLine, glBookmark});
+    const int last = dive.Info.SegCount - 1;
+    for (int sample : {0, 1, 2, last - 1, last})
+        in.BookMarks.push_back({sample, 1, QStringLiteral("mark")});
+    const GraphLayout g = paint(in);
+    ASSERT_EQ(g.bookmarkAnchors.size(), 2u);
+    EXPECT_EQ(g.bookmarkAnchors[0].x(), g.x(2));
+    EXPECT_EQ(g.bookmarkAnchors[1].x(), g.x(last - 1));
+}
+
+TEST(ProfileGraph, AsingleFittedPO2CellIsNotDrawn)
+{
+    TSWDive dive = DiveTableBuilder().shape(20, 4, 20).build();
+    GraphInput in = inputFor(dive);
+    setOnly(in, {glDiveLine, glPO2Cells});
+    auto withFlags = [&](std::uint8_t fitted) {
+        dive.PO2Array.assign(dive.Segment.size(), TPO2Array{});
+        for (std::size_t i = 1; i + 1 < dive.Segment.size(); ++i)
+            dive.PO2Array[i] = {std::uint8_t(fitted | (fitted << 4)), 120, 118, 121};
+        return paint(in).po2CellsDrawn;
+    };
+    EXPECT_FALSE(withFlags(0x1));
+    EXPECT_TRUE(withFlags(0x3));
+    EXPECT_TRUE(withFlags(0x7));
+}
+
+TEST(ProfileGraph, BailOutListWithoutEndStopsAfterItsPairs)
+{
+    TSWDive dive = flatDive(15.0f, 20);
+    TBailSwap list;
+    for (std::size_t k = 0; k < list.size(); ++k)
+        list[k] = {int(k % 3), int(10 + 5 * k)};
+    list[3].index = 100000; // outside the dive: skipped
+    dive.PBailSwap = list;
+    GraphInput in = inputFor(dive);
+    setOnly(in, {glDiveLine});
+    const GraphLayout g = paint(in);
+    EXPECT_EQ(g.bailMarks.size(), 31u);
+
+    list[5].group = kBailSwapEnd;
+    dive.PBailSwap = list;
+    EXPECT_EQ(paint(in).bailMarks.size(), 4u);
+}
+
+TEST(ProfileGraph, NothingLoadedShowsTheMessageOnly)
+{
+    GraphInput in;
+    in.font = QFont(QStringLiteral("Arial"));
+    in.font.setPixelSize(12);
+    in.DiveFile = QStringLiteral("/x/dive.nrdive");
+    QImage image;
+    const GraphLayout g = paint(in, &image);
+    EXPECT_FALSE(g.hasData);
+    bool inked = false;
+    for (int y = 10; y < 10 + g.th && !inked; ++y)
+        for (int x = 10; x < 200 && !inked; ++x)
+            inked = image.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_TRUE(inked);
+}
+
+TEST(ProfileGraph, AnyTinySizeTerminates)
+{
+    const TSWDive dive = DiveTableBuilder().shape(600, 1, 80).build();
+    GraphInput in = inputFor(dive, 1);
+    for (auto &layer : in.DrawLayerDetails)
+        layer.Selected = true;
+    for (QSize size : {QSize(0, 0), QSize(60, 60), QSize(90, 70), QSize(120, 40)})
+        paint(in, nullptr, size);
+}
+
+TEST(ColumnPolyline, DrawsTheSamePixelsAsTheFullPath)
+{
+    QRandomGenerator random(42);
+    std::vector<QPoint> points;
+    int y = 200;
+    for (int i = 0; i < 20000; ++i) {
+        y = std::clamp(y + int(random.bounded(21)) - 10, 5, 395);
+        points.emplace_back(10 + i / 37, y);
+    }
+    for (int width : {1, 2}) {
+        QImage full(600, 400, QImage::Format_RGB32), reduced(600, 400, QImage::Format_RGB32);
+        full.fill(Qt::white);
+        reduced.fill(Qt::white);
+        const QPen pen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
+        {
+            QPainter p(&full);
+            p.setPen(pen);
+            drawPolylineFast(p, points.data(), int(points.size()));
+        }
+        ColumnPolyline line;
+        line.moveTo(points.front());
+        for (std::size_t i = 1; i < points.size(); ++i)
+            line.lineTo(points[i]);
+        {
+            QPainter p(&reduced);
+            p.setPen(pen);
+            line.draw(p, 0, 600);
+        }
+        // Every column keeps its inked span.
+        int worst = 0;
+        for (int xx = 0; xx < 600; ++xx) {
+            auto span = [&](const QImage &image) {
+                int top = -1, bottom = -1;
+                for (int yy = 0; yy < 400; ++yy) {
+                    if (image.pixel(xx, yy) != QColor(Qt::white).rgb()) {
+                        if (top < 0)
+                            top = yy;
+                        bottom = yy;
+                    }
+                }
+                return std::make_pair(top, bottom);
+            };
+            const auto a = span(full), b = span(reduced);
+            worst = std::max({worst, std::abs(a.first - b.first), std::abs(a.second - b.second)});
+        }
+        // A hairline may lose the end pixel of a turn, nothing more.
+        EXPECT_LE(worst, 1) << "pen width " << width;
+    }
+}
+
+} // namespace
+
+TEST(PixelRound, AgreesWithHalfEvenRounding)
+{
+    QRandomGenerator random(3);
+    for (double v : {0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 0.49999, -0.50001, 1e6 + 0.5, -3.0, 0.0})
+        EXPECT_EQ(pixelRound(v), roundHalfEven(v)) << v;
+    for (int i = 0; i < 100000; ++i) {
+        const double v = (random.generateDouble() - 0.5) * 20000;
+        ASSERT_EQ(pixelRound(v), roundHalfEven(v)) << v;
+    }
+}
