@@ -8,6 +8,7 @@ const std::vector<Command> &commands()
         sealCommand(),
         unsealCommand(),
         foldersCommand(),
+        showCommand(),
     };
     return all;
 }

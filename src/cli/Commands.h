@@ -12,5 +12,6 @@ const std::vector<Command> &commands();
 Command sealCommand();
 Command unsealCommand();
 Command foldersCommand();
+Command showCommand();
 
 } // namespace Cli
