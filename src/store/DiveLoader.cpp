@@ -3,7 +3,6 @@
 #include "AtomicFile.h"
 #include "DiveStream.h"
 #include "LittleEndian.h"
-#include "SampleRules.h"
 #include "TdcLogDecoder.h"
 #include "X1LogDecoder.h"
 
@@ -74,9 +73,6 @@ bool LoadDiveRecordFromBytes(QByteArray stream, DiveLoadResult &result, const QS
         return refuse(result, QByteArray(), leDefective);
 
     copyDescription(stream, decoded.dive.Info);
-    if (decoded.hasGasTable)
-        SampleRules::bridgeDecoGaps(decoded.dive.Segment, decoded.dive.Info.SegCount,
-                                    decoded.X1SamplePeriodx4);
     result.dive = std::move(decoded.dive);
     result.X1SamplePeriodx4 = decoded.X1SamplePeriodx4;
     result.Base_Units = decoded.Base_Units;

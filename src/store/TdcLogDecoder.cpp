@@ -5,6 +5,7 @@
 #include "SampleRules.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace TdcRecords {
 
@@ -119,8 +120,9 @@ class RecordWalk
 public:
     RecordWalk(QByteArrayView p, const GasSlots &gases, DecodedLog &out, int surfaceMillibar, bool imperial,
                int gasKind, bool sensors)
-        : m_p(p), m_gases(gases), m_out(out), m_surfaceMillibar(surfaceMillibar), m_imperial(imperial),
-          m_gasKind(gasKind), m_sensors(sensors)
+        : m_p(p), m_gases(gases), m_fractions(SampleRules::gasFractionTable(gases)), m_out(out),
+          m_rules(imperial, out.Base_Units, surfaceMillibar), m_gasKind(gasKind), m_sensors(sensors),
+          m_bridger(gasKind != 0, out.X1SamplePeriodx4)
     {}
 
     void run(qsizetype at, qint32 recordCount);
@@ -129,21 +131,22 @@ public:
 private:
     bool readFields(qsizetype &at, std::uint16_t mask, const FieldPlan &plan);
     void addSegment(int recordNumber);
-    const TLogGasStruct &gasFor(int gasSet, int tableIndex);
+    size_t gasSlotFor(int gasSet, int tableIndex);
 
     QByteArrayView m_p;
     const GasSlots &m_gases;
+    const std::array<SampleRules::GasFractions, kGasSlotCount + 1> m_fractions;
     DecodedLog &m_out;
-    int m_surfaceMillibar;
-    bool m_imperial;
+    const SampleRules::DepthRules m_rules;
     int m_gasKind;
     bool m_sensors;
     std::array<std::uint32_t, kSlotCount> m_slots{};
     float m_maxDepth = 0;
     SampleRules::BailSwapRecorder m_bailSwap;
+    SampleRules::GapBridger m_bridger;
     int m_cachedSet = -1;
     int m_cachedIndex = -1;
-    const TLogGasStruct *m_cachedGas = nullptr;
+    size_t m_cachedSlot = 0;
 };
 
 void RecordWalk::run(qsizetype at, qint32 recordCount)
@@ -192,18 +195,17 @@ void RecordWalk::run(qsizetype at, qint32 recordCount)
 bool RecordWalk::readFields(qsizetype &at, std::uint16_t mask, const FieldPlan &plan)
 {
     qsizetype length = 0;
-    for (int bit = 0; bit < 16; ++bit) {
-        if (mask & (1u << bit))
-            length += plan.size[size_t(bit)];
-    }
+    for (unsigned bits = mask; bits != 0; bits &= bits - 1)
+        length += plan.size[size_t(std::countr_zero(bits))];
     if (at + 2 + length > m_p.size())
         return false;
     qsizetype field = at + 2;
-    for (int bit = 0; bit < 16; ++bit) {
-        const int size = plan.size[size_t(bit)];
-        if (!(mask & (1u << bit)) || size == 0)
+    for (unsigned bits = mask; bits != 0; bits &= bits - 1) {
+        const auto bit = size_t(std::countr_zero(bits));
+        const int size = plan.size[bit];
+        if (size == 0)
             continue;
-        const int slot = plan.slot[size_t(bit)];
+        const int slot = plan.slot[bit];
         std::uint32_t value =
             size == 4 ? LE::u32(m_p, field) : (size == 2 ? LE::u16(m_p, field) : LE::u8(m_p, field));
         if (slot == slSensor)
@@ -215,20 +217,22 @@ bool RecordWalk::readFields(qsizetype &at, std::uint16_t mask, const FieldPlan &
     return true;
 }
 
-const TLogGasStruct &RecordWalk::gasFor(int gasSet, int tableIndex)
+// The first slot of the set with the table index, slot 0 when none matches. Records rarely change
+// the gas, so the last answer is kept.
+size_t RecordWalk::gasSlotFor(int gasSet, int tableIndex)
 {
     if (gasSet == m_cachedSet && tableIndex == m_cachedIndex)
-        return *m_cachedGas;
+        return m_cachedSlot;
     m_cachedSet = gasSet;
     m_cachedIndex = tableIndex;
-    m_cachedGas = &m_gases[0];
-    for (const TLogGasStruct &gas : m_gases) {
-        if (gas.GasSet == gasSet && gas.Table_Index == tableIndex) {
-            m_cachedGas = &gas;
+    m_cachedSlot = 0;
+    for (size_t i = 0; i < m_gases.size(); ++i) {
+        if (m_gases[i].GasSet == gasSet && m_gases[i].Table_Index == tableIndex) {
+            m_cachedSlot = i;
             break;
         }
     }
-    return *m_cachedGas;
+    return m_cachedSlot;
 }
 
 void RecordWalk::addSegment(int recordNumber)
@@ -236,24 +240,24 @@ void RecordWalk::addSegment(int recordNumber)
     std::vector<TDiveSeg> &segments = m_out.dive.Segment;
     const std::uint32_t gasSetBits = m_slots[slGasSet];
     const int gasSet = (gasSetBits & 0x80) ? 4 : ((gasSetBits & 0x40) ? 5 : m_gasKind);
-    const TLogGasStruct &gas = gasFor(gasSet, int(m_slots[slGasIndex]));
+    const size_t gasSlot = gasSlotFor(gasSet, int(m_slots[slGasIndex]));
     const std::uint32_t sensor = m_slots[slSensor];
     const int sensorState = int(sensor >> 24);
     const bool sensorDriven = m_sensors && !(sensorState & 0x08) && sensor >= 256;
 
-    TDiveSeg seg;
-    seg.Depth = SampleRules::depthFromCm(int(m_slots[slDepth]), m_imperial);
+    TDiveSeg &seg = segments.emplace_back();
+    seg.Depth = m_rules.depth(int(m_slots[slDepth]));
     m_maxDepth = std::max(m_maxDepth, seg.Depth);
-    const double pa = SampleRules::ambientPressure(seg.Depth, m_out.Base_Units, m_surfaceMillibar);
-    SampleRules::applyGas(seg, gas, int(m_slots[slSetpoint]), sensorDriven, pa);
-    seg.FirstStopDepth = SampleRules::firstStopDepthFromCm(int(m_slots[slStopDepth]), m_imperial);
+    SampleRules::applyGas(seg, m_fractions[gasSlot], int(m_slots[slSetpoint]), sensorDriven,
+                          m_rules.ambientPressure(seg.Depth));
+    seg.FirstStopDepth = m_rules.firstStopDepth(int(m_slots[slStopDepth]));
     seg.WaterTemp = static_cast<std::int16_t>(m_slots[slTemp]);
     seg.TTS = int(m_slots[slTTS]);
     const std::uint32_t stopOrNdl = m_slots[slStopOrNdl];
     seg.FirstStopTime = (stopOrNdl & 0x80) ? int(stopOrNdl & 0x7F) : 0;
     seg.NDL = (stopOrNdl & 0x80) ? 0 : int(stopOrNdl & 0x7F);
     seg.ErrorFlags = m_slots[slErrors];
-    segments.push_back(seg);
+    m_bridger.add(segments, int(segments.size() - 1));
 
     if (m_sensors) {
         std::vector<TPO2Array> &po2 = m_out.dive.PO2Array;

@@ -152,40 +152,40 @@ DecodeStatus decodeX1Log(QByteArrayView p, DecodedLog &out)
     if (layout.sensors)
         out.dive.PO2Array.assign(size_t(info.SegCount), TPO2Array{});
     SampleRules::BailSwapRecorder bailSwap;
+    SampleRules::GapBridger bridger(hasGasTable, out.X1SamplePeriodx4);
 
     float maxDepth = 0;
-    const TLogGasStruct emptySlot{};
+    const SampleRules::DepthRules rules(layout.imperial, out.Base_Units, surfaceMillibar);
+    const auto fractions = SampleRules::gasFractionTable(slots);
     for (qsizetype i = 0; i < count; ++i) {
         const qsizetype s = layout.samplesAt + i * layout.sampleSize;
-        TDiveSeg seg;
-        seg.Depth = SampleRules::depthFromCm(LE::u16(p, s), layout.imperial);
+        TDiveSeg &seg = segments.emplace_back(); // in place: no copy per sample
+        seg.Depth = rules.depth(LE::u16(p, s));
         seg.WaterTemp = LE::i16(p, s + 2);
         maxDepth = std::max(maxDepth, seg.Depth);
         if (!hasGasTable) {
             seg.CircuitType = ctNone;
-            segments.push_back(seg);
             continue;
         }
         const int minutes = LE::u16(p, s + 10) >> 2;
         const int setpoint = LE::u8(p, s + 12);
         const int gasSlot = LE::u8(p, s + 14) >> 2;
-        const TLogGasStruct &gas = gasSlot < kGasSlotCount ? slots[size_t(gasSlot)] : emptySlot;
+        const size_t slot = gasSlot < kGasSlotCount ? size_t(gasSlot) : kGasSlotCount;
         int sensorState = 0;
         if (layout.sensors) {
             std::memcpy(out.dive.PO2Array[size_t(i + 1)].data(), p.data() + s + 18, 4);
             sensorState = LE::u8(p, s + 18);
         }
         const bool sensorDriven = layout.sensors && !(sensorState & 0x08) && (sensorState >> 4) != 0;
-        const double pa = SampleRules::ambientPressure(seg.Depth, out.Base_Units, surfaceMillibar);
-        SampleRules::applyGas(seg, gas, setpoint, sensorDriven, pa);
-        seg.FirstStopDepth = SampleRules::firstStopDepthFromCm(LE::u16(p, s + 8), layout.imperial);
+        SampleRules::applyGas(seg, fractions[slot], setpoint, sensorDriven, rules.ambientPressure(seg.Depth));
+        seg.FirstStopDepth = rules.firstStopDepth(LE::u16(p, s + 8));
         seg.FirstStopTime = LE::u8(p, s + 13);
         seg.TTS = (seg.FirstStopTime != 0 && minutes != 0x3FFF) ? minutes : 0;
         seg.NDL = seg.FirstStopTime == 0 ? minutes : 0;
         seg.ErrorFlags = LE::u16(p, s + 16);
         if (layout.gasKind == 2)
-            bailSwap.record(gasGroup(gas.Table_Index), int(i));
-        segments.push_back(seg);
+            bailSwap.record(gasGroup(slot < kGasSlotCount ? slots[slot].Table_Index : 0), int(i));
+        bridger.add(segments, int(i + 1));
     }
     segments.push_back(surfaceBracket());
     info.MaxDepth = maxDepth;
