@@ -2,8 +2,6 @@
 
 #include "Rounding.h"
 
-#include <algorithm>
-
 namespace SampleRules {
 
 GasFractions gasFractions(const TLogGasStruct &gas)

@@ -153,6 +153,7 @@ void RecordWalk::run(qsizetype at, qint32 recordCount)
 {
     static const FieldPlan kMapping1 = planFor(1);
     static const FieldPlan kMapping2 = planFor(2);
+    // Logs start in mapping 1; only a configuration record names the other one.
     const FieldPlan *plan = &kMapping1;
     const qsizetype end = m_p.size();
     std::vector<TDiveSeg> &segments = m_out.dive.Segment;
