@@ -15,6 +15,7 @@ const std::vector<Command> &commands()
         convertCommand(),
         transferCommand(),
         renderCommand(),
+        showCommand(),
     };
     return all;
 }

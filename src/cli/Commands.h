@@ -19,5 +19,6 @@ Command calibrationsCommand();
 Command convertCommand();
 Command transferCommand();
 Command renderCommand();
+Command showCommand();
 
 } // namespace Cli

@@ -1,25 +1,96 @@
 #include "DiveLoader.h"
 
-// Placeholder until the device log decoders land: every file is refused as not yet readable.
+#include "AtomicFile.h"
+#include "DiveStream.h"
+#include "LittleEndian.h"
+#include "TdcLogDecoder.h"
+#include "X1LogDecoder.h"
+
+#include <QFileInfo>
+
+#include <cstring>
+
 namespace {
+
 thread_local int t_loadError = leNotKnown;
 thread_local QString t_firmwareText;
-} // namespace
 
-bool LoadDiveRecord(const QString &fileName, DiveLoadResult &result)
+constexpr qsizetype kDescriptionSize = 256;
+
+bool isDeviceLog(QByteArrayView payload)
 {
-    Q_UNUSED(fileName)
-    result = DiveLoadResult();
-    t_loadError = leDefective;
+    if (payload.size() < DeviceLogTables::kLogOffset + 4)
+        return false;
+    const qint32 value = LE::i32(payload, DeviceLogTables::kLogOffset);
+    return value < 0 || value > 255;
+}
+
+void copyDescription(QByteArrayView payload, TDiveData &info)
+{
+    const qsizetype length = qsizetype(strnlen(payload.data(), kDescriptionSize));
+    info.Description.fill('\0');
+    std::memcpy(info.Description.data(), payload.data(), size_t(length));
+}
+
+bool refuse(DiveLoadResult &result, QByteArray content, int loadError)
+{
+    result.content = std::move(content);
+    result.X1SamplePeriodx4 = -1;
+    t_loadError = loadError;
     return false;
 }
 
-bool LoadDiveRecordFromBytes(QByteArray fileBytes, DiveLoadResult &result)
+} // namespace
+
+bool isTdcFileName(const QString &fileName)
 {
-    Q_UNUSED(fileBytes)
+    const QString name = QFileInfo(fileName).fileName();
+    if (name.size() < 2 || !name[0].isDigit() || !name[1].isDigit() || name[0].unicode() > '9' ||
+        name[1].unicode() > '9')
+        return false;
+    const int number = (name[0].unicode() - '0') * 10 + (name[1].unicode() - '0');
+    return number >= 18 && number <= 34;
+}
+
+bool LoadDiveRecordFromBytes(QByteArray stream, DiveLoadResult &result, const QString &fileName)
+{
+    t_loadError = leNotKnown;
     result = DiveLoadResult();
-    t_loadError = leDefective;
-    return false;
+    const bool serverKeyed = UnsealDiveStream(stream);
+
+    result.IsX1Dive = isDeviceLog(stream);
+    result.IsTDCDive = result.IsX1Dive && isTdcFileName(fileName);
+    if (!result.IsX1Dive || serverKeyed)
+        return refuse(result, std::move(stream), leDefective);
+
+    DecodedLog decoded;
+    const DecodeStatus status = result.IsTDCDive
+                                    ? decodeTdcLog(stream, QFileInfo(fileName).fileName(), decoded)
+                                    : decodeX1Log(stream, decoded);
+    if (status == DecodeStatus::TooShort)
+        return refuse(result, std::move(stream), leTooShort);
+    if (status == DecodeStatus::Defective)
+        return refuse(result, QByteArray(), leDefective);
+
+    copyDescription(stream, decoded.dive.Info);
+    result.dive = std::move(decoded.dive);
+    result.X1SamplePeriodx4 = decoded.X1SamplePeriodx4;
+    result.Base_Units = decoded.Base_Units;
+    t_firmwareText = decoded.firmwareText;
+    t_loadError = leSuccess;
+    return true;
+}
+
+bool LoadDiveRecord(const QString &fileName, DiveLoadResult &result)
+{
+    QByteArray bytes;
+    if (!AtomicFile::read(fileName, bytes)) {
+        t_loadError = leNotKnown;
+        result = DiveLoadResult();
+        // An unreadable file holds no device log: the same refusal as an empty one.
+        return refuse(result, QByteArray(), leDefective);
+    }
+    return LoadDiveRecordFromBytes(std::move(bytes), result, fileName);
 }
 
 int LoadError()

@@ -93,7 +93,7 @@ constexpr std::int32_t kBailSwapEnd = 255;
 struct TSWDive
 {
     TDiveData Info;
-    std::vector<TDiveSeg> Segment; // brackets included
+    std::vector<TDiveSeg> Segment;   // brackets included
     std::vector<TPO2Array> PO2Array; // empty when the log carries no sensor readings
     std::optional<TBailSwap> PBailSwap;
 };

@@ -93,8 +93,9 @@ void RebuildSerialMap(const QString &otherMapPath, const QString &storeFolder)
         serials << line.section(u'=', 1);
     const qsizetype known = serials.size();
 
-    const QStringList files = QDir(storeFolder).entryList({QStringLiteral("*") + QLatin1String(kDiveFileExtension)},
-                                                          QDir::Files, QDir::Unsorted);
+    const QStringList files = QDir(storeFolder)
+                                  .entryList({QStringLiteral("*") + QLatin1String(kDiveFileExtension)},
+                                             QDir::Files, QDir::Unsorted);
     for (const QString &file : files) {
         const QString serial = file.left(8);
         if (!serials.contains(serial))

@@ -17,7 +17,8 @@ bool isOwnFile(const QString &path)
         return false;
     const QString canonical = info.canonicalFilePath();
     const Folders &f = Folders::current();
-    for (const QString &root : {f.programFolder, f.dataRoot, f.documentsRoot, f.downloadFolder, f.storeFolder}) {
+    for (const QString &root :
+         {f.programFolder, f.dataRoot, f.documentsRoot, f.downloadFolder, f.storeFolder}) {
         if (root.isEmpty())
             continue;
         const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
@@ -41,7 +42,8 @@ bool ShellOpen(const QString &directory, const QString &file, const QString &par
     if (scheme == QLatin1String("mailto"))
         return url.isValid() && UrlOpener::open(url);
 
-    const QString path = QDir::isAbsolutePath(file) || directory.isEmpty() ? file : QDir(directory).filePath(file);
+    const QString path =
+        QDir::isAbsolutePath(file) || directory.isEmpty() ? file : QDir(directory).filePath(file);
     if (!isOwnFile(path))
         return false;
     return UrlOpener::open(QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()));

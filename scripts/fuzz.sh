@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the dive loader's fuzz target with clang (address and undefined-behaviour sanitizers), seeds
+# it with device logs made by the test builders and runs it for FUZZ_SECONDS (default 60). A crash,
+# a sanitizer report or a broken invariant fails the script; the input is kept in the build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${FUZZ_BUILD:-build-fuzz}
+JOBS=${JOBS:-2}
+
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DNRDLM_FUZZ=ON -DNRDLM_GUI=OFF -DNRDLM_TESTS=OFF -DNRDLM_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j "$JOBS" --target load_dive_record_fuzzer fuzz_seed_writer
+
+corpus="$BUILD/fuzz-corpus"
+mkdir -p "$corpus"
+"$BUILD/fuzz/fuzz_seed_writer" "$corpus"
+"$BUILD/fuzz/load_dive_record_fuzzer" -max_total_time="${FUZZ_SECONDS:-60}" -max_len=65536 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$BUILD/" "$corpus"

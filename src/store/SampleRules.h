@@ -1,0 +1,168 @@
+#pragma once
+
+#include "DeviceLog.h"
+#include "DiveRecord.h"
+
+#include <array>
+#include <vector>
+
+// The sample rules both device log layouts share: depth units, the breathing gas of a sample on open
+// and closed circuit, the gas-group switch list and the bridging of decompression gaps. The per-sample
+// functions are inline: they run once for every sample of every dive that is opened.
+namespace SampleRules {
+
+// A gas table slot's fractions, worked out once per dive rather than once per sample.
+struct GasFractions
+{
+    float FO2 = 1;
+    float FN2 = 0;
+    float FHe = 0;
+};
+
+GasFractions gasFractions(const TLogGasStruct &gas);
+std::array<GasFractions, kGasSlotCount + 1> gasFractionTable(const GasSlots &slots); // last: an empty slot
+
+// The per-dive constants of the depth and pressure rules.
+class DepthRules
+{
+public:
+    DepthRules(bool imperial, float baseUnits, int surfaceMillibar)
+        : m_imperial(imperial), m_baseUnits(baseUnits), m_surfaceAtm(surfaceMillibar / 1013.25)
+    {}
+
+    // Centimetres as metres (multiplying by 0.01 gives the same float as dividing by 100 for every
+    // 16-bit value) or feet.
+    float depth(int centimetres) const
+    {
+        return m_imperial ? float(centimetres * kFeetPerCentimetre) : float(centimetres * 0.01);
+    }
+    // Whole metres or feet.
+    float firstStopDepth(int centimetres) const
+    {
+        return m_imperial ? float(static_cast<int>((centimetres + 5) * kFeetPerCentimetre))
+                          : float(centimetres / 100);
+    }
+    // Ambient pressure in atmospheres.
+    double ambientPressure(float depth) const { return double(depth) / double(m_baseUnits) + m_surfaceAtm; }
+
+private:
+    static constexpr double kFeetPerCentimetre = 0.032809;
+    bool m_imperial;
+    float m_baseUnits;
+    double m_surfaceAtm;
+};
+
+inline float setpointBar(int centibar)
+{
+    static constexpr auto kTable = [] {
+        std::array<float, 256> table{};
+        for (int i = 0; i < 256; ++i)
+            table[size_t(i)] = float(i / 100.0);
+        return table;
+    }();
+    return kTable[size_t(centibar & 0xFF)];
+}
+
+// Fills the gas fractions, setpoint, inspired fractions, partial pressures and circuit of a sample.
+// sensorDriven: the closed-circuit loop is steered by the sample's oxygen sensors.
+inline void applyGas(TDiveSeg &seg, const GasFractions &gas, int setpointCentibar, bool sensorDriven,
+                     double pa)
+{
+    seg.FO2 = gas.FO2;
+    seg.FN2 = gas.FN2;
+    seg.FHe = gas.FHe;
+    const double fo2 = gas.FO2;
+    const double fn2 = gas.FN2;
+    const double fhe = gas.FHe;
+    if (setpointCentibar == 0) {
+        seg.CircuitType = ctOpen;
+        seg.SP = -1;
+        seg.InfO2 = gas.FO2;
+        seg.InfN2 = gas.FN2;
+        seg.InfHe = gas.FHe;
+        seg.ppO2 = float(fo2 * pa);
+        seg.ppN2 = float(fn2 * pa);
+        seg.ppHe = float(fhe * pa);
+        return;
+    }
+    seg.CircuitType = ctClosed;
+    seg.SP = setpointBar(setpointCentibar);
+    const double sp = seg.SP;
+    const double inert = fn2 + fhe;
+    double infO2 = 1;
+    double infN2 = 0;
+    double infHe = 0;
+    double ppO2 = sp;
+    const auto diluteInerts = [&] {
+        infN2 = fn2 - (infO2 - fo2) * fn2 / inert;
+        infHe = fhe - (infO2 - fo2) * fhe / inert;
+    };
+    if (sensorDriven) {
+        if (sp < pa)
+            infO2 = sp / pa;
+        if (infO2 < 1 && inert > 0)
+            diluteInerts();
+    } else {
+        if (inert > 0 && sp < pa) {
+            infO2 = sp / pa;
+            diluteInerts();
+        }
+        if (infO2 == 1)
+            ppO2 = pa;
+    }
+    seg.InfO2 = float(infO2);
+    seg.InfN2 = float(infN2);
+    seg.InfHe = float(infHe);
+    seg.ppO2 = float(ppO2);
+    seg.ppN2 = float(infN2 * pa);
+    seg.ppHe = float(infHe * pa);
+}
+
+// Collects (group, sample index) pairs: a pair is added when the group changes, at most 31 of them,
+// and the list always ends with group 255.
+class BailSwapRecorder
+{
+public:
+    BailSwapRecorder();
+    void record(int group, int index)
+    {
+        if (group != m_lastGroup)
+            add(group, index);
+    }
+    const TBailSwap &list() const { return m_list; }
+
+private:
+    void add(int group, int index);
+
+    TBailSwap m_list{};
+    int m_count = 0;
+    int m_lastGroup = 0;
+};
+
+// Segments between two decompression stops whose stop vanished for at most two minutes take the
+// next stop's depth, time and time to surface; a longer gap stays as the device logged it, and so does
+// a gap closed only by the last sample. Works while the samples are decoded, so that a long dive's
+// segments are not walked a second time.
+class GapBridger
+{
+public:
+    GapBridger(bool enabled, int samplePeriodx4);
+    // After segment `index` (the samples count from 1) has been appended.
+    void add(std::vector<TDiveSeg> &segments, int index)
+    {
+        if (m_enabled)
+            step(segments, index);
+    }
+
+private:
+    void step(std::vector<TDiveSeg> &segments, int index);
+
+    bool m_enabled;
+    int m_window = 0;
+    bool m_hadStop = false;
+    int m_runStart = -1;
+    int m_fillFrom = -1; // a run to fill once its closing stop proves not to be the last sample
+    int m_fillStop = -1;
+};
+
+} // namespace SampleRules

@@ -1,0 +1,307 @@
+#include "TdcLogDecoder.h"
+
+#include "Ansi.h"
+#include "LittleEndian.h"
+#include "SampleRules.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace TdcRecords {
+
+int slotOfBit(int bit, int mapping)
+{
+    const int slot = (mapping == 2 || bit == 0) ? bit : bit + 1;
+    return slot < kSlotCount ? slot : -1;
+}
+
+int slotSize(int slot)
+{
+    if (slot < 0 || slot >= 14)
+        return 0;
+    return slot < 4 ? 4 : (slot < 10 ? 2 : 1);
+}
+
+} // namespace TdcRecords
+
+namespace {
+
+using namespace TdcRecords;
+
+constexpr qsizetype kSettingsOffset = 320;
+constexpr qsizetype kGasCountOffset = 368;
+constexpr qsizetype kGasEntriesOffset = 370;
+constexpr double kDayNumberOf1970 = 25569; // 1970-01-01
+constexpr double kSecondsPerDay = 86400;
+
+enum Slot {
+    slErrors = 0,
+    slSensor = 2,
+    slTemp = 4,
+    slDepth = 5,
+    slStopDepth = 6,
+    slTTS = 9,
+    slStopOrNdl = 10,
+    slSetpoint = 11,
+    slGasIndex = 12,
+    slGasSet = 13
+};
+
+struct FieldPlan
+{
+    std::array<std::int8_t, 16> slot{};
+    std::array<std::int8_t, 16> size{};
+};
+
+FieldPlan planFor(int mapping)
+{
+    FieldPlan plan;
+    for (int bit = 0; bit < 16; ++bit) {
+        plan.slot[size_t(bit)] = std::int8_t(slotOfBit(bit, mapping));
+        plan.size[size_t(bit)] = std::int8_t(slotSize(slotOfBit(bit, mapping)));
+    }
+    return plan;
+}
+
+// The sensor field is stored with the two bytes of each 16-bit half exchanged.
+std::uint32_t swapHalves(std::uint32_t v)
+{
+    return ((v & 0x00FF00FFu) << 8) | ((v >> 8) & 0x00FF00FFu);
+}
+
+void readHeader(QByteArrayView p, const QString &fileName, DecodedLog &out)
+{
+    TDiveData &info = out.dive.Info;
+    const int timeZoneQuarters = static_cast<std::int8_t>(LE::u8(p, 275));
+    const double zoneSeconds = timeZoneQuarters * 15 * 60.0;
+    const int units = LE::u8(p, 273);
+    info.Version = LE::u8(p, 256);
+    info.DiveNumber = LE::i32(p, 260);
+    info.Units_Imperial = units >> 4;
+    info.Temp_Imperial = units & 0x0F;
+    info.DiveStartTime = kDayNumberOf1970 + (LE::u32(p, 264) + zoneSeconds) / kSecondsPerDay;
+    info.DiveEndTime = kDayNumberOf1970 + (LE::u32(p, 280) + zoneSeconds) / kSecondsPerDay;
+    info.SurfInt = qint32(LE::u32(p, 268) / 60);
+    info.DiveTime = qint32(LE::u32(p, 284) / 60);
+    info.BatteryVoltStart = LE::u8(p, 277);
+    info.BatteryVoltEnd = LE::u8(p, 317);
+    info.CNSStart = LE::u8(p, 276);
+    info.CNSEnd = LE::u8(p, 316);
+    if (info.CNSEnd < info.CNSStart)
+        info.CNSEnd = 255;
+    if (LE::u16(p, 298) == 0xFFFF)
+        info.Errors |= 0x80000000u;
+    info.Elevation = float(LE::u16(p, 258));
+
+    const int model = LE::u8(p, kSettingsOffset + 24);
+    info.DC_Model = model;
+    if (LE::u8(p, 257) != 0) {
+        info.DecoModel = model;
+        if (model == 5) {
+            info.VPMConserve = LE::u8(p, kSettingsOffset + 28);
+            info.GFHi = LE::u8(p, kSettingsOffset + 40);
+        } else if (model == 4) {
+            info.GFLo = LE::u8(p, kSettingsOffset + 32);
+            info.GFHi = LE::u8(p, kSettingsOffset + 36);
+        } else {
+            info.VPMConserve = LE::u8(p, kSettingsOffset + 28);
+        }
+    }
+    const QString unit = fileName.left(8);
+    info.DC_sn =
+        Ansi::toAnsi(QString(unit.left(4) + u'-' + unit.mid(4) + QStringLiteral(": TDC-3"))).left(16);
+    const int firmware = LE::u16(p, 278);
+    out.firmwareText = QString::asprintf("%d.%.2d", firmware / 100, firmware % 100);
+}
+
+// Builds segments from the slot values as the records change them.
+class RecordWalk
+{
+public:
+    RecordWalk(QByteArrayView p, const GasSlots &gases, DecodedLog &out, int surfaceMillibar, bool imperial,
+               int gasKind, bool sensors)
+        : m_p(p), m_gases(gases), m_fractions(SampleRules::gasFractionTable(gases)), m_out(out),
+          m_rules(imperial, out.Base_Units, surfaceMillibar), m_gasKind(gasKind), m_sensors(sensors),
+          m_bridger(gasKind != 0, out.X1SamplePeriodx4)
+    {}
+
+    void run(qsizetype at, qint32 recordCount);
+    float maxDepth() const { return m_maxDepth; }
+
+private:
+    bool readFields(qsizetype &at, std::uint16_t mask, const FieldPlan &plan);
+    void addSegment(int recordNumber);
+    size_t gasSlotFor(int gasSet, int tableIndex);
+
+    QByteArrayView m_p;
+    const GasSlots &m_gases;
+    const std::array<SampleRules::GasFractions, kGasSlotCount + 1> m_fractions;
+    DecodedLog &m_out;
+    const SampleRules::DepthRules m_rules;
+    int m_gasKind;
+    bool m_sensors;
+    std::array<std::uint32_t, kSlotCount> m_slots{};
+    float m_maxDepth = 0;
+    SampleRules::BailSwapRecorder m_bailSwap;
+    SampleRules::GapBridger m_bridger;
+    int m_cachedSet = -1;
+    int m_cachedIndex = -1;
+    size_t m_cachedSlot = 0;
+};
+
+void RecordWalk::run(qsizetype at, qint32 recordCount)
+{
+    static const FieldPlan kMapping1 = planFor(1);
+    static const FieldPlan kMapping2 = planFor(2);
+    // Logs start in mapping 1; only a configuration record names the other one.
+    const FieldPlan *plan = &kMapping1;
+    const qsizetype end = m_p.size();
+    std::vector<TDiveSeg> &segments = m_out.dive.Segment;
+    // A hostile count must not reserve more than the data can hold.
+    const qsizetype fitting = std::max<qsizetype>(0, (end - at) / 2) + 2;
+    segments.reserve(size_t(std::max<qsizetype>(2, std::min<qsizetype>(recordCount, fitting))));
+    segments.push_back(surfaceBracket());
+    if (m_sensors)
+        m_out.dive.PO2Array.reserve(segments.capacity());
+    m_out.dive.PO2Array.push_back(TPO2Array{});
+
+    int record = 0;
+    while (at + 2 <= end) {
+        const std::uint16_t mask = LE::u16(m_p, at);
+        ++record;
+        if (record >= recordCount || mask == kEndMask)
+            break;
+        if (mask == kConfigMask) {
+            if (at + 4 > end)
+                break;
+            plan = LE::u16(m_p, at + 2) == 2 ? &kMapping2 : &kMapping1;
+            at += 4;
+            continue;
+        }
+        if (mask == 0 || mask == 0xFFFF)
+            at += 2;
+        else if (!readFields(at, mask, *plan))
+            break;
+        if (record > 1)
+            addSegment(record);
+    }
+    segments.push_back(surfaceBracket());
+    m_out.dive.PO2Array.push_back(TPO2Array{});
+    if (!m_sensors || segments.size() <= 2)
+        m_out.dive.PO2Array.clear();
+    if (m_gasKind == 3)
+        m_out.dive.PBailSwap = m_bailSwap.list();
+}
+
+bool RecordWalk::readFields(qsizetype &at, std::uint16_t mask, const FieldPlan &plan)
+{
+    qsizetype length = 0;
+    for (unsigned bits = mask; bits != 0; bits &= bits - 1)
+        length += plan.size[size_t(std::countr_zero(bits))];
+    if (at + 2 + length > m_p.size())
+        return false;
+    qsizetype field = at + 2;
+    for (unsigned bits = mask; bits != 0; bits &= bits - 1) {
+        const auto bit = size_t(std::countr_zero(bits));
+        const int size = plan.size[bit];
+        if (size == 0)
+            continue;
+        const int slot = plan.slot[bit];
+        std::uint32_t value =
+            size == 4 ? LE::u32(m_p, field) : (size == 2 ? LE::u16(m_p, field) : LE::u8(m_p, field));
+        if (slot == slSensor)
+            value = swapHalves(value);
+        m_slots[size_t(slot)] = value;
+        field += size;
+    }
+    at += 2 + ((length + 1) & ~qsizetype(1));
+    return true;
+}
+
+// The first slot of the set with the table index, slot 0 when none matches. Records rarely change
+// the gas, so the last answer is kept.
+size_t RecordWalk::gasSlotFor(int gasSet, int tableIndex)
+{
+    if (gasSet == m_cachedSet && tableIndex == m_cachedIndex)
+        return m_cachedSlot;
+    m_cachedSet = gasSet;
+    m_cachedIndex = tableIndex;
+    m_cachedSlot = 0;
+    for (size_t i = 0; i < m_gases.size(); ++i) {
+        if (m_gases[i].GasSet == gasSet && m_gases[i].Table_Index == tableIndex) {
+            m_cachedSlot = i;
+            break;
+        }
+    }
+    return m_cachedSlot;
+}
+
+void RecordWalk::addSegment(int recordNumber)
+{
+    std::vector<TDiveSeg> &segments = m_out.dive.Segment;
+    const std::uint32_t gasSetBits = m_slots[slGasSet];
+    const int gasSet = (gasSetBits & 0x80) ? 4 : ((gasSetBits & 0x40) ? 5 : m_gasKind);
+    const size_t gasSlot = gasSlotFor(gasSet, int(m_slots[slGasIndex]));
+    const std::uint32_t sensor = m_slots[slSensor];
+    const int sensorState = int(sensor >> 24);
+    const bool sensorDriven = m_sensors && !(sensorState & 0x08) && sensor >= 256;
+
+    TDiveSeg &seg = segments.emplace_back();
+    seg.Depth = m_rules.depth(int(m_slots[slDepth]));
+    m_maxDepth = std::max(m_maxDepth, seg.Depth);
+    SampleRules::applyGas(seg, m_fractions[gasSlot], int(m_slots[slSetpoint]), sensorDriven,
+                          m_rules.ambientPressure(seg.Depth));
+    seg.FirstStopDepth = m_rules.firstStopDepth(int(m_slots[slStopDepth]));
+    seg.WaterTemp = static_cast<std::int16_t>(m_slots[slTemp]);
+    seg.TTS = int(m_slots[slTTS]);
+    const std::uint32_t stopOrNdl = m_slots[slStopOrNdl];
+    seg.FirstStopTime = (stopOrNdl & 0x80) ? int(stopOrNdl & 0x7F) : 0;
+    seg.NDL = (stopOrNdl & 0x80) ? 0 : int(stopOrNdl & 0x7F);
+    seg.ErrorFlags = m_slots[slErrors];
+    m_bridger.add(segments, int(segments.size() - 1));
+
+    if (m_sensors) {
+        std::vector<TPO2Array> &po2 = m_out.dive.PO2Array;
+        const TPO2Array cells = {std::uint8_t(sensor), std::uint8_t(sensor >> 8), std::uint8_t(sensor >> 16),
+                                 std::uint8_t(sensor >> 24)};
+        po2.push_back(cells);
+        if (po2.size() == 3 && po2[1] == TPO2Array{})
+            po2[1] = cells;
+    }
+    if (m_gasKind == 3)
+        m_bailSwap.record(gasSet == 5 ? 2 : (gasSet == 4 ? 1 : 0), recordNumber);
+}
+
+} // namespace
+
+DecodeStatus decodeTdcLog(QByteArrayView p, const QString &fileName, DecodedLog &out)
+{
+    if (p.size() < kGasEntriesOffset)
+        return DecodeStatus::Defective;
+    const qint32 recordCount = LE::i32(p, 288);
+    if (recordCount < 3)
+        return DecodeStatus::TooShort;
+    const int gasCount = LE::u8(p, kGasCountOffset);
+    const qsizetype gasEnd = kGasEntriesOffset + gasCount * kLogGasSize;
+    const int period = LE::u8(p, 272);
+    if (p.size() < gasEnd || period == 0)
+        return DecodeStatus::Defective;
+
+    const int gasKind = LE::u8(p, 257);
+    const bool imperial = (LE::u8(p, 273) >> 4) != 0;
+    out.hasGasTable = gasKind != 0;
+    out.X1SamplePeriodx4 = period * 4;
+    out.Base_Units = DeviceLogTables::baseUnits(imperial, LE::u8(p, kSettingsOffset + 22));
+    readHeader(p, fileName, out);
+
+    GasSlots gases{};
+    for (int e = 0; e < std::min(gasCount, kGasSlotCount); ++e)
+        gases[size_t(e)] = readLogGas(p, kGasEntriesOffset + e * kLogGasSize);
+
+    RecordWalk walk(p, gases, out, LE::u16(p, 258), imperial, gasKind, (LE::u8(p, 274) & 0x01) != 0);
+    walk.run((gasEnd + 3) & ~qsizetype(3), recordCount);
+    const auto segments = qint32(out.dive.Segment.size());
+    out.dive.Info.SegCount = segments > 2 ? segments : 0;
+    out.dive.Info.MaxDepth = walk.maxDepth();
+    return DecodeStatus::Ok;
+}

@@ -1,0 +1,195 @@
+#include "X1LogDecoder.h"
+
+#include "Ansi.h"
+#include "LittleEndian.h"
+#include "SampleRules.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr qsizetype kIdentityOffset = 328;
+constexpr qsizetype kIdentitySize = 16;
+constexpr qsizetype kSettingsOffset = 344;
+constexpr qsizetype kSettingsUsedSize = 38; // bytes 0..37 of the block are read
+constexpr qsizetype kSamplesWithoutGasTable = kSettingsOffset + 4;
+constexpr double kDayNumberOf2000 = 36526; // 2000-01-01
+constexpr double kSecondsPerDay = 86400;
+
+struct X1Layout
+{
+    int version = 0;
+    int gasKind = 0;
+    bool sensors = false;
+    bool imperial = false;
+    qsizetype sampleSize = 0;
+    qsizetype samplesAt = 0;
+    qint32 sampleCount = 0;
+};
+
+// Checks that every byte the decoder reads is in the payload.
+bool readLayout(QByteArrayView p, X1Layout &layout)
+{
+    if (p.size() < kSamplesWithoutGasTable)
+        return false;
+    layout.version = LE::u8(p, 257);
+    const int flags = LE::u8(p, 326);
+    layout.gasKind = flags & 0x03;
+    layout.imperial = (flags & 0x80) != 0;
+    const bool sensorFlag = (flags & 0x04) != 0;
+    layout.sampleCount = LE::i32(p, 284);
+    if (layout.sampleCount < 0 || LE::u8(p, 327) >= DeviceLogTables::kX1SamplePeriodx4.size())
+        return false;
+
+    if (layout.gasKind == 0) {
+        layout.sampleSize = 6;
+        layout.samplesAt = kSamplesWithoutGasTable;
+    } else {
+        if (p.size() < kSettingsOffset + kSettingsUsedSize)
+            return false;
+        layout.sampleSize = (layout.version != 1 && sensorFlag) ? 22 : 18;
+        layout.samplesAt =
+            kSettingsOffset + LE::u8(p, kSettingsOffset) + LE::u8(p, kSettingsOffset + 3) * kLogGasSize;
+    }
+    layout.sensors = layout.version > 1 && sensorFlag && layout.sampleSize == 22;
+    return layout.samplesAt <= p.size() &&
+           (p.size() - layout.samplesAt) / layout.sampleSize >= layout.sampleCount;
+}
+
+void splitIdentity(QByteArrayView p, TDiveData &info, QString &firmwareText)
+{
+    const char *raw = p.data() + kIdentityOffset;
+    QByteArray text(raw, qsizetype(strnlen(raw, kIdentitySize)));
+    if (!text.contains("DR5"))
+        text += "-X1";
+    const qsizetype dash = text.indexOf('-');
+    info.DC_sn = (dash < 0 ? text : text.left(dash)).left(16);
+    firmwareText = dash < 0 ? QString() : Ansi::fromAnsi(text.mid(dash + 1).left(100));
+}
+
+void readSettings(QByteArrayView p, TDiveData &info)
+{
+    const int modelByte = LE::u8(p, kSettingsOffset + 5);
+    info.DecoModel = modelByte & 0x0F;
+    const int conserve = modelByte >> 4;
+    const int gfLow = LE::u8(p, kSettingsOffset + 36);
+    const int gfHigh = LE::u8(p, kSettingsOffset + 37);
+    if (info.DecoModel == 5) {
+        info.VPMConserve = conserve;
+        info.GFHi = gfHigh;
+    } else if (info.DecoModel == 4) {
+        info.GFLo = gfLow;
+        info.GFHi = gfHigh;
+    } else {
+        info.VPMConserve = conserve;
+    }
+    const int first = LE::u8(p, kSettingsOffset + 34);
+    const int second = LE::u8(p, kSettingsOffset + 35);
+    const bool exchange = first < second && second != 255;
+    info.BatteryVoltStart = exchange ? second : first;
+    info.BatteryVoltEnd = exchange ? first : second;
+    info.CNSStart = LE::u8(p, kSettingsOffset + 32);
+    info.CNSEnd = LE::u8(p, kSettingsOffset + 33);
+}
+
+GasSlots readGasTable(QByteArrayView p)
+{
+    GasSlots slots{};
+    const qsizetype at = kSettingsOffset + LE::u8(p, kSettingsOffset);
+    const int count = LE::u8(p, kSettingsOffset + 3);
+    for (int e = 0; e < count; ++e) {
+        const TLogGasStruct gas = readLogGas(p, at + e * kLogGasSize);
+        if (gas.Table_Index < kGasSlotCount)
+            slots[gas.Table_Index] = gas;
+    }
+    return slots;
+}
+
+int gasGroup(int tableIndex)
+{
+    return tableIndex < 20 ? 0 : (tableIndex < 25 ? 1 : 2);
+}
+
+} // namespace
+
+DecodeStatus decodeX1Log(QByteArrayView p, DecodedLog &out)
+{
+    X1Layout layout;
+    if (!readLayout(p, layout))
+        return DecodeStatus::Defective;
+
+    const bool hasGasTable = layout.gasKind != 0;
+    const int surfaceMillibar = LE::u16(p, 258);
+    const int waterType = LE::u8(p, kSettingsOffset + 2);
+    out.hasGasTable = hasGasTable;
+    out.X1SamplePeriodx4 = DeviceLogTables::kX1SamplePeriodx4[LE::u8(p, 327)];
+    out.Base_Units = DeviceLogTables::baseUnits(layout.imperial, waterType);
+
+    TDiveData &info = out.dive.Info;
+    info.Version = layout.version;
+    info.DiveNumber = LE::u16(p, 296) + 1;
+    info.SegCount = layout.sampleCount == 0 ? 0 : layout.sampleCount + 2;
+    info.Units_Imperial = info.Temp_Imperial = layout.imperial ? 1 : 0;
+    info.DiveStartTime = kDayNumberOf2000 + LE::u32(p, 260) / kSecondsPerDay;
+    info.DiveEndTime = kDayNumberOf2000 + LE::u32(p, 264) / kSecondsPerDay;
+    info.SurfInt = qint32(LE::u32(p, 268) / 60);
+    info.DiveTime = qint32(LE::u32(p, 272) / 60);
+    info.DC_Model = -1;
+    info.Elevation = float(surfaceMillibar);
+    splitIdentity(p, info, out.firmwareText);
+
+    GasSlots slots{};
+    if (hasGasTable) {
+        readSettings(p, info);
+        slots = readGasTable(p);
+    }
+
+    const qsizetype count = layout.sampleCount;
+    std::vector<TDiveSeg> &segments = out.dive.Segment;
+    segments.reserve(size_t(count + 2));
+    segments.push_back(surfaceBracket());
+    if (layout.sensors)
+        out.dive.PO2Array.assign(size_t(info.SegCount), TPO2Array{});
+    SampleRules::BailSwapRecorder bailSwap;
+    SampleRules::GapBridger bridger(hasGasTable, out.X1SamplePeriodx4);
+
+    float maxDepth = 0;
+    const SampleRules::DepthRules rules(layout.imperial, out.Base_Units, surfaceMillibar);
+    const auto fractions = SampleRules::gasFractionTable(slots);
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype s = layout.samplesAt + i * layout.sampleSize;
+        TDiveSeg &seg = segments.emplace_back(); // in place: no copy per sample
+        seg.Depth = rules.depth(LE::u16(p, s));
+        seg.WaterTemp = LE::i16(p, s + 2);
+        maxDepth = std::max(maxDepth, seg.Depth);
+        if (!hasGasTable) {
+            seg.CircuitType = ctNone;
+            continue;
+        }
+        const int minutes = LE::u16(p, s + 10) >> 2;
+        const int setpoint = LE::u8(p, s + 12);
+        const int gasSlot = LE::u8(p, s + 14) >> 2;
+        const size_t slot = gasSlot < kGasSlotCount ? size_t(gasSlot) : kGasSlotCount;
+        int sensorState = 0;
+        if (layout.sensors) {
+            std::memcpy(out.dive.PO2Array[size_t(i + 1)].data(), p.data() + s + 18, 4);
+            sensorState = LE::u8(p, s + 18);
+        }
+        const bool sensorDriven = layout.sensors && !(sensorState & 0x08) && (sensorState >> 4) != 0;
+        SampleRules::applyGas(seg, fractions[slot], setpoint, sensorDriven, rules.ambientPressure(seg.Depth));
+        seg.FirstStopDepth = rules.firstStopDepth(LE::u16(p, s + 8));
+        seg.FirstStopTime = LE::u8(p, s + 13);
+        seg.TTS = (seg.FirstStopTime != 0 && minutes != 0x3FFF) ? minutes : 0;
+        seg.NDL = seg.FirstStopTime == 0 ? minutes : 0;
+        seg.ErrorFlags = LE::u16(p, s + 16);
+        if (layout.gasKind == 2)
+            bailSwap.record(gasGroup(slot < kGasSlotCount ? slots[slot].Table_Index : 0), int(i));
+        bridger.add(segments, int(i + 1));
+    }
+    segments.push_back(surfaceBracket());
+    info.MaxDepth = maxDepth;
+    if (layout.gasKind == 2)
+        out.dive.PBailSwap = bailSwap.list();
+    return DecodeStatus::Ok;
+}
