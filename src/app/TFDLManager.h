@@ -3,8 +3,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class AboutTab;
+class DiveLogsTab;
 class PageControl;
+class TFDetails;
+class TFPO2CalView;
+class TFRename;
 class QPushButton;
 class RadioGroup;
 
@@ -34,6 +40,13 @@ public:
     bool updateCheckDue() const { return m_updateCheckDue; }
     // The dive named on the command line (file name without extension), once it has been opened.
     QString commandLineDive() const { return m_commandLineDive; }
+    DiveLogsTab *diveLogs() const { return m_diveLogs; }
+    TFRename *renameDialog() const { return m_rename; }
+    TFDetails *detailsWindow() const { return m_details.get(); }
+    TFPO2CalView *po2CalView() const { return m_po2CalView; }
+
+    // The details table is rebuilt at its next showing unless current.
+    void markDetailsTable(bool current);
 
     QString Version;
     QString ComPort;
@@ -73,7 +86,6 @@ private:
 
     // Queued calls to itself, named after what they do.
     void openCommandLineDive();
-    void markDetailsTable(bool current);
 
     QStringList m_arguments;
     bool m_shown = false;
@@ -86,4 +98,8 @@ private:
     RadioGroup *m_radioGroupVDB = nullptr;
     QPushButton *m_buttonHelp = nullptr;
     QPushButton *m_buttonClose = nullptr;
+    DiveLogsTab *m_diveLogs = nullptr;
+    TFRename *m_rename = nullptr;
+    TFPO2CalView *m_po2CalView = nullptr;
+    std::unique_ptr<TFDetails> m_details;
 };

@@ -5,13 +5,8 @@ namespace Cli {
 const std::vector<Command> &commands()
 {
     static const std::vector<Command> all = {
-        sealCommand(),
-        unsealCommand(),
-        foldersCommand(),
-        summaryCommand(),
-        bookmarksCommand(),
-        pdeCommand(),
-        calibrationsCommand(),
+        sealCommand(), unsealCommand(),       foldersCommand(), summaryCommand(), bookmarksCommand(),
+        pdeCommand(),  calibrationsCommand(), listCommand(),    renameCommand(),  detailsCommand(),
     };
     return all;
 }

@@ -16,5 +16,8 @@ Command summaryCommand();
 Command bookmarksCommand();
 Command pdeCommand();
 Command calibrationsCommand();
+Command listCommand();
+Command renameCommand();
+Command detailsCommand();
 
 } // namespace Cli
