@@ -243,8 +243,10 @@ void DiveLogsTab::ButtonViewClick()
         const std::optional<DiveViewRequest> request = requestFor(i);
         if (!request)
             return;
-        if (QWidget *window = m_diveWindows.view(*request, MasterFileList[i]))
+        if (QWidget *window = m_diveWindows.view(*request, MasterFileList[i])) {
+            m_diveWindows.setMasterIndex(window, i);
             last = window;
+        }
     }
     DiveWindows::bringToFront(last);
 }
@@ -262,6 +264,7 @@ void DiveLogsTab::NextBack(int Direction, QWidget *viewer)
     QWidget *next = m_diveWindows.findOpen(request->Tag, MasterFileList[j]);
     if (next) {
         next->showNormal();
+        m_diveWindows.setMasterIndex(next, j); // the list may have been rebuilt since it opened
     } else {
         next = m_diveWindows.open(*request);
         if (!next)
