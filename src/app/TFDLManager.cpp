@@ -4,6 +4,8 @@
 #include "AboutTab.h"
 #include "CommaText.h"
 #include "DayNumber.h"
+#include "DiveLogsTab.h"
+#include "DiveSmryThread.h"
 #include "Folders.h"
 #include "MessageBox.h"
 #include "PageControl.h"
@@ -11,6 +13,9 @@
 #include "Settings.h"
 #include "Shell.h"
 #include "StartupRules.h"
+#include "TFDetails.h"
+#include "TFPO2CalView.h"
+#include "TFRename.h"
 #include "Version.h"
 
 #include <QDir>
@@ -39,6 +44,10 @@ TFDLManager::TFDLManager(const QStringList &arguments, QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/NereonLogo.png")));
     setFixedSize(kClientSize);
     createControls();
+    m_rename = new TFRename(this);
+    m_po2CalView = new TFPO2CalView(this);
+    m_details = std::make_unique<TFDetails>();
+    m_details->setLaunchDiveGraph([this](const QString &name) { m_diveLogs->LaunchDiveGraph(name); });
     FormCreate();
 }
 
@@ -54,7 +63,8 @@ void TFDLManager::createControls()
     m_aboutTab = new AboutTab(AboutLinks::fromSettings());
     m_pageControl->addTab(m_aboutTab, QStringLiteral("About"));
     m_pageControl->addTab(createUploadTab(), QStringLiteral("Retrieve dives"));
-    m_pageControl->addTab(emptyTab("TabSheetView"), QStringLiteral("Dive logs"));
+    m_diveLogs = new DiveLogsTab(this);
+    m_pageControl->addTab(m_diveLogs, QStringLiteral("Dive logs"));
     m_pageControl->addTab(createDataBaseTab(), QStringLiteral("Dive database"));
     m_pageControl->addTab(emptyTab("TabSheetDAN"), QStringLiteral("DAN upload"));
     m_pageControl->addTab(emptyTab("TabSheetUtils"), QStringLiteral("Settings"));
@@ -203,13 +213,19 @@ void TFDLManager::FormShow()
 void TFDLManager::openCommandLineDive()
 {
     m_commandLineDive = QFileInfo(m_arguments.first()).fileName().remove(kNrdive);
-    m_pageControl->setCurrentIndex(tabView);
+    if (m_pageControl->currentIndex() == tabView)
+        m_diveLogs->TabSheetViewShow();
+    else
+        m_pageControl->setCurrentIndex(tabView); // lists the dives
     repaint();
+    m_diveLogs->updateButtonStates();
+    m_diveLogs->LaunchDiveGraph(m_commandLineDive);
 }
 
 void TFDLManager::markDetailsTable(bool current)
 {
     RebuildDetailsReqd = !current;
+    m_details->setRebuildReqd(RebuildDetailsReqd);
 }
 
 void TFDLManager::startBackgroundConversion()
@@ -226,6 +242,7 @@ void TFDLManager::FormDestroy()
         ConvertLtoSThd->wait();
         ConvertLtoSThd.reset();
     }
+    StopSummaryBuild();
     deleteOldInstallers();
 }
 
@@ -242,7 +259,7 @@ void TFDLManager::writeSettings()
     settings.writeString(QStringLiteral("FormPos"), StartupRules::formPosText(pos));
     if (!CustomColor.isEmpty())
         settings.writeString(QStringLiteral("CustomColor"), CommaText::join(CustomColor));
-    if (RebuildDetailsReqd)
+    if (RebuildDetailsReqd || SummaryBuildRunning())
         settings.writeBool(QStringLiteral("RebuildDetailsReqd"), true);
     else
         settings.deleteValue(QStringLiteral("RebuildDetailsReqd"));
@@ -267,6 +284,8 @@ void TFDLManager::ButtonHelpClick()
 
 void TFDLManager::PageControlChange(int index)
 {
+    if (index == tabView)
+        m_diveLogs->TabSheetViewShow();
     if (index != tabDataBase)
         return;
     const std::optional<Settings> settings = Settings::openForReading();

@@ -7,8 +7,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class AboutTab;
+class DiveLogsTab;
 class PageControl;
+class TFDetails;
+class TFPO2CalView;
+class TFRename;
 class QPushButton;
 class RadioGroup;
 
@@ -38,6 +44,13 @@ public:
     bool updateCheckDue() const { return m_updateCheckDue; }
     // The dive named on the command line (file name without extension), once it has been opened.
     QString commandLineDive() const { return m_commandLineDive; }
+    DiveLogsTab *diveLogs() const { return m_diveLogs; }
+    TFRename *renameDialog() const { return m_rename; }
+    TFDetails *detailsWindow() const { return m_details.get(); }
+    TFPO2CalView *po2CalView() const { return m_po2CalView; }
+
+    // The details table is rebuilt at its next showing unless current.
+    void markDetailsTable(bool current);
 
     QString Version;
     QString ComPort;
@@ -78,7 +91,6 @@ private:
 
     // Queued calls to itself, named after what they do.
     void openCommandLineDive();
-    void markDetailsTable(bool current);
     void startBackgroundConversion();
 
     QStringList m_arguments;
@@ -92,4 +104,8 @@ private:
     RadioGroup *m_radioGroupVDB = nullptr;
     QPushButton *m_buttonHelp = nullptr;
     QPushButton *m_buttonClose = nullptr;
+    DiveLogsTab *m_diveLogs = nullptr;
+    TFRename *m_rename = nullptr;
+    TFPO2CalView *m_po2CalView = nullptr;
+    std::unique_ptr<TFDetails> m_details;
 };

@@ -16,6 +16,8 @@ const std::vector<Command> &commands()
         transferCommand(),
         renderCommand(),
         showCommand(),
+        sealCommand(), unsealCommand(),       foldersCommand(), summaryCommand(), bookmarksCommand(),
+        pdeCommand(),  calibrationsCommand(), listCommand(),    renameCommand(),  detailsCommand(),
     };
     return all;
 }

@@ -20,5 +20,8 @@ Command convertCommand();
 Command transferCommand();
 Command renderCommand();
 Command showCommand();
+Command listCommand();
+Command renameCommand();
+Command detailsCommand();
 
 } // namespace Cli

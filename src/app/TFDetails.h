@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class DetailsModel;
+class QPushButton;
+class QTableView;
+
+// The "Dive details" window: one row per dive from the summary cache, sortable by any column, with
+// totals and an export of the whole table. Created once; closing only hides it.
+class TFDetails : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFDetails(QWidget *parent = nullptr);
+    ~TFDetails() override;
+
+    bool RebuildReqd() const { return m_rebuildReqd; }
+    void setRebuildReqd(bool value);
+
+    // Shows the window, rebuilding the rows first when asked to or when there are none.
+    void showDetails();
+    void BuildDetailsRows();
+    void ListViewColumnClick(int column);
+    void ButtonTotalsClick();
+    void ButtonExportClick();
+
+    // Called with the dive file name of a double-clicked row.
+    void setLaunchDiveGraph(std::function<void(const QString &name)> launch) { m_launch = std::move(launch); }
+
+    // Tests give the save dialog's answer in advance; an empty name is a cancelled dialog.
+    static void setNextFileName(const QString &fileName);
+
+    DetailsModel *model() const { return m_model; }
+    QTableView *listView() const { return m_listView; }
+    int ColumnToSort = 0;
+    bool ColumnDirection = false;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QString chooseExportFile();
+
+    bool m_rebuildReqd = false;
+    bool m_redrawListReqd = false;
+    DetailsModel *m_model = nullptr;
+    QTableView *m_listView = nullptr;
+    QPushButton *m_buttonExport = nullptr;
+    QPushButton *m_buttonTotals = nullptr;
+    QPushButton *m_buttonOK = nullptr;
+    QString m_exportFolder;
+    std::function<void(const QString &)> m_launch;
+};

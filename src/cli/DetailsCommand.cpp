@@ -1,0 +1,50 @@
+#include "Commands.h"
+
+#include "Ansi.h"
+#include "AtomicFile.h"
+#include "DetailsTable.h"
+#include "DiveSummary.h"
+#include "Folders.h"
+
+namespace Cli {
+namespace {
+
+int details(const QStringList &arguments)
+{
+    const bool toFile = arguments.size() == 2 &&
+                        (arguments[0] == QLatin1String("--csv") || arguments[0] == QLatin1String("--txt"));
+    if (!arguments.isEmpty() && !toFile)
+        return fail(ExitUsage, QStringLiteral("usage: nrdlm-cli details [--csv|--txt FILE]"));
+    if (!LoadSummaryCache()) {
+        RebuildSummaryCache(SummaryDiveNames(Folders::current().storeFolder), BuildSummary,
+                            [] { return false; });
+        SaveSummaryCache();
+    }
+    const QList<DetailsTable::Row> rows = DetailsTable::cacheRows();
+    if (!toFile) {
+        out() << Ansi::fromAnsi(DetailsTable::exportText(rows, u'\t')).remove(u'\r');
+        out().flush();
+        return ExitOk;
+    }
+    // As the window does: an empty table writes nothing.
+    if (rows.isEmpty())
+        return ExitOk;
+    const QChar separator =
+        arguments[0] == QLatin1String("--txt") ? QChar(u'\t') : DetailsTable::separatorFor({});
+    QString error;
+    if (!AtomicFile::write(arguments[1], DetailsTable::exportText(rows, separator), &error))
+        return fail(ExitFailure, arguments[1] + QStringLiteral(": ") + error);
+    return ExitOk;
+}
+
+} // namespace
+
+Command detailsCommand()
+{
+    return {
+        QStringLiteral("details"), QStringLiteral("[--csv|--txt FILE]"),
+        QStringLiteral("Print the dive details table, or save it comma (list separator) or TAB delimited."),
+        details};
+}
+
+} // namespace Cli

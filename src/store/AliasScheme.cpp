@@ -1,0 +1,152 @@
+#include "AliasScheme.h"
+
+#include "DayNumber.h"
+#include "IniFile.h"
+#include "LocaleFormats.h"
+#include "SerialMap.h"
+#include "Settings.h"
+
+namespace {
+
+const QString kAliases = QLatin1String(SerialMap::kAliasSection);
+const QString kKind = QStringLiteral("FilenameAlias");
+const QString kAddSub = QStringLiteral("FilenameAliasAddSub");
+const QString kNum = QStringLiteral("FilenameAliasNum");
+const QString kDate = QStringLiteral("FilenameAliasDate");
+const QString kExtraNum = QStringLiteral("FilenameAliasExtraNum");
+
+int numberOrZero(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+namespace AliasScheme {
+
+int Scheme::offset() const
+{
+    return addSub ? numberOrZero(extraNum) : 0;
+}
+
+Scheme LoadAliasSettings(Scheme scheme, bool *kindStored)
+{
+    if (kindStored)
+        *kindStored = false;
+    const std::optional<Settings> settings = Settings::openForReading();
+    if (!settings)
+        return scheme;
+    if (settings->valueExists(kKind)) {
+        scheme.kind = settings->readInteger(kKind);
+        if (kindStored)
+            *kindStored = true;
+    }
+    scheme.addSub = settings->readBool(kAddSub, scheme.addSub);
+    scheme.aliasNum = settings->readString(kNum, scheme.aliasNum);
+    scheme.aliasDate = settings->readString(kDate, scheme.aliasDate);
+    scheme.extraNum = settings->readString(kExtraNum, scheme.extraNum);
+    return scheme;
+}
+
+void SaveAliasSettings(const Scheme &scheme)
+{
+    Settings settings = Settings::openForWriting();
+    settings.writeInteger(kKind, scheme.kind);
+    settings.writeBool(kAddSub, scheme.addSub);
+    settings.writeString(kNum, scheme.aliasNum);
+    settings.writeString(kDate, scheme.aliasDate);
+    settings.writeString(kExtraNum, scheme.extraNum);
+}
+
+QString exampleText(const Scheme &scheme, QDate today, const QLocale &locale)
+{
+    switch (scheme.kind) {
+    case akDiveNumber:
+        return u' ' + scheme.aliasNum + u' ' + QString::number(225 + scheme.offset());
+    case akDate:
+        return u' ' + scheme.aliasDate + u' ' +
+               locale.toString(today, LocaleFormats::shortDateFormat(locale));
+    default:
+        return QStringLiteral(" 186 ") + locale.toString(today, QStringLiteral("dd-MMM-yyyy"));
+    }
+}
+
+QString defaultAlias(const Scheme &scheme, int diveNumber, double diveStartTime, const QLocale &locale)
+{
+    switch (scheme.kind) {
+    case akDiveNumber:
+        return scheme.aliasNum + u' ' + QString::number(diveNumber + scheme.offset());
+    case akDate:
+        return scheme.aliasDate + u' ' +
+               locale.toString(DayNumber::toDateTime(diveStartTime).date(),
+                               LocaleFormats::shortDateFormat(locale));
+    default:
+        return QString();
+    }
+}
+
+QString cleanAlias(const QString &alias)
+{
+    QString text = alias;
+    for (QChar &c : text) {
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    return text.trimmed();
+}
+
+bool isUsableName(const QString &name)
+{
+    if (name.trimmed().isEmpty() || name.startsWith(u';'))
+        return false;
+    for (QChar c : name) {
+        if (c == u'[' || c == u']' || c == u'=' || c == u'\r' || c == u'\n')
+            return false;
+    }
+    return true;
+}
+
+bool SetAlias(const QString &mapPath, const QString &name, const QString &alias)
+{
+    if (!isUsableName(name))
+        return false;
+    IniFile ini(mapPath);
+    const QString text = cleanAlias(alias);
+    if (text.isEmpty())
+        return !ini.valueExists(kAliases, name) || ini.deleteKey(kAliases, name);
+    // Written in place of the old entry: IniFile replaces a key's value where it stands.
+    return ini.writeString(kAliases, name, text);
+}
+
+QString Alias(const QString &mapPath, const QString &name)
+{
+    const IniFile ini(mapPath);
+    return ini.readString(kAliases, name);
+}
+
+QString ApplyDefaultAliases(const Scheme &scheme, const QList<TNewDiveUpload> &dives, const QString &mapPath,
+                            const QLocale &locale)
+{
+    QString result;
+    if (scheme.kind == akOff)
+        return result;
+    QList<std::pair<QString, QString>> entries;
+    for (const TNewDiveUpload &dive : dives) {
+        const QString alias = defaultAlias(scheme, dive.DiveNumber, dive.DiveData.DiveStartTime, locale);
+        result += alias + QStringLiteral(", ");
+        QString name = dive.FileName;
+        if (name.endsWith(QLatin1String(".nrdive")))
+            name.chop(7);
+        if (isUsableName(name) && !cleanAlias(alias).isEmpty())
+            entries.append({name, cleanAlias(alias)});
+    }
+    if (!entries.isEmpty()) {
+        IniFile ini(mapPath);
+        ini.writeStrings(kAliases, entries);
+    }
+    return result;
+}
+
+} // namespace AliasScheme

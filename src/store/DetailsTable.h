@@ -1,0 +1,74 @@
+#pragma once
+
+#include "DiveSummaryRecord.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+// The dive details table without widgets: the texts of each row from a summary record, the column
+// comparisons, the totals and the exported text. The window and nrdlm-cli share it.
+namespace DetailsTable {
+
+inline constexpr int kColumnCount = 18;
+enum Column {
+    colSerial = 0,
+    colNumber = 1,
+    colDate = 2,
+    colTime = 3,
+    colDepth = 4,
+    colDiveTime = 5,
+    colModel = 6,
+    colCons = 7,
+    colCircuit = 8,
+    colFO2 = 9,
+    colFHe = 10,
+    colFN2 = 11,
+    colTTS = 12,
+    colFirstStop = 13,
+    colCNS = 14,
+    colMb = 15,
+    colTemp = 16,
+    colDescription = 17
+};
+
+QStringList columnCaptions();
+// Serial, temperature and description are left aligned, the others right aligned.
+bool leftAligned(int column);
+
+QString modelName(int decoModel);
+
+struct Row
+{
+    DiveSummaryRecord record;
+    QStringList texts; // one per column; texts[0] is the row caption
+};
+
+QStringList rowTexts(const DiveSummaryRecord &record, const QLocale &locale = QLocale::system());
+// Every record of the summary cache in cache order.
+QList<Row> cacheRows(const QLocale &locale = QLocale::system());
+QList<Row> rowsOf(const QList<DiveSummaryRecord> &records, const QLocale &locale = QLocale::system());
+
+// Negative, 0 or positive as a sorts before, with or after b in ascending order of the column.
+// Serials that are hexadecimal numbers compare by value and come before any other serial; the others
+// compare as text.
+int compare(const DiveSummaryRecord &a, const DiveSummaryRecord &b, int column);
+// ascending is the state of the direction flag after its flip; rows that compare equal keep their order.
+void sortRows(QList<Row> &rows, int column, bool ascending);
+
+struct Totals
+{
+    int dives = 0;
+    qint64 minutes = 0; // each dive's length rounded to whole minutes first
+};
+Totals totals(const QList<DiveSummaryRecord> &records);
+QString totalsText(const Totals &totals);
+
+// TAB when the file name contains ".txt", otherwise the locale's list separator.
+QChar separatorFor(const QString &fileName, const QLocale &locale = QLocale::system());
+// Captions, then every row, each field followed by the separator; Windows-1252 with CR LF.
+QByteArray exportText(const QList<Row> &rows, QChar separator);
+
+} // namespace DetailsTable

@@ -1,0 +1,512 @@
+#include "DiveLogsTab.h"
+#include "DetailsModel.h"
+#include "DiveSmryThread.h"
+#include "DiveSummary.h"
+#include "IniFile.h"
+#include "MessageBox.h"
+#include "PO2Calibration.h"
+#include "PageControl.h"
+#include "PdeData.h"
+#include "Settings.h"
+#include "TFDLManager.h"
+#include "TFDetails.h"
+#include "TFPO2CalView.h"
+#include "TFRename.h"
+#include "TestHome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const QString kMap = QStringLiteral("sn_map.ini");
+const QString kAliases = QStringLiteral("FILENAME_ALIAS");
+
+void touch(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+QStringList lines(QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+QPushButton *button(const QWidget &w, const char *name)
+{
+    return w.findChild<QPushButton *>(QLatin1String(name));
+}
+
+void select(QListWidget *list, std::initializer_list<int> rows)
+{
+    list->clearSelection();
+    for (int r : rows)
+        list->item(r)->setSelected(true);
+}
+
+// A calibration page with one record, as a device delivers it.
+QByteArray calibrationPage(quint32 time, bool ok)
+{
+    QByteArray b(507, char(0xFF));
+    const auto put16 = [&](int offset, quint16 v) {
+        v = qToLittleEndian(v);
+        std::memcpy(b.data() + offset, &v, 2);
+    };
+    const quint32 t = qToLittleEndian(time);
+    std::memcpy(b.data(), &t, 4);
+    for (int c = 0; c < 3; ++c) {
+        put16(4 + 2 * c, 200);
+        put16(12 + 2 * c, 1000);
+    }
+    put16(20, 1013);
+    b[22] = char(98);
+    b[23] = char(ok ? 0x80 : 0);
+    put16(504, 27314);
+    b[506] = 1;
+    return b;
+}
+
+DiveSummaryRecord summary(const char *name, int number, double lengthSeconds, float depth)
+{
+    DiveSummaryRecord r;
+    r.Name = QString::fromLatin1(name);
+    r.DC_sn = "12345";
+    r.DiveNumber = number;
+    r.DiveDate = 42000 + number;
+    r.DiveLength = lengthSeconds / 86400;
+    r.MaxDepth = depth;
+    r.DecoModel = 4;
+    return r;
+}
+
+} // namespace
+
+class DiveLogsTabTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestHome> m_home;
+    QList<DiveViewRequest> m_opened;
+    QList<QPointer<QWidget>> m_windows;
+
+    QString store(const char *name) const { return m_home->storeFile(QString::fromLatin1(name)); }
+
+    void dives(std::initializer_list<const char *> names)
+    {
+        for (const char *n : names)
+            touch(store(n) + QStringLiteral(".nrdive"));
+    }
+
+    // Stands in for the dive window: a plain top-level widget the list can find again.
+    void installOpener(TFDLManager &window)
+    {
+        window.diveLogs()->diveWindows().setOpener([this](const DiveViewRequest &request) {
+            m_opened.append(request);
+            auto *w = new QWidget;
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->setWindowTitle(request.Caption);
+            m_windows.append(w);
+            return w;
+        });
+    }
+
+    void openDiveLogs(TFDLManager &window)
+    {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.pageControl()->setCurrentIndex(TFDLManager::tabView);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        m_opened.clear();
+        m_windows.clear();
+        Settings::openForWriting().writeBool(QStringLiteral("OldDivesSearched"), true);
+    }
+    void cleanup()
+    {
+        StopSummaryBuild();
+        ResetSummaryCache();
+        for (const QPointer<QWidget> &w : m_windows)
+            delete w.data();
+        m_home.reset();
+    }
+
+    void listsOneDeviceAndButtonStates()
+    {
+        dives({"00012345_002_06-Jan-2015", "00012345_001_05-Jan-2015", "DemoDive_001"});
+        TFDLManager window({});
+        openDiveLogs(window);
+        QListWidget *list = window.diveLogs()->listBox();
+        QCOMPARE(lines(list),
+                 QStringList({QStringLiteral("001_05-Jan-2015"), QStringLiteral("002_06-Jan-2015")}));
+        QVERIFY(!button(window, "ButtonView")->isEnabled());
+        QVERIFY(!button(window, "ButtonRename")->isEnabled());
+        QVERIFY(button(window, "ButtonPO2")->isHidden());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QVERIFY(button(window, "ButtonView")->isEnabled());
+        QVERIFY(button(window, "ButtonPrint")->isEnabled());
+        QVERIFY(button(window, "ButtonExport")->isEnabled());
+        QVERIFY(button(window, "ButtonRename")->isEnabled());
+    }
+
+    void severalDevicesAndAliases()
+    {
+        dives({"00012345_001_05-Jan-2015", "18030022_017_12-Mar-2019"});
+        IniFile(store("sn_map.ini"))
+            .writeString(kAliases, QStringLiteral("18030022_017_12-Mar-2019"), QStringLiteral("Blue hole"));
+        TFDLManager window({});
+        installOpener(window);
+        openDiveLogs(window);
+        QListWidget *list = window.diveLogs()->listBox();
+        QCOMPARE(lines(list),
+                 QStringList({QStringLiteral("12345_001_05-Jan-2015"), QStringLiteral("Blue hole")}));
+        select(list, {0, 1});
+        QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(m_opened.size(), 2);
+        QCOMPARE(m_opened[1].Caption, QStringLiteral("Dive 17: Blue hole"));
+        QCOMPARE(m_opened[1].Tag, 17);
+        QCOMPARE(m_opened[1].MasterIndex, 1);
+        QCOMPARE(m_opened[1].DiveFile, store("18030022_017_12-Mar-2019.nrdive"));
+        QVERIFY(m_opened[1].load);
+        QCOMPARE(m_opened[0].Caption, QStringLiteral("Dive 1"));
+
+        // Viewing again brings the open windows forward instead of opening new ones.
+        m_windows[0]->showMinimized();
+        QTest::mouseClick(button(window, "ButtonView"), Qt::LeftButton);
+        QCOMPARE(m_opened.size(), 2);
+        QVERIFY(!m_windows[0]->isMinimized());
+    }
+
+    void onlyDemoDivesShowTheNotice()
+    {
+        dives({"DemoDive_001_05-Jan-2015"});
+        TFDLManager window({});
+        installOpener(window);
+        openDiveLogs(window);
+        QListWidget *list = window.diveLogs()->listBox();
+        QCOMPARE(
+            lines(list),
+            QStringList({QString(), QStringLiteral(" Transfer the log data from dive computer now.  Dives "
+                                                   "will then be listed here...")}));
+        QCOMPARE(window.diveLogs()->listTag(), -1);
+        select(list, {1});
+        window.diveLogs()->ButtonViewClick();
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(!button(window, "ButtonView")->isEnabled());
+    }
+
+    void nextFromTheLastDiveWraps()
+    {
+        dives({"00012345_001_05-Jan-2015", "00012345_002_06-Jan-2015", "00012345_003_07-Jan-2015"});
+        TFDLManager window({});
+        installOpener(window);
+        openDiveLogs(window);
+        DiveLogsTab *tab = window.diveLogs();
+        select(tab->listBox(), {2});
+        tab->ButtonViewClick();
+        QPointer<QWidget> last = m_windows.last();
+        last->setGeometry(140, 150, 300, 200);
+        tab->NextBack(+1, last);
+        QCOMPARE(m_opened.last().MasterIndex, 0);
+        QCOMPARE(m_opened.last().Caption, QStringLiteral("Dive 1"));
+        QTRY_VERIFY(last.isNull()); // closed
+        QCOMPARE(m_windows.last()->geometry(), QRect(140, 150, 300, 200));
+        QCOMPARE(tab->selectedLines(), QList<int>({0}));
+
+        tab->NextBack(-1, m_windows.last());
+        QCOMPARE(m_opened.last().MasterIndex, 2);
+
+        // With new dives first, Next moves up the list towards the later dives.
+        window.NewDivesFirst = true;
+        tab->TabSheetViewShow();
+        for (const QPointer<QWidget> &w : m_windows)
+            delete w.data();
+        QCOMPARE(tab->MasterFileList.first(), QStringLiteral("00012345_003_07-Jan-2015"));
+        select(tab->listBox(), {1});
+        tab->ButtonViewClick();
+        tab->NextBack(+1, m_windows.last());
+        QCOMPARE(m_opened.last().MasterIndex, 0);
+        QCOMPARE(m_opened.last().Tag, 3);
+        QCOMPARE(tab->selectedLines(), QList<int>({0}));
+    }
+
+    void threeDivesDeletedInOneOperation()
+    {
+        dives({"00012345_001_05-Jan-2015", "00012345_002_06-Jan-2015", "00012345_003_07-Jan-2015",
+               "00012345_004_08-Jan-2015"});
+        touch(store("00012345_002_06-Jan-2015.txt"));
+        PdeData::SetDiveState(QStringLiteral("00012345_002"), ssSurveyStart);
+        PdeData::SetDiveState(QStringLiteral("00012345_004"), ssSurveyStart);
+        Settings::openForWriting().writeInteger(QStringLiteral("Divefiles"), 1234);
+        TFDLManager window({});
+        openDiveLogs(window);
+        QListWidget *list = window.diveLogs()->listBox();
+        select(list, {0, 1, 3});
+        QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
+        QTRY_COMPARE(lines(list), QStringList({QStringLiteral("003_07-Jan-2015")}));
+        QVERIFY(!QFile::exists(store("00012345_001_05-Jan-2015.nrdive")));
+        QVERIFY(!QFile::exists(store("00012345_004_08-Jan-2015.nrdive")));
+        QVERIFY(QFile::exists(store("00012345_002_06-Jan-2015.txt")));
+        QCOMPARE(PdeData::ReadAllStates().keys, QStringList());
+        QCOMPARE(Settings::openForReading()->readInteger(QStringLiteral("Divefiles"), -1), 0);
+        QVERIFY(window.RebuildDetailsReqd);
+    }
+
+    void orderTogglesAreStored()
+    {
+        dives({"00012345_002_06-Jan-2015", "00012345_001_05-Jan-2015"});
+        TFDLManager window({});
+        openDiveLogs(window);
+        DiveLogsTab *tab = window.diveLogs();
+        auto *reverse = tab->findChild<QAction *>(QStringLiteral("MenuPopRevOrder"));
+        auto *byDate = tab->findChild<QAction *>(QStringLiteral("MenuPopDateOrder"));
+        reverse->trigger();
+        QCOMPARE(tab->MasterFileList.first(), QStringLiteral("00012345_002_06-Jan-2015"));
+        QVERIFY(Settings::openForReading()->readBool(QStringLiteral("NewDivesFirst")));
+        byDate->trigger();
+        QVERIFY(!Settings::openForReading()->readBool(QStringLiteral("SortByDate"), true));
+        QVERIFY(!window.SortByDate);
+        QMenu *popup = tab->findChild<QMenu *>(QStringLiteral("PopupListBox"));
+        Q_EMIT popup->aboutToShow();
+        QVERIFY(reverse->isChecked());
+        QVERIFY(!byDate->isChecked());
+    }
+
+    void renameEachSelectedDive()
+    {
+        dives({"00012345_001_05-Jan-2015", "00012345_002_06-Jan-2015", "00012345_003_07-Jan-2015"});
+        IniFile(store("sn_map.ini"))
+            .writeString(kAliases, QStringLiteral("00012345_002_06-Jan-2015"), QStringLiteral("Old name"));
+        IniFile(store("sn_map.ini"))
+            .writeString(kAliases, QStringLiteral("00012345_003_07-Jan-2015"), QStringLiteral("Wreck"));
+        TFDLManager window({});
+        openDiveLogs(window);
+        DiveLogsTab *tab = window.diveLogs();
+        select(tab->listBox(), {0, 1, 2});
+
+        // First: a new alias, second: cancelled, third: blanks remove the alias.
+        QStringList seen;
+        int shown = 0;
+        std::function<void()> answer = [&] {
+            auto *dialog = qobject_cast<TFRename *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, answer);
+                return;
+            }
+            seen << dialog->EditFilename->text() + u'|' + dialog->EditAlias->text();
+            ++shown;
+            if (shown == 2) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            } else {
+                dialog->EditAlias->setText(shown == 1 ? QStringLiteral(" First dive ")
+                                                      : QStringLiteral("   "));
+                QTest::keyClick(dialog->EditAlias, Qt::Key_Return); // moves on, does not close
+                QVERIFY(dialog->isVisible());
+                QTest::mouseClick(dialog->ButtonOk, Qt::LeftButton);
+            }
+            if (shown < 3)
+                QTimer::singleShot(10, answer);
+        };
+        QTimer::singleShot(10, answer);
+        tab->ButtonRenameClick();
+        QCOMPARE(shown, 3);
+        QCOMPARE(seen, QStringList({QStringLiteral("00012345_001_05-Jan-2015|"),
+                                    QStringLiteral("00012345_002_06-Jan-2015|Old name"),
+                                    QStringLiteral("00012345_003_07-Jan-2015|Wreck")}));
+        QCOMPARE(lines(tab->listBox()), QStringList({QStringLiteral("First dive"), QStringLiteral("Old name"),
+                                                     QStringLiteral("003_07-Jan-2015")}));
+        QVERIFY(
+            !IniFile(store("sn_map.ini")).valueExists(kAliases, QStringLiteral("00012345_003_07-Jan-2015")));
+    }
+
+    void renameDialogScheme()
+    {
+        TFDLManager window({});
+        TFRename *dialog = window.renameDialog();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Rename a file "));
+        QVERIFY(dialog->RadioBtnOff->isChecked());
+        QVERIFY(!dialog->EditAlias1->isEnabled());
+        QVERIFY(dialog->EditDefaultAlias->text().startsWith(QStringLiteral(" 186 ")));
+        dialog->show();
+        QTest::mouseClick(dialog->RadioBtnDiveN, Qt::LeftButton, {}, QPoint(5, 10));
+        QVERIFY(dialog->EditAlias1->isEnabled());
+        QVERIFY(!dialog->EditAlias2->isEnabled());
+        QCOMPARE(dialog->EditDefaultAlias->text(), QStringLiteral(" My dive 225"));
+        dialog->EditExtraNum->setText(QStringLiteral("-100"));
+        QTest::mouseClick(dialog->CheckBoxAddSub, Qt::LeftButton, {}, QPoint(5, 10));
+        QCOMPARE(dialog->EditDefaultAlias->text(), QStringLiteral(" My dive 125"));
+        QTest::mouseClick(dialog->ButtonSave, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+
+        TNewDiveUpload dive;
+        dive.DiveNumber = 117;
+        dive.FileName = QStringLiteral("00012345_117_05-Jan-2015");
+        QCOMPARE(dialog->ApplyDefaultAliases({dive}), QStringLiteral("My dive 17, "));
+
+        // A new dialog starts from the saved scheme.
+        TFRename again;
+        QVERIFY(again.RadioBtnDiveN->isChecked());
+        QVERIFY(again.CheckBoxAddSub->isChecked());
+        QCOMPARE(again.EditExtraNum->text(), QStringLiteral("-100"));
+    }
+
+    void oneTimeSweepRegistersOldDives()
+    {
+        Settings::openForWriting().writeBool(QStringLiteral("OldDivesSearched"), false);
+        dives({"00012345_001_05-Jan-2015", "00012345_002_06-Jan-2015"});
+        PdeData::SetDiveState(QStringLiteral("00012345_002"), ssDoNotSubmit);
+        TFDLManager window({});
+        QVERIFY(!window.OldDivesSearched);
+        openDiveLogs(window);
+        const PdeData::DiveStates states = PdeData::ReadAllStates();
+        QCOMPARE(states.keys, QStringList({QStringLiteral("00012345_002"), QStringLiteral("00012345_001")}));
+        QCOMPARE(states.states, TSubmitStateArray({ssDoNotSubmit, ssSurveyStart}));
+        QVERIFY(window.OldDivesSearched);
+        QVERIFY(Settings::openForReading()->readBool(QStringLiteral("OldDivesSearched")));
+    }
+
+    void po2ButtonOnlyWithCalibrationFiles()
+    {
+        dives({"00012345_001_05-Jan-2015"});
+        TFDLManager window({});
+        openDiveLogs(window);
+        QVERIFY(button(window, "ButtonPO2")->isHidden());
+        QVERIFY(
+            PO2Calibration::SaveCalibration(QStringLiteral("12345"), calibrationPage(100, true), 1, {1, 2}));
+        QVERIFY(
+            PO2Calibration::SaveCalibration(QStringLiteral("12345"), calibrationPage(200, false), 2, {1, 2}));
+        window.diveLogs()->TabSheetViewShow();
+        QVERIFY(!button(window, "ButtonPO2")->isHidden());
+
+        TFPO2CalView *view = window.po2CalView();
+        view->PopulatePO2List();
+        view->show();
+        QCOMPARE(view->ListView->rowCount(), 2);
+        QCOMPARE(view->ListView->item(0, 2)->text(), QStringLiteral("FAIL"));
+        QCOMPARE(view->ListView->item(0, 5)->text(),
+                 QStringLiteral("  180.9    180.9    180.9  ").replace(u'.', QLocale().decimalPoint()));
+        QVERIFY(!view->ListView->item(0, 2)->icon().isNull());
+        QTest::mouseClick(view->RadioGood, Qt::LeftButton, {}, QPoint(5, 10));
+        QCOMPARE(view->ListView->rowCount(), 1);
+        QCOMPARE(view->ListView->item(0, 2)->text(), QStringLiteral("OK"));
+        QCOMPARE(view->ListView->item(0, 0)->text(), QStringLiteral("12345"));
+    }
+
+    void detailsWaitWhileTheCacheRebuilds()
+    {
+        dives({"00012345_001_05-Jan-2015"});
+        TFDLManager window({});
+        openDiveLogs(window);
+        std::atomic<bool> release{false};
+        QVERIFY(StartSummaryBuild(nullptr, {}, [&](const QString &) {
+            while (!release.load())
+                QThread::msleep(5);
+            return std::optional<DiveSummaryRecord>();
+        }));
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QTest::mouseClick(button(window, "ButtonDetails"), Qt::LeftButton);
+        QCOMPARE(MessageBox::lastText(), QStringLiteral("Data base rebuilding|The data base is currently "
+                                                        "rebuilding.  Try again in a few seconds."));
+        QVERIFY(!window.detailsWindow()->isVisible());
+        release.store(true);
+    }
+
+    void detailsTableSortsTotalsAndExports()
+    {
+        dives({"00012345_001_05-Jan-2015", "00012345_002_06-Jan-2015", "00012345_003_07-Jan-2015"});
+        AddSummaryRecord(summary("00012345_001_05-Jan-2015", 1, 3940, 30.5f));
+        AddSummaryRecord(summary("00012345_002_06-Jan-2015", 2, 1800, 12.25f));
+        AddSummaryRecord(summary("00012345_003_07-Jan-2015", 3, 600, 45.0f));
+        QVERIFY(SaveSummaryCache());
+        TFDLManager window({});
+        installOpener(window);
+        openDiveLogs(window);
+        QTest::keyClick(window.diveLogs()->listBox(), Qt::Key_D, Qt::ControlModifier);
+        TFDetails *details = window.detailsWindow();
+        QVERIFY(details->isVisible());
+        QCOMPARE(details->windowTitle(), QStringLiteral("Dive details"));
+        DetailsModel *model = details->model();
+        QCOMPARE(model->rowCount(), 3);
+
+        const auto numbers = [&] {
+            QStringList n;
+            for (const DetailsTable::Row &row : model->rows())
+                n << row.texts[DetailsTable::colNumber];
+            return n;
+        };
+        QHeaderView *header = details->listView()->horizontalHeader();
+        const auto clickHeader = [&](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        };
+        clickHeader(DetailsTable::colDepth);
+        QCOMPARE(numbers(), QStringList({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3")}));
+        clickHeader(DetailsTable::colDepth);
+        QCOMPARE(numbers(), QStringList({QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")}));
+        clickHeader(DetailsTable::colDate);
+        QCOMPARE(numbers(), QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QTest::mouseClick(button(*details, "ButtonTotals"), Qt::LeftButton);
+        QCOMPARE(MessageBox::lastText(),
+                 QStringLiteral("Dive time summary|Total dives:  3\r\nTotal time:  1h:46min"));
+
+        const QString txt = m_home->path() + QStringLiteral("/dives.txt");
+        TFDetails::setNextFileName(txt);
+        QTest::mouseClick(button(*details, "ButtonExport"), Qt::LeftButton);
+        QFile file(txt);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> exported = file.readAll().split('\n');
+        QCOMPARE(exported.size(), 5);
+        QVERIFY(exported[0].startsWith("Serial #\t#\tDate\t"));
+        QVERIFY(exported[1].startsWith("12345\t1\t"));
+        QVERIFY(exported[3].endsWith("\t\r"));
+
+        // A double-click views the dive of the row.
+        const QModelIndex second = model->index(1, 3);
+        QWidget *viewport = details->listView()->viewport();
+        const QPoint at = details->listView()->visualRect(second).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened[0].Tag, 2);
+    }
+
+    void commandLineDiveIsViewed()
+    {
+        dives({"00012345_001_05-Jan-2015", "00012345_002_06-Jan-2015"});
+        TFDLManager window({store("00012345_002_06-Jan-2015.nrdive")});
+        installOpener(window);
+        window.show();
+        QTRY_COMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened[0].Caption, QStringLiteral("Dive 2"));
+        QCOMPARE(window.pageControl()->currentIndex(), int(TFDLManager::tabView));
+    }
+};
+
+QTEST_MAIN(DiveLogsTabTest)
+#include "DiveLogsTabTest.moc"
