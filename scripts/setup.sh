@@ -59,6 +59,8 @@ test)
     run_tests build-nogui
     build build -DNRDLM_GUI=ON
     run_tests build
+    # The dive loader against generated input for a while (clang, libFuzzer, sanitizers).
+    FUZZ_SECONDS=${FUZZ_SECONDS:-60} bash scripts/fuzz.sh
     ;;
 *)
     echo "usage: $0 run|test" >&2

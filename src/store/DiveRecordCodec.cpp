@@ -2,6 +2,7 @@
 
 #include "Ansi.h"
 #include "LittleEndian.h"
+#include "ShortString.h"
 
 #include <cstring>
 
@@ -9,20 +10,6 @@ namespace {
 
 constexpr qsizetype kSnMaxLength = 16;
 constexpr qsizetype kTankNameMaxLength = 15;
-
-QByteArray readShortString(QByteArrayView bytes, qsizetype offset, qsizetype maxLength)
-{
-    const qsizetype length = qMin<qsizetype>(LE::u8(bytes, offset), maxLength);
-    return QByteArray(bytes.data() + offset + 1, length);
-}
-
-void writeShortString(QByteArray &out, qsizetype offset, QByteArrayView text, qsizetype maxLength)
-{
-    const qsizetype length = qMin(text.size(), maxLength);
-    LE::putU8(out, offset, static_cast<std::uint8_t>(length));
-    if (length > 0)
-        std::memcpy(out.data() + offset + 1, text.data(), size_t(length));
-}
 
 } // namespace
 
@@ -65,7 +52,7 @@ TDiveData decodeDiveData(QByteArrayView b)
     d.GFHi = LE::i32(b, 280);
     d.VPMConserve = LE::i32(b, 284);
     d.DecoModel = LE::i32(b, 288);
-    d.DC_sn = readShortString(b, 292, kSnMaxLength);
+    d.DC_sn = ShortString::read(b, 292, kSnMaxLength);
     d.DC_Model = LE::i32(b, 309);
     d.DiveStartTime = LE::f64(b, 313);
     d.DiveEndTime = LE::f64(b, 321);
@@ -99,7 +86,7 @@ void encodeDiveData(const TDiveData &d, QByteArray &out, qsizetype o)
     LE::putI32(out, o + 284, d.VPMConserve);
     LE::putI32(out, o + 288, d.DecoModel);
     std::memset(out.data() + o + 292, 0, 17);
-    writeShortString(out, o + 292, d.DC_sn, kSnMaxLength);
+    ShortString::write(out, o + 292, d.DC_sn, kSnMaxLength);
     LE::putI32(out, o + 309, d.DC_Model);
     LE::putF64(out, o + 313, d.DiveStartTime);
     LE::putF64(out, o + 321, d.DiveEndTime);
@@ -219,7 +206,7 @@ TTankSize decodeTankSize(QByteArrayView b)
 {
     Q_ASSERT(b.size() >= kTankSizeSize);
     TTankSize t;
-    t.Name = Ansi::fromAnsi(readShortString(b, 0, kTankNameMaxLength));
+    t.Name = Ansi::fromAnsi(ShortString::read(b, 0, kTankNameMaxLength));
     t.Size = LE::f32(b, 16);
     t.Doubled = LE::u8(b, 20) != 0;
     t.FillPress = LE::f32(b, 24);
@@ -230,7 +217,7 @@ TTankSize decodeTankSize(QByteArrayView b)
 QByteArray encodeTankSize(const TTankSize &t)
 {
     QByteArray out(kTankSizeSize, '\0');
-    writeShortString(out, 0, Ansi::toAnsi(t.Name), kTankNameMaxLength);
+    ShortString::write(out, 0, Ansi::toAnsi(t.Name), kTankNameMaxLength);
     LE::putF32(out, 16, t.Size);
     LE::putU8(out, 20, t.Doubled ? 1 : 0);
     LE::putF32(out, 24, t.FillPress);

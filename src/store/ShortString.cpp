@@ -16,7 +16,8 @@ void write(QByteArray &record, qsizetype offset, QByteArrayView text, qsizetype 
 {
     const qsizetype length = qMin(text.size(), maxLength);
     LE::putU8(record, offset, static_cast<std::uint8_t>(length));
-    std::memcpy(record.data() + offset + 1, text.data(), size_t(length));
+    if (length > 0)
+        std::memcpy(record.data() + offset + 1, text.data(), size_t(length));
 }
 
 } // namespace ShortString
