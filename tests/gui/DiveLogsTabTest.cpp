@@ -1,5 +1,6 @@
 #include "DiveLogsTab.h"
 #include "DetailsModel.h"
+#include "DiveFileBuilder.h"
 #include "DiveSmryThread.h"
 #include "DiveSummary.h"
 #include "IniFile.h"
@@ -12,7 +13,9 @@
 #include "TFDetails.h"
 #include "TFPO2CalView.h"
 #include "TFRename.h"
+#include "TdcLogBuilder.h"
 #include "TestHome.h"
+#include "X1LogBuilder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -494,6 +497,95 @@ private Q_SLOTS:
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(m_opened[0].Tag, 2);
+    }
+
+    void detailsBuildFromRealDiveFiles()
+    {
+        const QString folder = m_home->folders().storeFolder;
+        QVERIFY(!X1LogBuilder()
+                     .identity("4711-2.13")
+                     .diveNumber(3)
+                     .start(QDateTime(QDate(2024, 3, 12), QTime(10, 15), Qt::UTC))
+                     .durationSeconds(45 * 60 + 30)
+                     .decoModel(4)
+                     .gradientFactors(30, 85)
+                     .gasTable({{.n2 = 79, .tableIndex = 0}, {.n2 = 44, .he = 35, .tableIndex = 1}})
+                     .sample({.depthCm = 800})
+                     .sample({.depthCm = 3012, .temp = 180, .gasSlot = 1})
+                     .sample({.depthCm = 300})
+                     .diveFile()
+                     .writeTo(folder)
+                     .isEmpty());
+        // Gauge mode: a TDC-3 log without a gas table.
+        QVERIFY(!TdcLogBuilder()
+                     .serial(QStringLiteral("1803-0022"))
+                     .diveNumber(5)
+                     .gasKind(0)
+                     .start(QDateTime(QDate(2024, 3, 14), QTime(8, 5), Qt::UTC))
+                     .durationSeconds(32 * 60)
+                     .sample({.temp = 150, .depthCm = 0})
+                     .sample({.depthCm = 600})
+                     .sample({.temp = 140, .depthCm = 1875})
+                     .sample({.depthCm = 400})
+                     .diveFile()
+                     .writeTo(folder)
+                     .isEmpty());
+        // A log the loader refuses: listed, but without a row.
+        X1LogBuilder defective = X1LogBuilder().identity("4711-2.13").diveNumber(4).gas({.n2 = 79});
+        defective.sample({.depthCm = 500}).storedSampleCount(9);
+        QVERIFY(!defective.diveFile().date(QDate(2024, 3, 13)).writeTo(folder).isEmpty());
+
+        TFDLManager window({});
+        installOpener(window);
+        openDiveLogs(window);
+        QCOMPARE(window.diveLogs()->listBox()->count(), 3);
+        QVERIFY(!SummaryFileExists());
+
+        // The first click starts the build; the box says so unless the build was done at once.
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QTest::mouseClick(button(window, "ButtonDetails"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!SummaryBuildRunning(), 30000);
+        QTRY_VERIFY(!window.RebuildDetailsReqd);
+        QCOMPARE(QFile(SummaryFilePath()).size(), 768);
+        TFDetails *details = window.detailsWindow();
+        if (!details->isVisible()) {
+            QVERIFY(MessageBox::lastText().startsWith(QStringLiteral("Data base rebuilding|")));
+            QTest::mouseClick(button(window, "ButtonDetails"), Qt::LeftButton);
+        }
+        QVERIFY(details->isVisible());
+
+        DetailsModel *model = details->model();
+        QCOMPARE(model->rowCount(), 2);
+        const QStringList x1 = model->rows()[0].texts;
+        QCOMPARE(x1[DetailsTable::colSerial], QStringLiteral("4711"));
+        QCOMPARE(x1[DetailsTable::colDepth], QLocale().toString(30.12, 'f', 2));
+        QCOMPARE(x1[DetailsTable::colDiveTime], QStringLiteral("00:45:30"));
+        QCOMPARE(x1[DetailsTable::colModel], QStringLiteral("ZHL-GF"));
+        QCOMPARE(x1[DetailsTable::colCons], QStringLiteral("30/85"));
+        QCOMPARE(x1[DetailsTable::colCircuit], QStringLiteral("OC"));
+        QCOMPARE(x1[DetailsTable::colFHe], QStringLiteral("35"));
+        const QStringList gauge = model->rows()[1].texts;
+        QCOMPARE(gauge[DetailsTable::colSerial], QStringLiteral("1803-0022: TDC-3"));
+        QCOMPARE(gauge[DetailsTable::colNumber], QStringLiteral("5"));
+        QCOMPARE(gauge[DetailsTable::colTime], QStringLiteral("08:05:00"));
+        QCOMPARE(gauge[DetailsTable::colModel], QStringLiteral("Gauge mode"));
+        QCOMPARE(gauge[DetailsTable::colCircuit], QStringLiteral("none"));
+        QCOMPARE(gauge[DetailsTable::colFO2], QStringLiteral("-"));
+        QCOMPARE(gauge[DetailsTable::colCNS], QStringLiteral("-"));
+        // What the table shows is what the model holds.
+        QCOMPARE(model->data(model->index(1, DetailsTable::colModel), Qt::DisplayRole).toString(),
+                 QStringLiteral("Gauge mode"));
+
+        // Sorting by serial with a TDC-3 serial among them: no error, the TDC-3 dive last.
+        QHeaderView *header = details->listView()->horizontalHeader();
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(DetailsTable::colSerial) + 5, header->height() / 2));
+        QCOMPARE(model->rows()[1].texts[DetailsTable::colSerial], QStringLiteral("1803-0022: TDC-3"));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(DetailsTable::colSerial) + 5, header->height() / 2));
+        QCOMPARE(model->rows()[0].texts[DetailsTable::colSerial], QStringLiteral("1803-0022: TDC-3"));
     }
 
     void commandLineDiveIsViewed()
