@@ -390,8 +390,11 @@ bool TX1LiveThread::DownloadDive(int i, bool first, std::int64_t &newestEnd, QBy
         throw std::runtime_error(error.toStdString());
     image.clear();
 
+    // A saved dive that does not decode back has no header to report: that ends the download like
+    // any other decoding error, and the whole file stays in the store.
     DiveLoadResult loaded;
-    LoadDiveRecord(Folders::current().storeFolder + fileName, loaded);
+    if (!LoadDiveRecord(Folders::current().storeFolder + fileName, loaded))
+        throw std::runtime_error("saved dive does not decode");
     TNewDiveUpload upload;
     upload.DiveNumber = i + 1;
     upload.DiveSn = FSerialNumber;
@@ -470,6 +473,8 @@ void TX1LiveThread::postProgress(int total, int bytes)
 
 void TX1LiveThread::pause(int ms)
 {
-    if (m_pauses)
-        QThread::msleep(ms);
+    if (!m_pauses)
+        return;
+    QThread::msleep(ms);
+    m_pausedMs += ms;
 }

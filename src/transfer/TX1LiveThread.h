@@ -48,6 +48,8 @@ public:
     int BytesTotal() const { return FBytesTotal; }
     int LowDive() const { return FLowDive; }
     int HighDive() const { return FHighDive; }
+    // Time spent in the session's fixed pauses, for measuring the link against its wire time.
+    qint64 PausedMs() const { return m_pausedMs; }
 
     // Read only after the thread has finished.
     const QList<TNewDiveUpload> &NewDives() const { return m_newDives; }
@@ -96,6 +98,7 @@ private:
     ISP_ENVIRONMENT IspEnvironment;
 
     bool m_pauses = true;
+    std::atomic<qint64> m_pausedMs{0};
     bool m_linkOpen = false;
     int m_firmwareNumber = 0;
     QList<TNewDiveUpload> m_newDives;

@@ -135,43 +135,48 @@ X1FlashImage X1FlashImageBuilder::build() const
     return image;
 }
 
-QByteArray X1FlashImageBuilder::diveHeader(std::uint8_t kind, std::uint8_t b1, std::uint8_t b2,
-                                           std::uint8_t gases)
-{
-    QByteArray header(36, '\0');
-    LE::putU8(header, 0, kind);
-    LE::putU8(header, 1, b1);
-    LE::putU8(header, 2, b2);
-    LE::putU8(header, 3, gases);
-    for (int k = 4; k < 36; ++k)
-        header[k] = char(k);
-    return header;
-}
-
-int X1FlashImageBuilder::sampleSize(const X1FlashDive &dive)
-{
-    if ((dive.flags & 3) == 0)
-        return 6;
-    if (dive.logVersion == 1)
-        return 18;
-    return (dive.flags & 4) ? 22 : 18;
-}
-
-X1FlashDive X1FlashImageBuilder::simpleDive(int number, std::uint32_t samples, std::uint32_t start)
+X1FlashDive X1FlashImageBuilder::dive(const X1LogBuilder &log)
 {
     X1FlashDive dive;
-    dive.number = number;
-    dive.start = start + std::uint32_t(number) * 86400;
-    dive.duration = samples * 10;
-    dive.end = dive.start + dive.duration;
-    dive.samples = samples;
-    dive.log = diveHeader(36, 0, 0, 1);
-    for (int k = 0; k < 190; ++k)
-        dive.log.append(char(0x40 + k % 32));
-    dive.log.append(QByteArray("\x00\x15\x00\x00\x01\x00", 6)); // one gas entry
-    dive.samplesOffset = int(dive.log.size());
-    const int size = sampleSize(dive);
-    for (std::uint32_t s = 0; s < samples * std::uint32_t(size); ++s)
-        dive.log.append(char((number * 7 + s) & 0xFF));
+    dive.entry = log.indexEntry();
+    dive.logVersion = LE::u8(dive.entry, 1);
+    dive.start = LE::u32(dive.entry, 4);
+    dive.end = LE::u32(dive.entry, 8);
+    dive.duration = LE::u32(dive.entry, 16);
+    dive.samples = LE::u32(dive.entry, 28);
+    dive.number = LE::u16(dive.entry, 40) + 1;
+    dive.flags = LE::u8(dive.entry, 70);
+    dive.log = log.flashLog();
+    dive.samplesOffset = log.flashSamplesOffset();
     return dive;
+}
+
+X1LogBuilder X1FlashImageBuilder::exampleLog(int number, int samples)
+{
+    const int kind = number % 3;
+    X1LogBuilder log;
+    log.diveNumber(number)
+        .identity("123456-0512")
+        .start(QDateTime(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC).addDays(number - 1))
+        .periodIndex(4) // 5 s
+        .waterType(number % 6)
+        .settingsLength(kind == 0 ? 36 : 42)
+        .gasKind(kind == 2 ? 0 : 1)
+        .sensorFlag(kind == 1)
+        .gas({.n2 = 79, .tableIndex = 0})
+        .gas({.n2 = 44, .he = 35, .tableIndex = 1});
+    for (int k = 0; k < samples; ++k) {
+        X1Sample s;
+        s.depthCm = 150 + (k * 53 + number * 29) % 3900;
+        s.temp = 120 + (k + number) % 90;
+        s.minutes = (k * 7 + number) % 99;
+        s.gasSlot = k % 2;
+        s.errors = k % 17 == 0 ? 0x10 : 0;
+        if (kind == 1) {
+            s.setpoint = 130;
+            s.sensor = {0x70, std::uint8_t(120 + k % 20), std::uint8_t(125 + number % 10), 130};
+        }
+        log.sample(s);
+    }
+    return log;
 }

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "X1FlashImage.h"
+#include "X1LogBuilder.h"
 
 #include <QByteArray>
 
 #include <cstdint>
 
 // One dive as the X1 keeps it: the index entry's fields and the log bytes from the dive header on
-// (header, gas table, samples...), which the image builder places in the data ring without looking
-// inside them.
+// (settings block, gas table, samples), which the image builder places in the data ring without
+// looking inside them. X1FlashImageBuilder::dive() makes one from a device log.
 struct X1FlashDive
 {
     int number = 1;          // 1-based
@@ -37,6 +38,7 @@ public:
     // Byte position in the data ring (0 = start of the first data page) where the next log goes.
     X1FlashImageBuilder &dataPosition(std::int64_t ringOffset);
     X1FlashImageBuilder &addDive(const X1FlashDive &dive);
+    X1FlashImageBuilder &addDive(const X1LogBuilder &log) { return addDive(dive(log)); }
     X1FlashImageBuilder &bookmarks(const QByteArray &page444);
     X1FlashImageBuilder &calibration(bool successful, const QByteArray &calib504, std::uint8_t index = 0);
     X1FlashImageBuilder &configuration(std::uint32_t mark = 0x389A01A0, std::uint8_t fill = 0x5A);
@@ -45,11 +47,12 @@ public:
     int layout() const { return m_layout; }
     int entry(int entry) const;
 
-    // A plausible dive: header kind 36 with one gas, 190 bytes of header area, the gas entry, then
-    // samples of the entry's sample size filled from the dive number.
-    static X1FlashDive simpleDive(int number, std::uint32_t samples, std::uint32_t start = 700000000);
-    static QByteArray diveHeader(std::uint8_t kind, std::uint8_t b1, std::uint8_t b2, std::uint8_t gases);
-    static int sampleSize(const X1FlashDive &dive);
+    // The flash form of a device log: its entry, its log from the settings block on.
+    static X1FlashDive dive(const X1LogBuilder &log);
+    // A plausible dive with its samples drawn from its number. The number also picks the sample kind:
+    // n % 3 == 1 gives 22-byte samples with sensor readings, n % 3 == 2 6-byte samples without a gas
+    // table, otherwise 18-byte samples. Starts at 09:00 on the n-th day of 2024.
+    static X1LogBuilder exampleLog(int number, int samples);
 
 private:
     void writeRing(std::int64_t ringOffset, QByteArrayView bytes);

@@ -224,6 +224,21 @@ QByteArray X1LogBuilder::build() const
     return log;
 }
 
+QByteArray X1LogBuilder::indexEntry() const
+{
+    return header().left(72);
+}
+
+QByteArray X1LogBuilder::flashLog() const
+{
+    return build().mid(72 + 16);
+}
+
+int X1LogBuilder::flashSamplesOffset() const
+{
+    return int(flashLog().size() - qsizetype(m_samples.size()) * sampleSize());
+}
+
 DiveFileBuilder X1LogBuilder::diveFile() const
 {
     const qsizetype dash = m_identity.indexOf('-');

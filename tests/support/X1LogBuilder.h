@@ -63,6 +63,12 @@ public:
     int sampleSize() const;
     const std::vector<X1Sample> &sampleTable() const { return m_samples; }
     QByteArray build() const;
+    // The same log as the X1 keeps it in flash: the 72-byte index entry, and the bytes from the
+    // settings block on (the device identity is the transfer's to write), with the offset of the
+    // samples in them.
+    QByteArray indexEntry() const;
+    QByteArray flashLog() const;
+    int flashSamplesOffset() const;
     // A dive file of this log, named after its serial, number and start date.
     DiveFileBuilder diveFile() const;
 

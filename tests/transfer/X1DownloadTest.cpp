@@ -1,4 +1,6 @@
 #include "DiveFileName.h"
+#include "DiveLoader.h"
+#include "DiveRecordCodec.h"
 #include "DiveStream.h"
 #include "LittleEndian.h"
 #include "TX1LiveThread.h"
@@ -26,6 +28,45 @@ namespace {
 QString fileFor(const X1FlashDive &dive, const QString &serial = QStringLiteral("123456"))
 {
     return diveFileName(serial, dive.number, X1Pages::diveStartDate(dive.start));
+}
+
+QString fileFor(const X1LogBuilder &log, const QString &serial = QStringLiteral("123456"))
+{
+    return fileFor(X1FlashImageBuilder::dive(log), serial);
+}
+
+// The saved file decodes to the log's samples, and the new-dive entry carries the decoded header.
+void expectDecodesToLog(const QString &path, const X1LogBuilder &log, const TNewDiveUpload &upload,
+                        const QByteArray &serial = "123456")
+{
+    DiveLoadResult loaded;
+    ASSERT_TRUE(LoadDiveRecord(path, loaded)) << path.toStdString();
+    const X1FlashDive flash = X1FlashImageBuilder::dive(log);
+    const std::vector<X1Sample> &samples = log.sampleTable();
+    const TSWDive &dive = loaded.dive;
+    EXPECT_EQ(dive.Info.DiveNumber, flash.number);
+    EXPECT_EQ(dive.Info.DC_sn, serial);
+    ASSERT_EQ(dive.Segment.size(), samples.size() + 2);
+    const bool gasTable = (flash.flags & 3) != 0;
+    const bool sensors = (flash.flags & 4) != 0;
+    ASSERT_EQ(dive.PO2Array.empty(), !sensors);
+    for (size_t k = 0; k < samples.size(); ++k) {
+        const TDiveSeg &seg = dive.Segment[k + 1];
+        SCOPED_TRACE(::testing::Message() << "dive " << flash.number << " sample " << k);
+        EXPECT_FLOAT_EQ(seg.Depth, float(samples[k].depthCm / 100.0));
+        EXPECT_FLOAT_EQ(seg.WaterTemp, float(samples[k].temp));
+        EXPECT_EQ(seg.CircuitType, !gasTable ? ctNone : samples[k].setpoint ? ctClosed : ctOpen);
+        if (gasTable) {
+            EXPECT_EQ(seg.NDL, samples[k].minutes);
+            EXPECT_EQ(seg.ErrorFlags, std::uint32_t(samples[k].errors));
+        }
+        if (sensors) {
+            EXPECT_EQ(dive.PO2Array.at(k + 1), samples[k].sensor);
+        }
+    }
+    EXPECT_EQ(upload.DiveNumber, flash.number);
+    EXPECT_EQ(upload.DiveSn, QString::fromLatin1(serial));
+    EXPECT_EQ(DiveRecordCodec::encodeDiveData(upload.DiveData), DiveRecordCodec::encodeDiveData(dive.Info));
 }
 
 void touchStoreFile(const TestHome &home, const QString &name)
@@ -87,11 +128,16 @@ struct Session
     bool saw(const QString &line) const { return lines.contains(line); }
 };
 
+X1LogBuilder fiveDivesLog(int n)
+{
+    return X1FlashImageBuilder::exampleLog(n, 30 + n * 20);
+}
+
 X1FlashImageBuilder fiveDives(int layout = 1)
 {
     X1FlashImageBuilder builder(layout);
     for (int n = 1; n <= 5; ++n)
-        builder.addDive(X1FlashImageBuilder::simpleDive(n, 30 + n * 20));
+        builder.addDive(fiveDivesLog(n));
     builder.bookmarks(QByteArray("\x08\xDC\xB3\x3E", 4) + QByteArray(440, 'b'));
     builder.calibration(true, QByteArray(504, 'c'));
     builder.configuration();
@@ -118,7 +164,8 @@ TEST(X1Download, FreshStoreGetsEveryDiveWithItsImage)
     EXPECT_GT(s.progressTotal, 0);
 
     for (int n = 1; n <= 5; ++n) {
-        const X1FlashDive dive = X1FlashImageBuilder::simpleDive(n, 30 + n * 20);
+        const X1LogBuilder log = fiveDivesLog(n);
+        const X1FlashDive dive = X1FlashImageBuilder::dive(log);
         const QString name = fileFor(dive);
         EXPECT_TRUE(s.saw(QStringLiteral("Saving data for dive number %1 as %2").arg(n).arg(name)));
         QByteArray bytes;
@@ -132,9 +179,8 @@ TEST(X1Download, FreshStoreGetsEveryDiveWithItsImage)
         EXPECT_EQ(LE::u32(bytes, 256 + 4), dive.start);
         EXPECT_EQ(bytes.mid(328, 16), QByteArray("123456-0512").leftJustified(16, '\0'));
         EXPECT_EQ(bytes.mid(344, dive.log.size()), dive.log);
-        EXPECT_GE(bytes.size(), 570 + 6 + 18 * qsizetype(dive.samples));
         EXPECT_EQ(s.thread.NewDives().at(n - 1).FileName + QStringLiteral(".nrdive"), name);
-        EXPECT_EQ(s.thread.NewDives().at(n - 1).DiveNumber, n);
+        expectDecodesToLog(home.storeFile(name), log, s.thread.NewDives().at(n - 1));
     }
     EXPECT_EQ(LE::u32(s.thread.Bookmarks(), 0), X1Pages::kBookmarksValid);
     EXPECT_EQ(s.thread.PO2CalibrateOK().left(504), QByteArray(504, 'c'));
@@ -161,7 +207,7 @@ TEST_P(X1DownloadStore, DownloadsOnlyTheDivesAfterTheLastSavedOne)
     TestHome home;
     X1FlashImageBuilder builder = fiveDives();
     for (int n = 6; n <= c.diveCount; ++n)
-        builder.addDive(X1FlashImageBuilder::simpleDive(n, 40));
+        builder.addDive(X1FlashImageBuilder::exampleLog(n, 40));
     builder.diveCount(c.diveCount);
     for (int n : c.stored)
         touchStoreFile(home, diveFileName(QStringLiteral("123456"), n, QDate(2020, 1, 1)));
@@ -216,8 +262,9 @@ TEST(X1Download, PinReplacesTheLeadingDigitsAndSetsTheSignature)
     s.run();
     EXPECT_EQ(s.thread.SerialNumber(), QStringLiteral("42123456"));
     ASSERT_EQ(s.thread.NewDives().size(), 5);
-    EXPECT_TRUE(QFile::exists(
-        home.storeFile(fileFor(X1FlashImageBuilder::simpleDive(1, 50), QStringLiteral("42123456")))));
+    EXPECT_TRUE(QFile::exists(home.storeFile(fileFor(fiveDivesLog(1), QStringLiteral("42123456")))));
+    expectDecodesToLog(home.storeFile(fileFor(fiveDivesLog(1), QStringLiteral("42123456"))), fiveDivesLog(1),
+                       s.thread.NewDives().first(), "42123456");
 
     TestHome other;
     Session wrong(fiveDives().build()); // signature 0xFA30 does not match a PIN
@@ -255,9 +302,11 @@ TEST(X1Download, DataRingWrapContinuesAtTheFirstDataPage)
     builder.identity("777001", "0520", 60, 7);
     const std::int64_t ringBytes = 3325LL * 528;
     builder.dataPosition(ringBytes - 700);
-    const X1FlashDive first = X1FlashImageBuilder::simpleDive(1, 200);
+    // 22-byte samples that run over the ring's end.
+    const X1LogBuilder first = X1FlashImageBuilder::exampleLog(1, 200);
+    const X1LogBuilder second = X1FlashImageBuilder::exampleLog(2, 10);
     builder.addDive(first);
-    builder.addDive(X1FlashImageBuilder::simpleDive(2, 10));
+    builder.addDive(second);
     builder.configuration();
     Session s(builder.build());
     s.run();
@@ -268,7 +317,12 @@ TEST(X1Download, DataRingWrapContinuesAtTheFirstDataPage)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray bytes = file.readAll();
     UnsealDiveStream(bytes);
-    EXPECT_EQ(bytes.mid(344, first.log.size()), first.log);
+    EXPECT_EQ(bytes.mid(344, X1FlashImageBuilder::dive(first).log.size()),
+              X1FlashImageBuilder::dive(first).log);
+    expectDecodesToLog(home.storeFile(fileFor(first, QStringLiteral("777001"))), first,
+                       s.thread.NewDives().at(0), "777001");
+    expectDecodesToLog(home.storeFile(fileFor(second, QStringLiteral("777001"))), second,
+                       s.thread.NewDives().at(1), "777001");
     EXPECT_GT(s.progressTotal, 0);
 }
 
@@ -278,7 +332,7 @@ TEST(X1Download, WrappedIndexRingStartsAtTheOldestIndexedDive)
     X1FlashImageBuilder builder(1);
     const int count = 7 * 195 + 5; // five dives past a full index ring
     for (int n = 1; n <= count; ++n)
-        builder.addDive(X1FlashImageBuilder::simpleDive(n, 2));
+        builder.addDive(X1FlashImageBuilder::exampleLog(n, 2));
     touchStoreFile(home, diveFileName(QStringLiteral("123456"), 3, QDate(2020, 1, 1)));
     Session s(builder.build());
     s.run();
@@ -317,7 +371,7 @@ TEST(X1Download, FailedSaveStillClosesTheLink)
     TestHome home;
     X1FlashImageBuilder builder = fiveDives();
     // A folder where the first dive file should go makes its save fail.
-    ASSERT_TRUE(QDir().mkpath(home.storeFile(fileFor(X1FlashImageBuilder::simpleDive(1, 50)))));
+    ASSERT_TRUE(QDir().mkpath(home.storeFile(fileFor(fiveDivesLog(1)))));
     Session s(builder.build());
     s.run();
     EXPECT_TRUE(s.thread.NewDives().isEmpty());
@@ -345,6 +399,52 @@ TEST(X1Download, WrongStartTextAndMissingPortEndTheSession)
                            QStringLiteral("Can't open COM-Port /nonexistent/tty ! - Error: 2\n"),
                            QStringLiteral("FAIL:  Failed to open port /nonexistent/tty"),
                            QStringLiteral("USB connection to X1 closed.")}));
+}
+
+TEST(X1Download, ImplausibleDiveHeaderIsSkipped)
+{
+    TestHome home;
+    X1FlashImageBuilder builder;
+    builder.addDive(X1FlashImageBuilder::exampleLog(1, 20));
+    builder.addDive(X1FlashImageBuilder::exampleLog(2, 20));
+    // A settings block of 40 bytes is no dive header the X1 writes.
+    builder.addDive(X1FlashImageBuilder::exampleLog(3, 20).settingsLength(40));
+    builder.addDive(X1FlashImageBuilder::exampleLog(4, 20));
+    builder.configuration();
+    Session s(builder.build());
+    s.run();
+    EXPECT_TRUE(s.saw(QStringLiteral("Dive log information for dive 3 is no longer available")));
+    QList<int> saved;
+    for (const TNewDiveUpload &d : s.thread.NewDives())
+        saved.append(d.DiveNumber);
+    ASSERT_EQ(saved, (QList<int>{1, 2, 4}));
+    EXPECT_FALSE(QFile::exists(home.storeFile(fileFor(X1FlashImageBuilder::exampleLog(3, 20)))));
+    expectDecodesToLog(home.storeFile(fileFor(X1FlashImageBuilder::exampleLog(4, 20))),
+                       X1FlashImageBuilder::exampleLog(4, 20), s.thread.NewDives().at(2));
+}
+
+TEST(X1Download, DiveThatDoesNotDecodeEndsTheDownloadAndKeepsItsFile)
+{
+    TestHome home;
+    X1FlashImageBuilder builder;
+    builder.addDive(X1FlashImageBuilder::exampleLog(1, 20));
+    // Version 0 and surface pressure 0 leave the header's first word below 256: not a device log.
+    const X1LogBuilder odd = X1FlashImageBuilder::exampleLog(2, 20).version(0).surfacePressure(0);
+    builder.addDive(odd);
+    builder.addDive(X1FlashImageBuilder::exampleLog(3, 20));
+    Session s(builder.build());
+    s.run();
+    ASSERT_EQ(s.thread.NewDives().size(), 1);
+    EXPECT_EQ(s.thread.NewDives().first().DiveNumber, 1);
+    EXPECT_FALSE(s.saw(QStringLiteral("Saving data for dive number 2 as ") + fileFor(odd)));
+    EXPECT_FALSE(s.saw(QStringLiteral("Reading data for dive number 3")));
+    QFile file(home.storeFile(fileFor(odd)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    UnsealDiveStream(bytes);
+    EXPECT_EQ(bytes.mid(344, X1FlashImageBuilder::dive(odd).log.size()), X1FlashImageBuilder::dive(odd).log);
+    EXPECT_EQ(s.sim->requests().last(), 9999);
+    EXPECT_EQ(s.lines.last(), QStringLiteral("USB connection to X1 closed."));
 }
 
 } // namespace

@@ -143,7 +143,14 @@ QByteArray X1Simulator::readInput(int waitMs)
         return {};
     char buffer[1024];
     const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-    return n > 0 ? QByteArray(buffer, n) : QByteArray();
+    if (n <= 0)
+        return {};
+    m_bytesReceived += n;
+    // The host's bytes reach the pseudo-terminal at once; at 38400 baud the last of them would
+    // arrive this much later.
+    if (m_config.pace)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(n * kNsPerByte));
+    return QByteArray(buffer, n);
 }
 
 void X1Simulator::sendStartSequence()

@@ -27,7 +27,7 @@ struct X1SimConfig
 {
     QByteArray startText =
         "NEREON-X1 DATALOG 0102"; // sent after 0xB1; its last four characters are the version
-    bool pace = false;            // 38400 baud, 10 bits a byte
+    bool pace = false;            // 38400 baud, 10 bits a byte, both ways
     int beaconIntervalMs = 500;   // the start sequence repeats until a hello arrives
     X1SimFaults faults;
 };
@@ -49,6 +49,7 @@ public:
     QMap<int, QByteArray> writtenPages() const; // page -> 528 bytes received with a good checksum
     int sessions() const;                       // hellos accepted
     qint64 bytesSent() const { return m_bytesSent; }
+    qint64 bytesReceived() const { return m_bytesReceived; }
 
 private:
     void serve();
@@ -66,6 +67,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<qint64> m_bytesSent{0};
+    std::atomic<qint64> m_bytesReceived{0};
     qint64 m_paceStartNs = 0;
     qint64 m_paceBytes = 0;
 

@@ -1,0 +1,150 @@
+#include "CliRunner.h"
+
+#include "DiveFileName.h"
+#include "DiveLoader.h"
+#include "TestHome.h"
+#include "X1FlashImageBuilder.h"
+#include "X1Pages.h"
+#include "X1Simulator.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList lines(const QByteArray &out)
+{
+    return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString fileOf(const X1LogBuilder &log)
+{
+    const X1FlashDive dive = X1FlashImageBuilder::dive(log);
+    return diveFileName(QStringLiteral("123456"), dive.number, X1Pages::diveStartDate(dive.start));
+}
+
+QString portArgument(const X1Simulator &sim)
+{
+    return QStringLiteral("--port=") + sim.slavePath();
+}
+
+TEST(TransferCli, DownloadsFromTheSimulatorAndListsTheNewDives)
+{
+    TestHome home;
+    X1FlashImageBuilder builder;
+    std::vector<X1LogBuilder> logs;
+    for (int n = 1; n <= 3; ++n) {
+        logs.push_back(X1FlashImageBuilder::exampleLog(n, 40 + 30 * n));
+        builder.addDive(logs.back());
+    }
+    builder.bookmarks(QByteArray("\x08\xDC\xB3\x3E", 4));
+    builder.calibration(true, QByteArray(504, 'c'));
+    builder.configuration();
+    X1Simulator sim(builder.build());
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+
+    const CliResult result = runCli({QStringLiteral("transfer"), QStringLiteral("x1"), portArgument(sim)});
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    const QStringList out = lines(result.out);
+
+    // The session's lines in their order, with progress lines between them.
+    QStringList sessionLines;
+    QList<qint64> done;
+    qint64 total = -1;
+    static const QRegularExpression progress(QStringLiteral("^progress (\\d+)/(\\d+)$"));
+    for (const QString &line : out) {
+        const QRegularExpressionMatch m = progress.match(line);
+        if (!m.hasMatch()) {
+            sessionLines.append(line);
+            continue;
+        }
+        done.append(m.captured(1).toLongLong());
+        if (total < 0)
+            total = m.captured(2).toLongLong();
+        EXPECT_EQ(m.captured(2).toLongLong(), total) << line.toStdString();
+    }
+    const QString port = sim.slavePath();
+    QStringList expected = {
+        QStringLiteral("Attempting to open ") + port,
+        QStringLiteral("Successfully opened port ") + port,
+        QStringLiteral("Waiting for the X1 startup message..."),
+        QStringLiteral("Start string received."),
+        QStringLiteral("X1 sent startup message."),
+        QStringLiteral("Datalog versionID = 0102"),
+        QStringLiteral("Connect SUCCESS to X1 for Log data."),
+        QStringLiteral("Requesting X1 and Nereon information..."),
+        QStringLiteral("X1 s/n 123456  h/w v0  Nereon-X1 v0512"),
+        QStringLiteral("Last dive in X1 divelog memory is dive #003"),
+        QStringLiteral("Starting upload of dives 1 through to 3"),
+    };
+    for (int n = 1; n <= 3; ++n) {
+        expected
+            << QStringLiteral("Reading data for dive number %1").arg(n)
+            << QStringLiteral("Saving data for dive number %1 as %2").arg(n).arg(fileOf(logs[size_t(n - 1)]));
+    }
+    expected << QStringLiteral("Reading bookmark data.")
+             << QStringLiteral("Searching for PO2 calibration data.")
+             << QStringLiteral("Reading PO2 calibration data.")
+             << QStringLiteral("Searching for X1 configuration.")
+             << QStringLiteral("Reading X1 configuration details.")
+             << QStringLiteral("Send close connection request...")
+             << QStringLiteral("USB connection to X1 closed.") << QStringLiteral("New dives: 3");
+    for (int n = 1; n <= 3; ++n) {
+        QString name = fileOf(logs[size_t(n - 1)]);
+        name.chop(7); // ".nrdive"
+        expected << QStringLiteral("%1\t%2").arg(n).arg(name);
+    }
+    EXPECT_EQ(sessionLines, expected);
+
+    // Progress: the expected total first, then a running sum that only grows. The first dive counts
+    // 1584 for its index and header pages and every page read after that 528.
+    ASSERT_FALSE(done.isEmpty());
+    EXPECT_GT(total, 0);
+    for (qsizetype k = 1; k < done.size(); ++k)
+        EXPECT_GT(done[k], done[k - 1]);
+    // Requests outside the dive loop: identity, header, newest index entry, bookmarks, two
+    // calibrations, configuration, close.
+    const qsizetype divePages = sim.requests().size() - 8;
+    EXPECT_EQ(done.last(), 528 * divePages + 1056);
+
+    for (const X1LogBuilder &log : logs) {
+        DiveLoadResult loaded;
+        ASSERT_TRUE(LoadDiveRecord(home.storeFile(fileOf(log)), loaded));
+        EXPECT_EQ(loaded.dive.Segment.size(), log.sampleTable().size() + 2);
+    }
+}
+
+TEST(TransferCli, FailedSessionsExitWithFailure)
+{
+    TestHome home;
+    X1FlashImageBuilder builder;
+    builder.addDive(X1FlashImageBuilder::exampleLog(1, 10));
+    X1SimConfig config;
+    config.startText = "OTHER-DEVICE LOG  0102";
+    X1Simulator sim(builder.build(), config);
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+    const CliResult wrongDevice =
+        runCli({QStringLiteral("transfer"), QStringLiteral("x1"), portArgument(sim)});
+    EXPECT_EQ(wrongDevice.exitCode, 2);
+    const QStringList out = lines(wrongDevice.out);
+    EXPECT_TRUE(out.contains(QStringLiteral("FAIL:  X1 firmware and this software not compatiable.")));
+    EXPECT_EQ(out.mid(out.size() - 3),
+              (QStringList{QStringLiteral("Send close connection request..."),
+                           QStringLiteral("USB connection to X1 closed."), QStringLiteral("New dives: 0")}));
+
+    const CliResult noPort = runCli({QStringLiteral("transfer"), QStringLiteral("x1"),
+                                     QStringLiteral("--port=") + home.path() + QStringLiteral("/no-tty")});
+    EXPECT_EQ(noPort.exitCode, 2);
+    EXPECT_TRUE(lines(noPort.out)
+                    .contains(QStringLiteral("FAIL:  Failed to open port ") + home.path() +
+                              QStringLiteral("/no-tty")));
+
+    const CliResult usage =
+        runCli({QStringLiteral("transfer"), QStringLiteral("x1"), QStringLiteral("--pin=x")});
+    EXPECT_EQ(usage.exitCode, 1);
+}
+
+} // namespace
