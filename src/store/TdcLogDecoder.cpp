@@ -114,7 +114,9 @@ void readHeader(QByteArrayView p, const QString &fileName, DecodedLog &out)
     out.firmwareText = QString::asprintf("%d.%.2d", firmware / 100, firmware % 100);
 }
 
-// Builds segments from the slot values as the records change them.
+// Builds segments from the slot values as the records change them. A record carries only the fields
+// that changed, so the next segment is the previous one with those fields redone; the gas-derived
+// fields (a few divisions) are worked out again only when one of their inputs changed.
 class RecordWalk
 {
 public:
@@ -123,14 +125,19 @@ public:
         : m_p(p), m_gases(gases), m_fractions(SampleRules::gasFractionTable(gases)), m_out(out),
           m_rules(imperial, out.Base_Units, surfaceMillibar), m_gasKind(gasKind), m_sensors(sensors),
           m_bridger(gasKind != 0, out.X1SamplePeriodx4)
-    {}
+    {
+        m_seg.Depth = m_rules.depth(0);
+        m_seg.FirstStopDepth = m_rules.firstStopDepth(0);
+    }
 
     void run(qsizetype at, qint32 recordCount);
     float maxDepth() const { return m_maxDepth; }
 
 private:
-    bool readFields(qsizetype &at, std::uint16_t mask, const FieldPlan &plan);
+    bool readFields(qsizetype &at, unsigned mask, const FieldPlan &plan);
+    void setSlot(int slot, std::uint32_t value);
     void addSegment(int recordNumber);
+    void redoGas();
     size_t gasSlotFor(int gasSet, int tableIndex);
 
     QByteArrayView m_p;
@@ -141,6 +148,10 @@ private:
     int m_gasKind;
     bool m_sensors;
     std::array<std::uint32_t, kSlotCount> m_slots{};
+    TDiveSeg m_seg;         // the segment the current slot values make
+    bool m_gasStale = true; // depth, gas, setpoint or sensor use changed since the gas fields were made
+    bool m_sensorDriven = false;
+    int m_gasSet = 0;
     float m_maxDepth = 0;
     SampleRules::BailSwapRecorder m_bailSwap;
     SampleRules::GapBridger m_bridger;
@@ -157,7 +168,8 @@ void RecordWalk::run(qsizetype at, qint32 recordCount)
     const FieldPlan *plan = &kMapping1;
     const qsizetype end = m_p.size();
     std::vector<TDiveSeg> &segments = m_out.dive.Segment;
-    // A hostile count must not reserve more than the data can hold.
+    // Every record takes at least two bytes, and the walk stops at the record count: so many segments
+    // at most, brackets included.
     const qsizetype fitting = std::max<qsizetype>(0, (end - at) / 2) + 2;
     segments.reserve(size_t(std::max<qsizetype>(2, std::min<qsizetype>(recordCount, fitting))));
     segments.push_back(surfaceBracket());
@@ -185,37 +197,85 @@ void RecordWalk::run(qsizetype at, qint32 recordCount)
         if (record > 1)
             addSegment(record);
     }
+    std::vector<TPO2Array> &po2 = m_out.dive.PO2Array;
+    // The first segment had no readings yet: it takes the second's.
+    if (m_sensors && po2.size() >= 3 && po2[1] == TPO2Array{})
+        po2[1] = po2[2];
     segments.push_back(surfaceBracket());
-    m_out.dive.PO2Array.push_back(TPO2Array{});
+    po2.push_back(TPO2Array{});
     if (!m_sensors || segments.size() <= 2)
-        m_out.dive.PO2Array.clear();
+        po2.clear();
     if (m_gasKind == 3)
         m_out.dive.PBailSwap = m_bailSwap.list();
 }
 
-bool RecordWalk::readFields(qsizetype &at, std::uint16_t mask, const FieldPlan &plan)
+// One pass over the mask: a field that would run past the data ends the walk before the record
+// becomes a segment, as a record that does not fit as a whole would.
+bool RecordWalk::readFields(qsizetype &at, unsigned mask, const FieldPlan &plan)
 {
-    qsizetype length = 0;
-    for (unsigned bits = mask; bits != 0; bits &= bits - 1)
-        length += plan.size[size_t(std::countr_zero(bits))];
-    if (at + 2 + length > m_p.size())
-        return false;
-    qsizetype field = at + 2;
+    const qsizetype end = m_p.size();
+    const qsizetype first = at + 2;
+    qsizetype field = first;
     for (unsigned bits = mask; bits != 0; bits &= bits - 1) {
         const auto bit = size_t(std::countr_zero(bits));
         const int size = plan.size[bit];
         if (size == 0)
             continue;
-        const int slot = plan.slot[bit];
-        std::uint32_t value =
+        if (field + size > end)
+            return false;
+        const std::uint32_t value =
             size == 4 ? LE::u32(m_p, field) : (size == 2 ? LE::u16(m_p, field) : LE::u8(m_p, field));
-        if (slot == slSensor)
-            value = swapHalves(value);
-        m_slots[size_t(slot)] = value;
+        setSlot(plan.slot[bit], value);
         field += size;
     }
-    at += 2 + ((length + 1) & ~qsizetype(1));
+    at = first + (((field - first) + 1) & ~qsizetype(1));
     return true;
+}
+
+void RecordWalk::setSlot(int slot, std::uint32_t value)
+{
+    switch (slot) {
+    case slErrors:
+        m_seg.ErrorFlags = value;
+        break;
+    case slSensor: {
+        value = swapHalves(value);
+        const bool driven = m_sensors && !((value >> 24) & 0x08) && value >= 256;
+        if (driven != m_sensorDriven) {
+            m_sensorDriven = driven;
+            m_gasStale = true;
+        }
+        break;
+    }
+    case slTemp:
+        m_seg.WaterTemp = static_cast<std::int16_t>(value);
+        break;
+    case slDepth:
+        if (value != m_slots[slDepth]) {
+            m_seg.Depth = m_rules.depth(int(value));
+            m_gasStale = true;
+        }
+        break;
+    case slStopDepth:
+        m_seg.FirstStopDepth = m_rules.firstStopDepth(int(value));
+        break;
+    case slTTS:
+        m_seg.TTS = int(value);
+        break;
+    case slStopOrNdl:
+        m_seg.FirstStopTime = (value & 0x80) ? int(value & 0x7F) : 0;
+        m_seg.NDL = (value & 0x80) ? 0 : int(value & 0x7F);
+        break;
+    case slSetpoint:
+    case slGasIndex:
+    case slGasSet:
+        if (value != m_slots[size_t(slot)])
+            m_gasStale = true;
+        break;
+    default:
+        break;
+    }
+    m_slots[size_t(slot)] = value;
 }
 
 // The first slot of the set with the table index, slot 0 when none matches. Records rarely change
@@ -236,40 +296,32 @@ size_t RecordWalk::gasSlotFor(int gasSet, int tableIndex)
     return m_cachedSlot;
 }
 
+void RecordWalk::redoGas()
+{
+    const std::uint32_t gasSetBits = m_slots[slGasSet];
+    m_gasSet = (gasSetBits & 0x80) ? 4 : ((gasSetBits & 0x40) ? 5 : m_gasKind);
+    const size_t gasSlot = gasSlotFor(m_gasSet, int(m_slots[slGasIndex]));
+    SampleRules::applyGas(m_seg, m_fractions[gasSlot], int(m_slots[slSetpoint]), m_sensorDriven,
+                          m_rules.ambientPressure(m_seg.Depth));
+    m_gasStale = false;
+}
+
 void RecordWalk::addSegment(int recordNumber)
 {
+    if (m_gasStale)
+        redoGas();
     std::vector<TDiveSeg> &segments = m_out.dive.Segment;
-    const std::uint32_t gasSetBits = m_slots[slGasSet];
-    const int gasSet = (gasSetBits & 0x80) ? 4 : ((gasSetBits & 0x40) ? 5 : m_gasKind);
-    const size_t gasSlot = gasSlotFor(gasSet, int(m_slots[slGasIndex]));
-    const std::uint32_t sensor = m_slots[slSensor];
-    const int sensorState = int(sensor >> 24);
-    const bool sensorDriven = m_sensors && !(sensorState & 0x08) && sensor >= 256;
-
-    TDiveSeg &seg = segments.emplace_back();
-    seg.Depth = m_rules.depth(int(m_slots[slDepth]));
-    m_maxDepth = std::max(m_maxDepth, seg.Depth);
-    SampleRules::applyGas(seg, m_fractions[gasSlot], int(m_slots[slSetpoint]), sensorDriven,
-                          m_rules.ambientPressure(seg.Depth));
-    seg.FirstStopDepth = m_rules.firstStopDepth(int(m_slots[slStopDepth]));
-    seg.WaterTemp = static_cast<std::int16_t>(m_slots[slTemp]);
-    seg.TTS = int(m_slots[slTTS]);
-    const std::uint32_t stopOrNdl = m_slots[slStopOrNdl];
-    seg.FirstStopTime = (stopOrNdl & 0x80) ? int(stopOrNdl & 0x7F) : 0;
-    seg.NDL = (stopOrNdl & 0x80) ? 0 : int(stopOrNdl & 0x7F);
-    seg.ErrorFlags = m_slots[slErrors];
+    segments.push_back(m_seg);
+    m_maxDepth = std::max(m_maxDepth, m_seg.Depth);
     m_bridger.add(segments, int(segments.size() - 1));
 
     if (m_sensors) {
-        std::vector<TPO2Array> &po2 = m_out.dive.PO2Array;
-        const TPO2Array cells = {std::uint8_t(sensor), std::uint8_t(sensor >> 8), std::uint8_t(sensor >> 16),
-                                 std::uint8_t(sensor >> 24)};
-        po2.push_back(cells);
-        if (po2.size() == 3 && po2[1] == TPO2Array{})
-            po2[1] = cells;
+        const std::uint32_t sensor = m_slots[slSensor];
+        m_out.dive.PO2Array.push_back({std::uint8_t(sensor), std::uint8_t(sensor >> 8),
+                                       std::uint8_t(sensor >> 16), std::uint8_t(sensor >> 24)});
     }
     if (m_gasKind == 3)
-        m_bailSwap.record(gasSet == 5 ? 2 : (gasSet == 4 ? 1 : 0), recordNumber);
+        m_bailSwap.record(m_gasSet == 5 ? 2 : (m_gasSet == 4 ? 1 : 0), recordNumber);
 }
 
 } // namespace
