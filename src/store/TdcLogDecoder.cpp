@@ -148,16 +148,28 @@ private:
     int m_gasKind;
     bool m_sensors;
     std::array<std::uint32_t, kSlotCount> m_slots{};
-    TDiveSeg m_seg;         // the segment the current slot values make
-    bool m_gasStale = true; // depth, gas, setpoint or sensor use changed since the gas fields were made
+    TDiveSeg m_seg;           // the segment the current slot values make
+    bool m_gasStale = true;   // gas, setpoint or sensor use changed since the gas fields were made
+    bool m_depthStale = true; // the depth changed since then
     bool m_sensorDriven = false;
     int m_gasSet = 0;
+    size_t m_gasSlot = 0;
     float m_maxDepth = 0;
     SampleRules::BailSwapRecorder m_bailSwap;
     SampleRules::GapBridger m_bridger;
     int m_cachedSet = -1;
     int m_cachedIndex = -1;
     size_t m_cachedSlot = 0;
+    // The depth-dependent gas fields by depth, for the breathing state of one generation: depths
+    // recur all through a dive, and working them out takes several divisions.
+    struct GasAtDepth
+    {
+        std::uint32_t depth = 0;
+        std::uint32_t generation = 0;
+        float InfO2 = 0, InfN2 = 0, InfHe = 0, ppO2 = 0, ppN2 = 0, ppHe = 0;
+    };
+    std::array<GasAtDepth, 256> m_gasAtDepth{};
+    std::uint32_t m_generation = 0;
 };
 
 void RecordWalk::run(qsizetype at, qint32 recordCount)
@@ -253,7 +265,7 @@ void RecordWalk::setSlot(int slot, std::uint32_t value)
     case slDepth:
         if (value != m_slots[slDepth]) {
             m_seg.Depth = m_rules.depth(int(value));
-            m_gasStale = true;
+            m_depthStale = true;
         }
         break;
     case slStopDepth:
@@ -298,17 +310,33 @@ size_t RecordWalk::gasSlotFor(int gasSet, int tableIndex)
 
 void RecordWalk::redoGas()
 {
-    const std::uint32_t gasSetBits = m_slots[slGasSet];
-    m_gasSet = (gasSetBits & 0x80) ? 4 : ((gasSetBits & 0x40) ? 5 : m_gasKind);
-    const size_t gasSlot = gasSlotFor(m_gasSet, int(m_slots[slGasIndex]));
-    SampleRules::applyGas(m_seg, m_fractions[gasSlot], int(m_slots[slSetpoint]), m_sensorDriven,
+    const std::uint32_t depth = m_slots[slDepth];
+    GasAtDepth &known = m_gasAtDepth[depth % m_gasAtDepth.size()];
+    if (m_gasStale) {
+        const std::uint32_t gasSetBits = m_slots[slGasSet];
+        m_gasSet = (gasSetBits & 0x80) ? 4 : ((gasSetBits & 0x40) ? 5 : m_gasKind);
+        m_gasSlot = gasSlotFor(m_gasSet, int(m_slots[slGasIndex]));
+        ++m_generation;
+    } else if (known.generation == m_generation && known.depth == depth) {
+        m_seg.InfO2 = known.InfO2;
+        m_seg.InfN2 = known.InfN2;
+        m_seg.InfHe = known.InfHe;
+        m_seg.ppO2 = known.ppO2;
+        m_seg.ppN2 = known.ppN2;
+        m_seg.ppHe = known.ppHe;
+        m_depthStale = false;
+        return;
+    }
+    SampleRules::applyGas(m_seg, m_fractions[m_gasSlot], int(m_slots[slSetpoint]), m_sensorDriven,
                           m_rules.ambientPressure(m_seg.Depth));
+    known = {depth, m_generation, m_seg.InfO2, m_seg.InfN2, m_seg.InfHe, m_seg.ppO2, m_seg.ppN2, m_seg.ppHe};
     m_gasStale = false;
+    m_depthStale = false;
 }
 
 void RecordWalk::addSegment(int recordNumber)
 {
-    if (m_gasStale)
+    if (m_gasStale || m_depthStale)
         redoGas();
     std::vector<TDiveSeg> &segments = m_out.dive.Segment;
     segments.push_back(m_seg);
