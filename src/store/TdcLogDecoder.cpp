@@ -126,8 +126,8 @@ public:
           m_rules(imperial, out.Base_Units, surfaceMillibar), m_gasKind(gasKind), m_sensors(sensors),
           m_bridger(gasKind != 0, out.X1SamplePeriodx4)
     {
-        m_seg.Depth = m_rules.depth(0);
-        m_seg.FirstStopDepth = m_rules.firstStopDepth(0);
+        m_first.Depth = m_rules.depth(0);
+        m_first.FirstStopDepth = m_rules.firstStopDepth(0);
     }
 
     void run(qsizetype at, qint32 recordCount);
@@ -136,7 +136,7 @@ public:
 private:
     bool readFields(qsizetype &at, unsigned mask, const FieldPlan &plan);
     void setSlot(int slot, std::uint32_t value);
-    void addSegment(int recordNumber);
+    void finishSegment(int recordNumber);
     void redoGas();
     size_t gasSlotFor(int gasSet, int tableIndex);
 
@@ -148,9 +148,10 @@ private:
     int m_gasKind;
     bool m_sensors;
     std::array<std::uint32_t, kSlotCount> m_slots{};
-    TDiveSeg m_seg;           // the segment the current slot values make
-    bool m_gasStale = true;   // gas, setpoint or sensor use changed since the gas fields were made
-    bool m_depthStale = true; // the depth changed since then
+    TDiveSeg m_first;               // what the records before the first segment make
+    TDiveSeg *m_current = &m_first; // the segment the record's fields go to
+    bool m_gasStale = true;         // gas, setpoint or sensor use changed since the gas fields were made
+    bool m_depthStale = true;       // the depth changed since then
     bool m_sensorDriven = false;
     int m_gasSet = 0;
     size_t m_gasSlot = 0;
@@ -168,7 +169,7 @@ private:
         std::uint32_t generation = 0;
         float InfO2 = 0, InfN2 = 0, InfHe = 0, ppO2 = 0, ppN2 = 0, ppHe = 0;
     };
-    std::array<GasAtDepth, 256> m_gasAtDepth{};
+    std::array<GasAtDepth, 1024> m_gasAtDepth{};
     std::uint32_t m_generation = 0;
 };
 
@@ -202,12 +203,21 @@ void RecordWalk::run(qsizetype at, qint32 recordCount)
             at += 4;
             continue;
         }
-        if (mask == 0 || mask == 0xFFFF)
+        // From the second record on, each record makes a segment: the previous one with the
+        // record's fields redone in place.
+        if (record > 1) {
+            segments.push_back(*m_current);
+            m_current = &segments.back();
+        }
+        if (mask == 0 || mask == 0xFFFF) {
             at += 2;
-        else if (!readFields(at, mask, *plan))
+        } else if (!readFields(at, mask, *plan)) {
+            if (record > 1)
+                segments.pop_back();
             break;
+        }
         if (record > 1)
-            addSegment(record);
+            finishSegment(record);
     }
     std::vector<TPO2Array> &po2 = m_out.dive.PO2Array;
     // The first segment had no readings yet: it takes the second's.
@@ -248,7 +258,7 @@ void RecordWalk::setSlot(int slot, std::uint32_t value)
 {
     switch (slot) {
     case slErrors:
-        m_seg.ErrorFlags = value;
+        m_current->ErrorFlags = value;
         break;
     case slSensor: {
         value = swapHalves(value);
@@ -260,23 +270,23 @@ void RecordWalk::setSlot(int slot, std::uint32_t value)
         break;
     }
     case slTemp:
-        m_seg.WaterTemp = static_cast<std::int16_t>(value);
+        m_current->WaterTemp = static_cast<std::int16_t>(value);
         break;
     case slDepth:
         if (value != m_slots[slDepth]) {
-            m_seg.Depth = m_rules.depth(int(value));
+            m_current->Depth = m_rules.depth(int(value));
             m_depthStale = true;
         }
         break;
     case slStopDepth:
-        m_seg.FirstStopDepth = m_rules.firstStopDepth(int(value));
+        m_current->FirstStopDepth = m_rules.firstStopDepth(int(value));
         break;
     case slTTS:
-        m_seg.TTS = int(value);
+        m_current->TTS = int(value);
         break;
     case slStopOrNdl:
-        m_seg.FirstStopTime = (value & 0x80) ? int(value & 0x7F) : 0;
-        m_seg.NDL = (value & 0x80) ? 0 : int(value & 0x7F);
+        m_current->FirstStopTime = (value & 0x80) ? int(value & 0x7F) : 0;
+        m_current->NDL = (value & 0x80) ? 0 : int(value & 0x7F);
         break;
     case slSetpoint:
     case slGasIndex:
@@ -318,29 +328,29 @@ void RecordWalk::redoGas()
         m_gasSlot = gasSlotFor(m_gasSet, int(m_slots[slGasIndex]));
         ++m_generation;
     } else if (known.generation == m_generation && known.depth == depth) {
-        m_seg.InfO2 = known.InfO2;
-        m_seg.InfN2 = known.InfN2;
-        m_seg.InfHe = known.InfHe;
-        m_seg.ppO2 = known.ppO2;
-        m_seg.ppN2 = known.ppN2;
-        m_seg.ppHe = known.ppHe;
+        m_current->InfO2 = known.InfO2;
+        m_current->InfN2 = known.InfN2;
+        m_current->InfHe = known.InfHe;
+        m_current->ppO2 = known.ppO2;
+        m_current->ppN2 = known.ppN2;
+        m_current->ppHe = known.ppHe;
         m_depthStale = false;
         return;
     }
-    SampleRules::applyGas(m_seg, m_fractions[m_gasSlot], int(m_slots[slSetpoint]), m_sensorDriven,
-                          m_rules.ambientPressure(m_seg.Depth));
-    known = {depth, m_generation, m_seg.InfO2, m_seg.InfN2, m_seg.InfHe, m_seg.ppO2, m_seg.ppN2, m_seg.ppHe};
+    SampleRules::applyGas(*m_current, m_fractions[m_gasSlot], int(m_slots[slSetpoint]), m_sensorDriven,
+                          m_rules.ambientPressure(m_current->Depth));
+    known = {depth,           m_generation,    m_current->InfO2, m_current->InfN2, m_current->InfHe,
+             m_current->ppO2, m_current->ppN2, m_current->ppHe};
     m_gasStale = false;
     m_depthStale = false;
 }
 
-void RecordWalk::addSegment(int recordNumber)
+void RecordWalk::finishSegment(int recordNumber)
 {
     if (m_gasStale || m_depthStale)
         redoGas();
     std::vector<TDiveSeg> &segments = m_out.dive.Segment;
-    segments.push_back(m_seg);
-    m_maxDepth = std::max(m_maxDepth, m_seg.Depth);
+    m_maxDepth = std::max(m_maxDepth, m_current->Depth);
     m_bridger.add(segments, int(segments.size() - 1));
 
     if (m_sensors) {
