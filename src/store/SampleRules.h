@@ -150,8 +150,19 @@ public:
     // After segment `index` (the samples count from 1) has been appended.
     void add(std::vector<TDiveSeg> &segments, int index)
     {
-        if (m_enabled)
-            step(segments, index);
+        if (!m_enabled)
+            return;
+        // Most samples neither close a run nor start one, and no filled run is pending.
+        if (m_fillStop < 0) {
+            const bool stop = segments[size_t(index)].FirstStopDepth > 0;
+            if (stop && m_runStart < 0) {
+                m_hadStop = true;
+                return;
+            }
+            if (!stop && (m_runStart >= 0 || !m_hadStop))
+                return;
+        }
+        step(segments, index);
     }
 
 private:

@@ -114,7 +114,9 @@ void readHeader(QByteArrayView p, const QString &fileName, DecodedLog &out)
     out.firmwareText = QString::asprintf("%d.%.2d", firmware / 100, firmware % 100);
 }
 
-// Builds segments from the slot values as the records change them.
+// Builds segments from the slot values as the records change them. A record carries only the fields
+// that changed, so the next segment is the previous one with those fields redone; the gas-derived
+// fields (a few divisions) are worked out again only when one of their inputs changed.
 class RecordWalk
 {
 public:
@@ -123,14 +125,19 @@ public:
         : m_p(p), m_gases(gases), m_fractions(SampleRules::gasFractionTable(gases)), m_out(out),
           m_rules(imperial, out.Base_Units, surfaceMillibar), m_gasKind(gasKind), m_sensors(sensors),
           m_bridger(gasKind != 0, out.X1SamplePeriodx4)
-    {}
+    {
+        m_first.Depth = m_rules.depth(0);
+        m_first.FirstStopDepth = m_rules.firstStopDepth(0);
+    }
 
     void run(qsizetype at, qint32 recordCount);
     float maxDepth() const { return m_maxDepth; }
 
 private:
-    bool readFields(qsizetype &at, std::uint16_t mask, const FieldPlan &plan);
-    void addSegment(int recordNumber);
+    bool readFields(qsizetype &at, unsigned mask, const FieldPlan &plan);
+    void setSlot(int slot, std::uint32_t value);
+    void finishSegment(int recordNumber);
+    void redoGas();
     size_t gasSlotFor(int gasSet, int tableIndex);
 
     QByteArrayView m_p;
@@ -141,12 +148,29 @@ private:
     int m_gasKind;
     bool m_sensors;
     std::array<std::uint32_t, kSlotCount> m_slots{};
+    TDiveSeg m_first;               // what the records before the first segment make
+    TDiveSeg *m_current = &m_first; // the segment the record's fields go to
+    bool m_gasStale = true;         // gas, setpoint or sensor use changed since the gas fields were made
+    bool m_depthStale = true;       // the depth changed since then
+    bool m_sensorDriven = false;
+    int m_gasSet = 0;
+    size_t m_gasSlot = 0;
     float m_maxDepth = 0;
     SampleRules::BailSwapRecorder m_bailSwap;
     SampleRules::GapBridger m_bridger;
     int m_cachedSet = -1;
     int m_cachedIndex = -1;
     size_t m_cachedSlot = 0;
+    // The depth-dependent gas fields by depth, for the breathing state of one generation: depths
+    // recur all through a dive, and working them out takes several divisions.
+    struct GasAtDepth
+    {
+        std::uint32_t depth = 0;
+        std::uint32_t generation = 0;
+        float InfO2 = 0, InfN2 = 0, InfHe = 0, ppO2 = 0, ppN2 = 0, ppHe = 0;
+    };
+    std::array<GasAtDepth, 1024> m_gasAtDepth{};
+    std::uint32_t m_generation = 0;
 };
 
 void RecordWalk::run(qsizetype at, qint32 recordCount)
@@ -157,7 +181,8 @@ void RecordWalk::run(qsizetype at, qint32 recordCount)
     const FieldPlan *plan = &kMapping1;
     const qsizetype end = m_p.size();
     std::vector<TDiveSeg> &segments = m_out.dive.Segment;
-    // A hostile count must not reserve more than the data can hold.
+    // Every record takes at least two bytes, and the walk stops at the record count: so many segments
+    // at most, brackets included.
     const qsizetype fitting = std::max<qsizetype>(0, (end - at) / 2) + 2;
     segments.reserve(size_t(std::max<qsizetype>(2, std::min<qsizetype>(recordCount, fitting))));
     segments.push_back(surfaceBracket());
@@ -178,44 +203,101 @@ void RecordWalk::run(qsizetype at, qint32 recordCount)
             at += 4;
             continue;
         }
-        if (mask == 0 || mask == 0xFFFF)
+        // From the second record on, each record makes a segment: the previous one with the
+        // record's fields redone in place.
+        if (record > 1) {
+            segments.push_back(*m_current);
+            m_current = &segments.back();
+        }
+        if (mask == 0 || mask == 0xFFFF) {
             at += 2;
-        else if (!readFields(at, mask, *plan))
+        } else if (!readFields(at, mask, *plan)) {
+            if (record > 1)
+                segments.pop_back();
             break;
+        }
         if (record > 1)
-            addSegment(record);
+            finishSegment(record);
     }
+    std::vector<TPO2Array> &po2 = m_out.dive.PO2Array;
+    // The first segment had no readings yet: it takes the second's.
+    if (m_sensors && po2.size() >= 3 && po2[1] == TPO2Array{})
+        po2[1] = po2[2];
     segments.push_back(surfaceBracket());
-    m_out.dive.PO2Array.push_back(TPO2Array{});
+    po2.push_back(TPO2Array{});
     if (!m_sensors || segments.size() <= 2)
-        m_out.dive.PO2Array.clear();
+        po2.clear();
     if (m_gasKind == 3)
         m_out.dive.PBailSwap = m_bailSwap.list();
 }
 
-bool RecordWalk::readFields(qsizetype &at, std::uint16_t mask, const FieldPlan &plan)
+// One pass over the mask: a field that would run past the data ends the walk before the record
+// becomes a segment, as a record that does not fit as a whole would.
+bool RecordWalk::readFields(qsizetype &at, unsigned mask, const FieldPlan &plan)
 {
-    qsizetype length = 0;
-    for (unsigned bits = mask; bits != 0; bits &= bits - 1)
-        length += plan.size[size_t(std::countr_zero(bits))];
-    if (at + 2 + length > m_p.size())
-        return false;
-    qsizetype field = at + 2;
+    const qsizetype end = m_p.size();
+    const qsizetype first = at + 2;
+    qsizetype field = first;
     for (unsigned bits = mask; bits != 0; bits &= bits - 1) {
         const auto bit = size_t(std::countr_zero(bits));
         const int size = plan.size[bit];
         if (size == 0)
             continue;
-        const int slot = plan.slot[bit];
-        std::uint32_t value =
+        if (field + size > end)
+            return false;
+        const std::uint32_t value =
             size == 4 ? LE::u32(m_p, field) : (size == 2 ? LE::u16(m_p, field) : LE::u8(m_p, field));
-        if (slot == slSensor)
-            value = swapHalves(value);
-        m_slots[size_t(slot)] = value;
+        setSlot(plan.slot[bit], value);
         field += size;
     }
-    at += 2 + ((length + 1) & ~qsizetype(1));
+    at = first + (((field - first) + 1) & ~qsizetype(1));
     return true;
+}
+
+void RecordWalk::setSlot(int slot, std::uint32_t value)
+{
+    switch (slot) {
+    case slErrors:
+        m_current->ErrorFlags = value;
+        break;
+    case slSensor: {
+        value = swapHalves(value);
+        const bool driven = m_sensors && !((value >> 24) & 0x08) && value >= 256;
+        if (driven != m_sensorDriven) {
+            m_sensorDriven = driven;
+            m_gasStale = true;
+        }
+        break;
+    }
+    case slTemp:
+        m_current->WaterTemp = static_cast<std::int16_t>(value);
+        break;
+    case slDepth:
+        if (value != m_slots[slDepth]) {
+            m_current->Depth = m_rules.depth(int(value));
+            m_depthStale = true;
+        }
+        break;
+    case slStopDepth:
+        m_current->FirstStopDepth = m_rules.firstStopDepth(int(value));
+        break;
+    case slTTS:
+        m_current->TTS = int(value);
+        break;
+    case slStopOrNdl:
+        m_current->FirstStopTime = (value & 0x80) ? int(value & 0x7F) : 0;
+        m_current->NDL = (value & 0x80) ? 0 : int(value & 0x7F);
+        break;
+    case slSetpoint:
+    case slGasIndex:
+    case slGasSet:
+        if (value != m_slots[size_t(slot)])
+            m_gasStale = true;
+        break;
+    default:
+        break;
+    }
+    m_slots[size_t(slot)] = value;
 }
 
 // The first slot of the set with the table index, slot 0 when none matches. Records rarely change
@@ -236,40 +318,48 @@ size_t RecordWalk::gasSlotFor(int gasSet, int tableIndex)
     return m_cachedSlot;
 }
 
-void RecordWalk::addSegment(int recordNumber)
+void RecordWalk::redoGas()
 {
-    std::vector<TDiveSeg> &segments = m_out.dive.Segment;
-    const std::uint32_t gasSetBits = m_slots[slGasSet];
-    const int gasSet = (gasSetBits & 0x80) ? 4 : ((gasSetBits & 0x40) ? 5 : m_gasKind);
-    const size_t gasSlot = gasSlotFor(gasSet, int(m_slots[slGasIndex]));
-    const std::uint32_t sensor = m_slots[slSensor];
-    const int sensorState = int(sensor >> 24);
-    const bool sensorDriven = m_sensors && !(sensorState & 0x08) && sensor >= 256;
+    const std::uint32_t depth = m_slots[slDepth];
+    GasAtDepth &known = m_gasAtDepth[depth % m_gasAtDepth.size()];
+    if (m_gasStale) {
+        const std::uint32_t gasSetBits = m_slots[slGasSet];
+        m_gasSet = (gasSetBits & 0x80) ? 4 : ((gasSetBits & 0x40) ? 5 : m_gasKind);
+        m_gasSlot = gasSlotFor(m_gasSet, int(m_slots[slGasIndex]));
+        ++m_generation;
+    } else if (known.generation == m_generation && known.depth == depth) {
+        m_current->InfO2 = known.InfO2;
+        m_current->InfN2 = known.InfN2;
+        m_current->InfHe = known.InfHe;
+        m_current->ppO2 = known.ppO2;
+        m_current->ppN2 = known.ppN2;
+        m_current->ppHe = known.ppHe;
+        m_depthStale = false;
+        return;
+    }
+    SampleRules::applyGas(*m_current, m_fractions[m_gasSlot], int(m_slots[slSetpoint]), m_sensorDriven,
+                          m_rules.ambientPressure(m_current->Depth));
+    known = {depth,           m_generation,    m_current->InfO2, m_current->InfN2, m_current->InfHe,
+             m_current->ppO2, m_current->ppN2, m_current->ppHe};
+    m_gasStale = false;
+    m_depthStale = false;
+}
 
-    TDiveSeg &seg = segments.emplace_back();
-    seg.Depth = m_rules.depth(int(m_slots[slDepth]));
-    m_maxDepth = std::max(m_maxDepth, seg.Depth);
-    SampleRules::applyGas(seg, m_fractions[gasSlot], int(m_slots[slSetpoint]), sensorDriven,
-                          m_rules.ambientPressure(seg.Depth));
-    seg.FirstStopDepth = m_rules.firstStopDepth(int(m_slots[slStopDepth]));
-    seg.WaterTemp = static_cast<std::int16_t>(m_slots[slTemp]);
-    seg.TTS = int(m_slots[slTTS]);
-    const std::uint32_t stopOrNdl = m_slots[slStopOrNdl];
-    seg.FirstStopTime = (stopOrNdl & 0x80) ? int(stopOrNdl & 0x7F) : 0;
-    seg.NDL = (stopOrNdl & 0x80) ? 0 : int(stopOrNdl & 0x7F);
-    seg.ErrorFlags = m_slots[slErrors];
+void RecordWalk::finishSegment(int recordNumber)
+{
+    if (m_gasStale || m_depthStale)
+        redoGas();
+    std::vector<TDiveSeg> &segments = m_out.dive.Segment;
+    m_maxDepth = std::max(m_maxDepth, m_current->Depth);
     m_bridger.add(segments, int(segments.size() - 1));
 
     if (m_sensors) {
-        std::vector<TPO2Array> &po2 = m_out.dive.PO2Array;
-        const TPO2Array cells = {std::uint8_t(sensor), std::uint8_t(sensor >> 8), std::uint8_t(sensor >> 16),
-                                 std::uint8_t(sensor >> 24)};
-        po2.push_back(cells);
-        if (po2.size() == 3 && po2[1] == TPO2Array{})
-            po2[1] = cells;
+        const std::uint32_t sensor = m_slots[slSensor];
+        m_out.dive.PO2Array.push_back({std::uint8_t(sensor), std::uint8_t(sensor >> 8),
+                                       std::uint8_t(sensor >> 16), std::uint8_t(sensor >> 24)});
     }
     if (m_gasKind == 3)
-        m_bailSwap.record(gasSet == 5 ? 2 : (gasSet == 4 ? 1 : 0), recordNumber);
+        m_bailSwap.record(m_gasSet == 5 ? 2 : (m_gasSet == 4 ? 1 : 0), recordNumber);
 }
 
 } // namespace
