@@ -5,19 +5,24 @@ namespace Cli {
 const std::vector<Command> &commands()
 {
     static const std::vector<Command> all = {
+        // One dive file
         sealCommand(),
         unsealCommand(),
-        foldersCommand(),
+        showCommand(),
+        renderCommand(),
+        // The store
+        listCommand(),
+        renameCommand(),
+        detailsCommand(),
         summaryCommand(),
         bookmarksCommand(),
         pdeCommand(),
         calibrationsCommand(),
         convertCommand(),
+        // Dive computers
         transferCommand(),
-        renderCommand(),
-        showCommand(),
-        sealCommand(), unsealCommand(),       foldersCommand(), summaryCommand(), bookmarksCommand(),
-        pdeCommand(),  calibrationsCommand(), listCommand(),    renameCommand(),  detailsCommand(),
+        // The program
+        foldersCommand(),
     };
     return all;
 }

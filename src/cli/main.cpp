@@ -16,7 +16,10 @@ void printHelp()
     for (const Cli::Command &command : Cli::commands()) {
         const QString head =
             command.name + (command.synopsis.isEmpty() ? QString() : u' ' + command.synopsis);
-        out << "  " << head.leftJustified(34) << ' ' << command.summary << '\n';
+        if (head.size() > 34)
+            out << "  " << head << '\n' << QString(37, u' ') << command.summary << '\n';
+        else
+            out << "  " << head.leftJustified(34) << ' ' << command.summary << '\n';
     }
     out << "\nOptions:\n  --help       show this text\n  --version    show the program's version\n"
            "\nExit codes: 0 success, 1 usage, 2 or more a failure (message on standard error).\n";

@@ -66,6 +66,14 @@ TEST(Cli, RefusalsAndUsage)
     const CliResult help = runCli({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("unseal"));
+    // Each command is listed once.
+    QStringList names;
+    for (const QByteArray &line : help.out.split('\n')) {
+        if (line.startsWith("  ") && !line.startsWith("  --"))
+            names << QString::fromUtf8(line.trimmed().split(' ').first());
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("seal")));
+    EXPECT_EQ(names.removeDuplicates(), 0) << names.join(u' ').toStdString();
     const CliResult version = runCli({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.startsWith("nrdlm-cli "));
