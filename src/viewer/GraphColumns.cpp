@@ -135,30 +135,36 @@ void ProfileGraphPainter::summarizeRateBars(const SampleColumns::Column &column,
     const bool ataGrid = !on(glDepthGrid) && on(glATAGrid);
     const int b =
         (ataGrid ? m_g.A : 0) + m_g.Gt + int(roundHalfEven(std::trunc(m_g.D * 0.33 / s) * s * m_g.v));
+    // A later bar paints over an earlier one: walk the column backwards and keep only what no later
+    // bar covers. What is kept never overlaps, so pieces of one shade that touch make one bar.
     m_columnBars.clear();
-    for (int i = from; i <= to; ++i) {
+    int top = b + 1, bottom = b; // covered span so far
+    for (int i = to; i >= from; --i) {
         const double rate =
             3 * (seg(i).Depth - (seg(i - 3 * r).Depth + seg(i - 2 * r).Depth + seg(i - r).Depth) / 3.0);
-        const int level = std::min(3, int(std::trunc(std::abs(rate) / s)));
         const int y = std::clamp(b + int(roundHalfEven(rate * m_g.v)), m_g.Gt + 1, m_g.Gb - 1);
-        m_columnBars.push_back({rate > 0 ? b + 1 : b, y, level});
-    }
-    // A later bar paints over an earlier one: walk the column backwards and keep only what no later
-    // bar covers.
-    int top = b + 1, bottom = b; // covered span so far
-    for (auto it = m_columnBars.rbegin(); it != m_columnBars.rend(); ++it) {
-        int lo = it->from, hi = it->to;
+        int lo = rate > 0 ? b + 1 : b, hi = y;
         if (hi < lo)
             std::swap(lo, hi);
-        int drawFrom = lo, drawTo = hi;
         if (lo >= top && hi <= bottom)
             continue;
+        int drawFrom = lo, drawTo = hi;
         if (lo < top && hi <= bottom)
             drawTo = std::min(hi, top - 1);
         else if (lo >= top && hi > bottom)
             drawFrom = std::max(lo, bottom + 1);
         top = std::min(top, lo);
         bottom = std::max(bottom, hi);
-        m_rateBars.push_back({column.x, drawFrom, drawTo, it->level});
+        const int level = std::min(3, int(std::trunc(std::abs(rate) / s)));
+        m_columnBars.push_back({drawFrom, drawTo, level});
+    }
+    std::sort(m_columnBars.begin(), m_columnBars.end(),
+              [](const PendingBar &a, const PendingBar &c) { return a.from < c.from; });
+    for (std::size_t k = 0; k < m_columnBars.size();) {
+        PendingBar bar = m_columnBars[k++];
+        while (k < m_columnBars.size() && m_columnBars[k].level == bar.level &&
+               m_columnBars[k].from == bar.to + 1)
+            bar.to = m_columnBars[k++].to;
+        m_rateBars.push_back({column.x, bar.from, bar.to, bar.level});
     }
 }

@@ -347,7 +347,7 @@ void ProfileGraphPainter::drawSeaSurface()
         if (columnVisible(x))
             lines.emplace_back(x - 1, m_g.Gt, x, m_g.Gt + o);
     }
-    m_p.drawLines(lines.data(), int(lines.size()));
+    drawLinesFast(m_p, lines.data(), int(lines.size()));
 }
 
 void ProfileGraphPainter::drawProfile()
