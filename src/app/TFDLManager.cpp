@@ -20,6 +20,7 @@
 #include "TFRename.h"
 #include "Version.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +58,7 @@ TFDLManager::TFDLManager(const QStringList &arguments, QWidget *parent)
 
 TFDLManager::~TFDLManager()
 {
+    closeDiveWindows();
     FormDestroy();
 }
 
@@ -261,9 +263,25 @@ void TFDLManager::ExportGraphData(int masterIndex, TFDive *sender)
 
 void TFDLManager::diveDetailsChanged()
 {
-    // Posted, as the window that asks is closing.
-    QMetaObject::invokeMethod(
-        this, [this] { markDetailsTable(false); }, Qt::QueuedConnection);
+    markDetailsTable(false);
+}
+
+void TFDLManager::closeDiveWindows()
+{
+    // Each saves its notes as it closes; none outlives the window it reports to.
+    for (QWidget *dive : m_diveLogs->diveWindows().openWindows()) {
+        if (dive) {
+            dive->close();
+            delete dive;
+        }
+    }
+}
+
+void TFDLManager::closeEvent(QCloseEvent *event)
+{
+    // The program ends with its main window.
+    closeDiveWindows();
+    QWidget::closeEvent(event);
 }
 
 void TFDLManager::startBackgroundConversion()

@@ -82,6 +82,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createControls();
@@ -104,6 +105,7 @@ private:
 
     // The dive list's opener: a dive window for the request.
     QWidget *openDiveWindow(const DiveViewRequest &request);
+    void closeDiveWindows();
 
     // Queued calls to itself, named after what they do.
     void openCommandLineDive();

@@ -1,6 +1,7 @@
 #include "DiveLogsTab.h"
 #include "DetailsModel.h"
 #include "DiveFileBuilder.h"
+#include "DiveLoader.h"
 #include "DiveSmryThread.h"
 #include "DiveSummary.h"
 #include "IniFile.h"
@@ -580,6 +581,28 @@ private Q_SLOTS:
         dive->memo()->setPlainText(QStringLiteral("Night dive"));
         dive->close();
         QTRY_VERIFY(window.RebuildDetailsReqd);
+    }
+
+    void closingTheMainWindowClosesTheDiveWindowsWithTheirNotes()
+    {
+        const QStringList paths = realDives(1);
+        {
+            TFDLManager window({});
+            openDiveLogs(window);
+            select(window.diveLogs()->listBox(), {0});
+            window.diveLogs()->ButtonViewClick();
+            QCOMPARE(diveWindows().size(), 1);
+            TFDive *dive = diveWindows().first();
+            QFocusEvent focusIn(QEvent::FocusIn);
+            QCoreApplication::sendEvent(dive->memo(), &focusIn);
+            dive->memo()->setPlainText(QStringLiteral("Wreck"));
+            window.close();
+            QVERIFY(diveWindows().isEmpty());
+        }
+        DiveLoadResult loaded;
+        QVERIFY(LoadDiveRecord(paths[0], loaded));
+        QCOMPARE(QByteArray(loaded.dive.Info.Description.data()), QByteArray("Wreck"));
+        QVERIFY(Settings::openForReading()->readBool(QStringLiteral("RebuildDetailsReqd"), false));
     }
 
     void commandLineDiveOpensADiveWindow()
