@@ -2,6 +2,7 @@
 
 #include "AboutLinks.h"
 #include "AboutTab.h"
+#include "Bookmarks.h"
 #include "CommaText.h"
 #include "DayNumber.h"
 #include "DiveLogsTab.h"
@@ -14,10 +15,12 @@
 #include "Shell.h"
 #include "StartupRules.h"
 #include "TFDetails.h"
+#include "TFDive.h"
 #include "TFPO2CalView.h"
 #include "TFRename.h"
 #include "Version.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,11 +51,14 @@ TFDLManager::TFDLManager(const QStringList &arguments, QWidget *parent)
     m_po2CalView = new TFPO2CalView(this);
     m_details = std::make_unique<TFDetails>();
     m_details->setLaunchDiveGraph([this](const QString &name) { m_diveLogs->LaunchDiveGraph(name); });
+    m_diveLogs->diveWindows().setOpener(
+        [this](const DiveViewRequest &request) { return openDiveWindow(request); });
     FormCreate();
 }
 
 TFDLManager::~TFDLManager()
 {
+    closeDiveWindows();
     FormDestroy();
 }
 
@@ -128,6 +134,7 @@ void TFDLManager::FormCreate()
     m_aboutTab->setTitle(windowTitle() + QStringLiteral(" v") + Version);
     CustomColor = StartupRules::defaultCustomColors();
     readSettings();
+    ReloadBookmarks();
     setUpDriversFolder();
     ComPort = StartupRules::comPort(m_arguments);
     const Folders &folders = Folders::current();
@@ -226,6 +233,55 @@ void TFDLManager::markDetailsTable(bool current)
 {
     RebuildDetailsReqd = !current;
     m_details->setRebuildReqd(RebuildDetailsReqd);
+}
+
+QWidget *TFDLManager::openDiveWindow(const DiveViewRequest &request)
+{
+    auto *dive = new TFDive(this);
+    dive->Tag = request.Tag;
+    dive->setWindowTitle(request.Caption);
+    dive->MasterIndex = request.MasterIndex;
+    dive->DiveFile = request.DiveFile;
+    // A refused file has shown its error and released the window.
+    if (request.load && !dive->LoadDiveFile())
+        return nullptr;
+    return dive;
+}
+
+void TFDLManager::NextBack(int direction, TFDive *sender)
+{
+    m_diveLogs->NextBack(direction, sender);
+}
+
+void TFDLManager::ExportGraphData(int masterIndex, TFDive *sender)
+{
+    const int index = m_diveLogs->diveWindows().masterIndexOf(sender);
+    const int line = index >= 0 ? index : masterIndex;
+    if (line >= 0 && line < m_diveLogs->MasterFileList.size())
+        Q_EMIT m_diveLogs->exportRequested({m_diveLogs->MasterFileList[line]});
+}
+
+void TFDLManager::diveDetailsChanged()
+{
+    markDetailsTable(false);
+}
+
+void TFDLManager::closeDiveWindows()
+{
+    // Each saves its notes as it closes; none outlives the window it reports to.
+    for (QWidget *dive : m_diveLogs->diveWindows().openWindows()) {
+        if (dive) {
+            dive->close();
+            delete dive;
+        }
+    }
+}
+
+void TFDLManager::closeEvent(QCloseEvent *event)
+{
+    // The program ends with its main window.
+    closeDiveWindows();
+    QWidget::closeEvent(event);
 }
 
 void TFDLManager::startBackgroundConversion()

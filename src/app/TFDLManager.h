@@ -1,13 +1,12 @@
 #pragma once
 
+#include "DiveWindowHost.h"
 #include "TConvertLargeToSmallThread.h"
 
 #include <memory>
 
 #include <QStringList>
 #include <QWidget>
-
-#include <memory>
 
 class AboutTab;
 class DiveLogsTab;
@@ -17,11 +16,12 @@ class TFPO2CalView;
 class TFRename;
 class QPushButton;
 class RadioGroup;
+struct DiveViewRequest;
 
 // The main window: a fixed-size window of seven tabs with "Help" and "Close" below. Creating it reads
 // the settings and posts its follow-up work to itself, so that work runs once the window shows;
-// destroying it writes the settings back.
-class TFDLManager : public QWidget
+// destroying it writes the settings back. Dive windows reach it through their host interface.
+class TFDLManager : public QWidget, public DiveWindowHost
 {
     Q_OBJECT
 
@@ -52,9 +52,22 @@ public:
     // The details table is rebuilt at its next showing unless current.
     void markDetailsTable(bool current);
 
+    // What the dive windows ask of the main window.
+    void NextBack(int direction, TFDive *sender) override;
+    void ExportGraphData(int masterIndex, TFDive *sender) override;
+    bool longTime() const override { return LongTime; }
+    void setLongTime(bool on) override { LongTime = on; }
+    bool gasMixesVisible() const override { return GasMixesVisible; }
+    void setGasMixesVisible(bool on) override { GasMixesVisible = on; }
+    QStringList &customColors() override { return CustomColor; }
+    void diveDetailsChanged() override;
+    QRect mainWindowGeometry() const override { return frameGeometry(); }
+
     QString Version;
     QString ComPort;
-    QStringList CustomColor;
+    QStringList CustomColor;      // the colour dialog's custom colours
+    bool LongTime = false;        // dive windows show times with seconds
+    bool GasMixesVisible = false; // dive windows show their gas panel
     bool OldDivesSearched = false;
     bool Is64bit = false;
     bool SkipDriverChecks = false;
@@ -69,6 +82,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createControls();
@@ -88,6 +102,10 @@ private:
     void ButtonHelpClick();
     void PageControlChange(int index);
     void RadioGroupVDBClick(int index);
+
+    // The dive list's opener: a dive window for the request.
+    QWidget *openDiveWindow(const DiveViewRequest &request);
+    void closeDiveWindows();
 
     // Queued calls to itself, named after what they do.
     void openCommandLineDive();

@@ -1,7 +1,9 @@
 #include "Commands.h"
 
+#include "Bookmarks.h"
 #include "DiveLoader.h"
 #include "DiveView.h"
+#include "LoadErrorText.h"
 #include "ProfileGraph.h"
 
 #include <QImage>
@@ -77,13 +79,15 @@ int render(const QStringList &arguments)
     DiveLoadResult loaded;
     if (!LoadDiveRecord(positional[0], loaded))
         return fail(ExitFailure,
-                    positional[0] + QStringLiteral(": ") + loadErrorMessage(LoadError()).section(u'|', 1));
+                    positional[0] + QStringLiteral(": ") + LoadErrorText(LoadError()).section(u'|', 1));
 
     const double factor = zoomFactor(zoom);
     const QSize full(qRound(size.width() * factor), qRound(size.height() * factor));
     GraphInput in = graphInputFor(loaded, layers);
     in.ZoomLevel = zoom;
     in.DiveFile = positional[0];
+    ReloadBookmarks();
+    in.BookMarks = bookmarksOfDive(Bookmarks(), positional[0]);
     in.font = QFont(QStringLiteral("Arial"));
     in.font.setPixelSize(12);
     QImage image(full, QImage::Format_RGB32);

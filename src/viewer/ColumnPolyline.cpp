@@ -4,13 +4,12 @@
 
 #include <algorithm>
 
-void drawPolylineFast(QPainter &painter, const QPoint *points, int count)
+namespace {
+
+// Draws with a hairline of the pen's colour four times, shifted over a 2 x 2 square.
+template<class Draw> void sweepTwoPixels(QPainter &painter, Draw draw)
 {
     const QPen pen = painter.pen();
-    if (pen.widthF() != 2 || pen.style() != Qt::SolidLine) {
-        painter.drawPolyline(points, count);
-        return;
-    }
     QPen hairline = pen;
     hairline.setWidth(0);
     hairline.setCosmetic(true);
@@ -18,10 +17,33 @@ void drawPolylineFast(QPainter &painter, const QPoint *points, int count)
     const QTransform saved = painter.transform();
     for (const QPoint offset : {QPoint(-1, -1), QPoint(0, -1), QPoint(-1, 0), QPoint(0, 0)}) {
         painter.setTransform(QTransform::fromTranslate(offset.x(), offset.y()) * saved);
-        painter.drawPolyline(points, count);
+        draw();
     }
     painter.setTransform(saved);
     painter.setPen(pen);
+}
+
+bool sweepable(const QPen &pen)
+{
+    return pen.widthF() == 2 && pen.style() == Qt::SolidLine;
+}
+
+} // namespace
+
+void drawPolylineFast(QPainter &painter, const QPoint *points, int count)
+{
+    if (!sweepable(painter.pen()))
+        painter.drawPolyline(points, count);
+    else
+        sweepTwoPixels(painter, [&] { painter.drawPolyline(points, count); });
+}
+
+void drawLinesFast(QPainter &painter, const QLine *lines, int count)
+{
+    if (!sweepable(painter.pen()))
+        painter.drawLines(lines, count);
+    else
+        sweepTwoPixels(painter, [&] { painter.drawLines(lines, count); });
 }
 
 void ColumnPolyline::addPoint(QPoint p)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLine>
 #include <QPoint>
 #include <QPolygon>
 
@@ -14,6 +15,8 @@ class QPainter;
 // pixel square (four hairlines): the same pixels a wide pen covers on a straight run, without the
 // cost of stroking thousands of joints.
 void drawPolylineFast(QPainter &painter, const QPoint *points, int count);
+// The same for separate lines.
+void drawLinesFast(QPainter &painter, const QLine *lines, int count);
 
 class ColumnPolyline
 {

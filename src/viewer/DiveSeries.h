@@ -1,21 +1,12 @@
 #pragma once
 
 #include "DiveRecord.h"
+#include "DiveTypes.h"
 
 #include <vector>
 
 // Series the dive window derives from a loaded record for the graph, the information box and the
 // gas panel.
-
-struct TGasMix
-{
-    double FO2 = 0;
-    double FHe = 0;
-    double FN2 = 0;
-    int Segments = 0;     // samples breathed on this mix
-    float AvDepthATA = 0; // mean absolute pressure on this mix, atmospheres
-    float Time = 0;       // minutes on this mix
-};
 
 struct DiveMixes
 {

@@ -4,24 +4,6 @@
 
 #include <algorithm>
 
-QString loadErrorMessage(int loadError)
-{
-    switch (loadError) {
-    case 1:
-        return QStringLiteral(
-            "Cannot access a dive data file from the drive.|The dive log does not have enough saved "
-            "data points (too short).");
-    case 2:
-        return QStringLiteral(
-            "Cannot access a dive data file from the drive.|The error is not known at this point.");
-    case 3:
-        return QStringLiteral(
-            "Cannot access a dive data file from the drive.|The data log format is defective.");
-    default:
-        return QStringLiteral("NoError");
-    }
-}
-
 GraphInput graphInputFor(const DiveLoadResult &loaded, const TDrawLayerDetailsArray &layers)
 {
     GraphInput in;
@@ -32,6 +14,19 @@ GraphInput graphInputFor(const DiveLoadResult &loaded, const TDrawLayerDetailsAr
     in.Mixes = buildMixes(loaded.dive, loaded.X1SamplePeriodx4, loaded.Base_Units).Mixes;
     in.DrawLayerDetails = layers;
     return in;
+}
+
+std::vector<GraphBookmark> bookmarksOfDive(const QList<TBookMark> &store, const QString &diveFile)
+{
+    std::vector<GraphBookmark> marks;
+    for (const TBookMark &mark : store) {
+        // An empty name is no substring of anything here, as the file's records have always been read.
+        if (!mark.FileName.isEmpty() && diveFile.contains(mark.FileName))
+            marks.push_back({mark.DiveTime, mark.Location, mark.Comment});
+    }
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const GraphBookmark &a, const GraphBookmark &b) { return a.DiveTime < b.DiveTime; });
+    return marks;
 }
 
 double zoomFactor(int level)

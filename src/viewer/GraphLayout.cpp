@@ -69,9 +69,10 @@ GraphLayout computeGraphLayout(const GraphInput &in, QSize size)
     g.M = (!g.gauge && in.max_pp > 0) ? height / (in.max_pp * 1.25) : 0;
     g.A = int(roundHalfEven(in.Base_Units * g.v - in.Base_Units * g.v * (info.Elevation / 1013.25)));
 
-    // Rounding keeps the order, so the extremes of the rounded values are the rounded extremes.
+    // Rounding keeps the order, so the extremes of the rounded values are the rounded extremes. Only
+    // the temperature line and its scale use them; finding them means reading every sample.
     int tmax = -40, tmin = 212;
-    if (g.SegCount > 2) {
+    if (g.SegCount > 2 && !g.ppActive && in.on(glWaterTemp)) {
         float hottest = dive.Segment[1].WaterTemp, coldest = hottest;
         for (int i = 2; i <= g.SegCount - 2; ++i) {
             hottest = std::max(hottest, dive.Segment[i].WaterTemp);

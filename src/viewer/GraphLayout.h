@@ -51,7 +51,7 @@ struct GraphLayout
     double M = 0;  // pixels per bar
     int A = 0;     // ATA offset
     int xrspare = 0;
-    int Tmax = -40, Tmin = 212;
+    int Tmax = -40, Tmin = 212; // with the temperature line only
     bool gauge = false;
     bool ppActive = false; // pressures are drawn on the right-hand scale
 

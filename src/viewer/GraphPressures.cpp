@@ -2,8 +2,6 @@
 #include "ProfileGraphPainter.h"
 #include "Rounding.h"
 
-#include <bit>
-
 void ProfileGraphPainter::drawPressures()
 {
     if (on(glPO2Cells))
@@ -17,15 +15,17 @@ void ProfileGraphPainter::drawPressures()
     struct Gas
     {
         int layer;
+        SummaryField summary;
         Field pp;
         Field fraction;
         bool skipZeroRuns;
     };
-    const Gas gases[] = {{glInspiredO2, &TDiveSeg::ppO2, &TDiveSeg::FO2, false},
-                         {glInspiredN2, &TDiveSeg::ppN2, &TDiveSeg::FN2, true},
-                         {glInspiredHe, &TDiveSeg::ppHe, &TDiveSeg::FHe, true}};
-    const int first = firstVisibleSample(1);
-    const int to = lastVisibleSample(last);
+    const Gas gases[] = {{glInspiredO2, sfO2, &TDiveSeg::ppO2, &TDiveSeg::FO2, false},
+                         {glInspiredN2, sfN2, &TDiveSeg::ppN2, &TDiveSeg::FN2, true},
+                         {glInspiredHe, sfHe, &TDiveSeg::ppHe, &TDiveSeg::FHe, true}};
+    const int first = m_visibleFrom;
+    const int to = std::min(m_visibleTo, last);
+    const int Gb = m_g.Gb;
     for (const Gas &gas : gases) {
         if (!on(gas.layer))
             continue;
@@ -37,12 +37,35 @@ void ProfileGraphPainter::drawPressures()
         ColumnPolyline line;
         line.moveTo(first > 1 ? QPoint(m_g.x(first - 1), m_g.ppY(seg(first - 1).*gas.pp))
                               : QPoint(m_g.Gl, m_g.ppY(endValue(1))));
-        for (int i = first; i <= to; ++i) {
-            const QPoint p(m_g.x(i), m_g.ppY(seg(i).*gas.pp));
-            if (gas.skipZeroRuns && p.y() == m_g.Gb && line.pen().y() == m_g.Gb)
-                line.moveTo(p);
-            else
-                line.lineTo(p);
+        for (auto c = m_visible.first; c != m_visible.second; ++c) {
+            const ColumnSummary &sum = summary(gas.summary, c);
+            if (sum.empty)
+                continue;
+            const int yTop = std::min(sum.yA, sum.yB), yBottom = std::max(sum.yA, sum.yB);
+            if (!gas.skipZeroRuns || Gb < yTop || Gb > yBottom) {
+                lineThroughColumn(line, c->x, sum);
+                continue;
+            }
+            const int from = std::max(c->first, first), upto = std::min(c->last, to);
+            if (yTop == Gb && yBottom == Gb) {
+                // None of this gas in the whole column: at most one step down to Gb, then moves.
+                const QPoint p(c->x, Gb);
+                int i = from;
+                if (line.pen().y() != Gb) {
+                    line.lineTo(p);
+                    ++i;
+                }
+                if (i <= upto)
+                    line.moveTo(p);
+                continue;
+            }
+            for (int i = from; i <= upto; ++i) {
+                const QPoint p(c->x, m_g.ppY(seg(i).*gas.pp));
+                if (p.y() == Gb && line.pen().y() == Gb)
+                    line.moveTo(p);
+                else
+                    line.lineTo(p);
+            }
         }
         if (to == last) {
             const double v = endValue(last);
@@ -55,46 +78,56 @@ void ProfileGraphPainter::drawPressures()
 
 void ProfileGraphPainter::drawPO2Cells()
 {
+    const int fitted = fittedCells();
+    if (!fitted)
+        return;
     const auto &cells = m_dive->PO2Array;
-    const int last = m_g.SegCount - 2;
-    if (cells.size() < std::size_t(m_g.SegCount) || last < 1)
-        return;
-    const std::uint8_t flags1 = cells[1][0];
-    if (std::popcount(unsigned(flags1 & 0x0F)) <= 1)
-        return;
     m_g.po2CellsDrawn = true;
     const bool labels = m_in.ZoomLevel > 4 && on(glText);
     const int labelAt[3] = {79, 89, 99};
-    const double M = m_g.M;
-    auto yOf = [&](int i, int c) {
-        return m_g.Gb - int(roundHalfEven(cells[i][c] * 0.01 * M));
-    };
-    const int first = firstVisibleSample(1);
-    const int to = lastVisibleSample(last);
+    const int first = m_visibleFrom;
+    const int to = std::min(m_visibleTo, m_g.SegCount - 2);
+    std::vector<QPoint> labelPoints;
     for (int c = 1; c <= 3; ++c) {
         setPen(color(glPO2Cells), 1);
-        if (!(flags1 & (1 << (c - 1))))
+        if (!(fitted & (1 << (c - 1))))
             continue;
         const int valid = 1 << (c + 3);
+        auto reading = [&cells, c](int i) {
+            return cells[std::size_t(i)][std::size_t(c)];
+        };
         // Gaps keep the height of the last valid reading, so start from the one before the view.
-        int penY = yOf(1, c);
+        int penY = cellY(reading(1));
         for (int j = first - 1; j >= 1; --j) {
-            if (cells[j][0] & valid) {
-                penY = yOf(j, c);
+            if (cells[std::size_t(j)][0] & valid) {
+                penY = cellY(reading(j));
                 break;
             }
         }
         ColumnPolyline line;
         line.moveTo({first > 1 ? m_g.x(first - 1) : m_g.Gl, penY});
-        std::vector<QPoint> labelPoints;
-        for (int i = first; i <= to; ++i) {
-            const int x = m_g.x(i);
-            if (cells[i][0] & valid)
-                line.lineTo({x, yOf(i, c)});
-            else
-                line.moveTo({x, line.pen().y()});
-            if (labels && i % 100 == labelAt[c - 1] && columnVisible(x))
-                labelPoints.push_back(line.pen());
+        labelPoints.clear();
+        std::size_t k = 0;
+        for (auto col = m_visible.first; col != m_visible.second; ++col, ++k) {
+            const int from = std::max(col->first, first), upto = std::min(col->last, to);
+            if (from > upto)
+                continue;
+            if (m_cellsValid[k] & (1 << c)) {
+                lineThroughColumn(line, col->x, summary(SummaryField(sfCell1 + c - 1), col));
+                if (labels && columnVisible(col->x)) {
+                    for (int i = from + (labelAt[c - 1] - from % 100 + 100) % 100; i <= upto; i += 100)
+                        labelPoints.push_back({col->x, cellY(reading(i))});
+                }
+                continue;
+            }
+            for (int i = from; i <= upto; ++i) {
+                if (cells[std::size_t(i)][0] & valid)
+                    line.lineTo({col->x, cellY(reading(i))});
+                else
+                    line.moveTo({col->x, line.pen().y()});
+                if (labels && i % 100 == labelAt[c - 1] && columnVisible(col->x))
+                    labelPoints.push_back(line.pen());
+            }
         }
         line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2);
         setPen(color(glText), 1);

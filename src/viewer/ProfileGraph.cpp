@@ -72,6 +72,8 @@ GraphLayout ProfileGraphPainter::paint()
     m_p.fillRect(QRect(QPoint(5, 5), QPoint(m_size.width() - 6, m_size.height() - 6)), color(glBackGround));
     if (!m_g.hasData)
         return m_g;
+    m_columns.build(m_g, 1, m_g.SegCount - 1);
+    summarizeColumns();
 
     drawDepthGrid();
     drawPressureGrid();
@@ -199,61 +201,17 @@ void ProfileGraphPainter::drawGasMarks()
 
 void ProfileGraphPainter::drawRateBars()
 {
-    const int period = m_in.X1SamplePeriodx4;
-    if (!on(glAscDecRate) || period <= 0 || period > 40)
+    if (m_rateBars.empty())
         return;
-    const int r = 40 / period;
-    const double s = m_g.s;
     const QColor c = color(glAscDecRate);
     auto shade = [&c](int n) {
         return QColor(c.red() + n * ((255 - c.red()) / 10), c.green() + n * ((255 - c.green()) / 10),
                       c.blue() + n * ((255 - c.blue()) / 10));
     };
     const QColor shades[4] = {shade(8), shade(5), shade(2), c};
-    const int aOffset = m_g.ataGridDrawn ? m_g.A : 0;
-    const int b = aOffset + m_g.Gt + int(roundHalfEven(std::trunc(m_g.D * 0.33 / s) * s * m_g.v));
-
-    // Within one pixel column a later bar paints over an earlier one; walk each column backwards and
-    // draw only what no later bar of the column covers.
-    struct Bar
-    {
-        int from, to, level;
-    };
-    std::vector<Bar> column;
-    int columnX = INT_MIN;
-    auto flush = [&]() {
-        int top = b + 1, bottom = b; // covered span so far
-        for (auto it = column.rbegin(); it != column.rend(); ++it) {
-            int from = it->from, to = it->to;
-            if (to < from)
-                std::swap(from, to);
-            int drawFrom = from, drawTo = to;
-            if (from >= top && to <= bottom)
-                continue;
-            if (from < top && to <= bottom)
-                drawTo = std::min(to, top - 1);
-            else if (from >= top && to > bottom)
-                drawFrom = std::max(from, bottom + 1);
-            top = std::min(top, from);
-            bottom = std::max(bottom, to);
-            m_p.fillRect(columnX - 1, drawFrom, 2, drawTo - drawFrom + 1, shades[it->level]);
-        }
-        column.clear();
-    };
-    const int last = lastVisibleSample(m_g.SegCount - 1);
-    for (int i = std::max(4 * r, firstVisibleSample(4 * r)); i <= last; ++i) {
-        const double rate =
-            3 * (seg(i).Depth - (seg(i - 3 * r).Depth + seg(i - 2 * r).Depth + seg(i - r).Depth) / 3.0);
-        const int level = std::min(3, int(std::trunc(std::abs(rate) / s)));
-        const int y = std::clamp(b + int(roundHalfEven(rate * m_g.v)), m_g.Gt + 1, m_g.Gb - 1);
-        const int x = m_g.x(i);
-        if (x != columnX) {
-            flush();
-            columnX = x;
-        }
-        column.push_back({rate > 0 ? b + 1 : b, y, level});
-    }
-    flush();
+    // Bars of width 2 centred on their sample's x, as a pen of width 2 draws them.
+    for (const RateBar &bar : m_rateBars)
+        m_p.fillRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1, shades[bar.level]);
 }
 
 void ProfileGraphPainter::drawDeco()
@@ -290,29 +248,53 @@ void ProfileGraphPainter::drawDeco()
     ColumnPolyline line;
     ColumnPolyline polygon;
     bool polygonStarted = false;
-    line.moveTo({m_g.Gl, m_g.Gt});
-    for (int i = 1; i <= m_g.SegCount - 1; ++i) {
-        const double c = seg(i).FirstStopDepth;
-        const int x = m_g.x(i);
+    const int Gt = m_g.Gt;
+    auto stop = [this](int i) {
+        return seg(i).FirstStopDepth;
+    };
+    auto yOf = [this](float c) {
+        return m_g.y(c);
+    };
+    // One sample of the ceiling rule: surfacing points return the pen to Gt, a stop starts a new run.
+    auto step = [&](int x, float c) {
         if (c <= 0) {
-            if (line.pen().y() > m_g.Gt) {
-                line.lineTo({x, m_g.Gt});
+            if (line.pen().y() > Gt) {
+                line.lineTo({x, Gt});
                 if (polygonStarted)
-                    polygon.lineTo({x, m_g.Gt});
+                    polygon.lineTo({x, Gt});
             }
+            return;
+        }
+        if (line.pen().y() == Gt) {
+            line.moveTo({x, Gt});
+            if (polygonStarted) {
+                polygon.lineTo({x, Gt});
+            } else {
+                polygon.moveTo({x, Gt});
+                polygonStarted = true;
+            }
+        }
+        const QPoint p(x, yOf(c));
+        line.lineTo(p);
+        polygon.lineTo(p);
+    };
+    line.moveTo({m_g.Gl, Gt});
+    const double perPixel = rawPerPixel(m_g.v);
+    const auto [begin, end] = m_columns.span(1, m_g.SegCount - 1);
+    for (auto col = begin; col != end; ++col) {
+        // The ceiling and its area span the whole dive, not just the part in view.
+        const ColumnSummary sum =
+            m_allVisible ? summary(sfStop, col) : summarizeColumn(col->first, col->last, stop, yOf, perPixel);
+        if (sum.vmax <= 0) {
+            step(col->x, stop(col->first)); // the rest of the column stays on Gt
+        } else if (sum.vmin > 0 && yOf(sum.vmin) > Gt) {
+            // Below the surface all through: only the first sample may start a run.
+            step(col->x, stop(col->first));
+            lineThroughColumn(line, col->x, sum);
+            lineThroughColumn(polygon, col->x, sum);
         } else {
-            if (line.pen().y() == m_g.Gt) {
-                line.moveTo({x, m_g.Gt});
-                if (polygonStarted) {
-                    polygon.lineTo({x, m_g.Gt});
-                } else {
-                    polygon.moveTo({x, m_g.Gt});
-                    polygonStarted = true;
-                }
-            }
-            const QPoint p(x, m_g.y(c));
-            line.lineTo(p);
-            polygon.lineTo(p);
+            for (int i = col->first; i <= col->last; ++i)
+                step(col->x, stop(i));
         }
     }
     line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2);
@@ -334,23 +316,14 @@ void ProfileGraphPainter::drawTemperature()
 {
     m_g.temperatureDrawn = true;
     setPen(color(glWaterTemp), 2);
-    const bool fahrenheit = m_dive->Info.Temp_Imperial == 1;
-    const double span = m_g.Tmin - m_g.Tmax;
-    auto yOf = [&](int i) {
-        double t = seg(i).WaterTemp / 10.0;
-        if (fahrenheit)
-            t = t * 9.0 / 5.0 + 32;
-        return m_g.Gt + int(roundHalfEven((t - m_g.Tmax) * (m_g.Gb - m_g.Gt) / span));
-    };
-    const int last = m_g.SegCount - 2;
-    if (last < 1)
+    if (m_g.SegCount - 2 < 1)
         return;
     ColumnPolyline line;
-    const int first = firstVisibleSample(1);
-    line.moveTo(first > 1 ? QPoint(m_g.x(first - 1), yOf(first - 1)) : QPoint(m_g.Gl, yOf(1)));
-    const int to = lastVisibleSample(last);
-    for (int i = first; i <= to; ++i)
-        line.lineTo({m_g.x(i), yOf(i)});
+    const int first = m_visibleFrom;
+    line.moveTo(first > 1 ? QPoint(m_g.x(first - 1), tempY(seg(first - 1).WaterTemp))
+                          : QPoint(m_g.Gl, tempY(seg(1).WaterTemp)));
+    for (auto c = m_visible.first; c != m_visible.second; ++c)
+        lineThroughColumn(line, c->x, summary(sfTemp, c));
     line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2);
 }
 
@@ -374,7 +347,7 @@ void ProfileGraphPainter::drawSeaSurface()
         if (columnVisible(x))
             lines.emplace_back(x - 1, m_g.Gt, x, m_g.Gt + o);
     }
-    m_p.drawLines(lines.data(), int(lines.size()));
+    drawLinesFast(m_p, lines.data(), int(lines.size()));
 }
 
 void ProfileGraphPainter::drawProfile()
@@ -401,10 +374,9 @@ void ProfileGraphPainter::drawProfile()
     }
     setPen(color(glDiveLine), 2);
     ColumnPolyline line;
-    const int first = firstVisibleSample(1);
+    const int first = m_visibleFrom;
     line.moveTo(first > 1 ? profilePoint(first - 1) : QPoint(m_g.Gl, m_g.Gt));
-    const int to = lastVisibleSample(m_g.SegCount - 1);
-    for (int i = first; i <= to; ++i)
-        line.lineTo(profilePoint(i));
+    for (auto c = m_visible.first; c != m_visible.second; ++c)
+        lineThroughColumn(line, c->x, summary(sfDepth, c));
     line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2);
 }

@@ -2,11 +2,15 @@
 
 #include "GraphInput.h"
 #include "GraphLayout.h"
+#include "SampleColumns.h"
 
 #include <QColor>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRandomGenerator>
+
+#include <array>
+#include <vector>
 
 // One paint of the profile graph, step by step; the steps are spread over a few source files.
 class ProfileGraphPainter
@@ -30,6 +34,23 @@ private:
     int textWidth(const QString &s) const { return m_fm.horizontalAdvance(s); }
     // The smallest n >= 1 leaving at least gap pixels between the labels of count steps.
     int thinning(int count, int gap) const;
+
+    int tempY(float temp) const;
+    int cellY(std::uint8_t reading) const;
+    // Bits 0-2: the PO2 cells fitted at sample 1, when more than one is.
+    int fittedCells() const;
+    // One pass over the visible samples, column by column, for every line drawn.
+    void summarizeColumns();
+    void summarizeRateBars(const SampleColumns::Column &column, int from, int to);
+    struct RateBar
+    {
+        int x, top, bottom, level;
+    };
+    enum SummaryField { sfDepth, sfStop, sfTemp, sfO2, sfN2, sfHe, sfCell1, sfCell2, sfCell3, sfCount };
+    const ColumnSummary &summary(SummaryField field, const SampleColumns::Column *column) const
+    {
+        return m_summary[field][std::size_t(column - m_visible.first)];
+    }
 
     void drawNotLoaded();
     void drawDepthGrid();
@@ -59,5 +80,18 @@ private:
     GraphLayout m_g;
     QFontMetrics m_fm;
     QRect m_clip;
-    QColor m_brush = Qt::white; // the canvas brush, the background of opaque texts
+    SampleColumns m_columns; // samples 1 .. SegCount - 1 by pixel column, shared by all lines
+    // The columns of the visible samples m_visibleFrom .. m_visibleTo and what each line needs of them.
+    std::pair<const SampleColumns::Column *, const SampleColumns::Column *> m_visible{};
+    int m_visibleFrom = 1, m_visibleTo = 0;
+    bool m_allVisible = false;
+    std::array<std::vector<ColumnSummary>, sfCount> m_summary;
+    std::vector<std::uint8_t> m_cellsValid; // per visible column: bit c set when cell c reads throughout
+    std::vector<RateBar> m_rateBars;
+    struct PendingBar
+    {
+        int from, to, level;
+    };
+    std::vector<PendingBar> m_columnBars; // the rate bars of one column, reused
+    QColor m_brush = Qt::white;           // the canvas brush, the background of opaque texts
 };

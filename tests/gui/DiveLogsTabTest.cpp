@@ -1,6 +1,7 @@
 #include "DiveLogsTab.h"
 #include "DetailsModel.h"
 #include "DiveFileBuilder.h"
+#include "DiveLoader.h"
 #include "DiveSmryThread.h"
 #include "DiveSummary.h"
 #include "IniFile.h"
@@ -11,6 +12,7 @@
 #include "Settings.h"
 #include "TFDLManager.h"
 #include "TFDetails.h"
+#include "TFDive.h"
 #include "TFPO2CalView.h"
 #include "TFRename.h"
 #include "TdcLogBuilder.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -53,6 +56,23 @@ QStringList lines(QListWidget *list)
     for (int i = 0; i < list->count(); ++i)
         texts << list->item(i)->text();
     return texts;
+}
+
+QList<TFDive *> diveWindows()
+{
+    QList<TFDive *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dive = qobject_cast<TFDive *>(w); dive && dive->isVisible())
+            windows.append(dive);
+    return windows;
+}
+
+QPushButton *buttonWithText(const QWidget *w, const QString &text)
+{
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
 }
 
 QPushButton *button(const QWidget &w, const char *name)
@@ -586,6 +606,102 @@ private Q_SLOTS:
             header->viewport(), Qt::LeftButton, {},
             QPoint(header->sectionViewportPosition(DetailsTable::colSerial) + 5, header->height() / 2));
         QCOMPARE(model->rows()[0].texts[DetailsTable::colSerial], QStringLiteral("1803-0022: TDC-3"));
+    // Real dive files and the program's own dive windows.
+    QStringList realDives(int count)
+    {
+        QStringList paths;
+        for (int n = 1; n <= count; ++n) {
+            X1LogBuilder log;
+            log.gas({.n2 = 79}).diveNumber(n);
+            for (int i = 0; i < 120; ++i)
+                log.sample({.depthCm = 10 * n * std::min(i, 119 - i)});
+            paths << log.diveFile()
+                         .serial(QStringLiteral("00012345"))
+                         .diveNumber(n)
+                         .date(QDate(2024, 3, n))
+                         .writeTo(m_home->folders().storeFolder);
+        }
+        return paths;
+    }
+
+    void diveWindowsStepThroughTheListAndWrap()
+    {
+        const QStringList paths = realDives(3);
+        TFDLManager window({});
+        openDiveLogs(window);
+        DiveLogsTab *tab = window.diveLogs();
+        select(tab->listBox(), {2});
+        tab->ButtonViewClick();
+        QCOMPARE(diveWindows().size(), 1);
+        QPointer<TFDive> third = diveWindows().first();
+        QCOMPARE(third->DiveFile, paths[2]);
+        QCOMPARE(third->windowTitle(), QStringLiteral("Dive 3"));
+        QVERIFY(!third->cellText(2, 0).isEmpty()); // loaded
+        third->setGeometry(120, 130, 700, 480);
+
+        buttonWithText(third, QStringLiteral(">>"))->click();
+        QTRY_VERIFY(third.isNull());
+        QCOMPARE(diveWindows().size(), 1);
+        QPointer<TFDive> first = diveWindows().first();
+        QCOMPARE(first->DiveFile, paths[0]);
+        QCOMPARE(first->geometry(), QRect(120, 130, 700, 480));
+        QCOMPARE(tab->selectedLines(), QList<int>({0}));
+
+        buttonWithText(first, QStringLiteral("<<"))->click();
+        QTRY_VERIFY(first.isNull());
+        QCOMPARE(diveWindows().size(), 1);
+        QCOMPARE(diveWindows().first()->DiveFile, paths[2]);
+        diveWindows().first()->close();
+    }
+
+    void changedNotesMarkTheDetailsTable()
+    {
+        const QStringList paths = realDives(1);
+        TFDLManager window({});
+        openDiveLogs(window);
+        window.markDetailsTable(true);
+        select(window.diveLogs()->listBox(), {0});
+        window.diveLogs()->ButtonViewClick();
+        QCOMPARE(diveWindows().size(), 1);
+        TFDive *dive = diveWindows().first();
+        QFocusEvent focusIn(QEvent::FocusIn);
+        QCoreApplication::sendEvent(dive->memo(), &focusIn);
+        dive->memo()->setPlainText(QStringLiteral("Night dive"));
+        dive->close();
+        QTRY_VERIFY(window.RebuildDetailsReqd);
+    }
+
+    void closingTheMainWindowClosesTheDiveWindowsWithTheirNotes()
+    {
+        const QStringList paths = realDives(1);
+        {
+            TFDLManager window({});
+            openDiveLogs(window);
+            select(window.diveLogs()->listBox(), {0});
+            window.diveLogs()->ButtonViewClick();
+            QCOMPARE(diveWindows().size(), 1);
+            TFDive *dive = diveWindows().first();
+            QFocusEvent focusIn(QEvent::FocusIn);
+            QCoreApplication::sendEvent(dive->memo(), &focusIn);
+            dive->memo()->setPlainText(QStringLiteral("Wreck"));
+            window.close();
+            QVERIFY(diveWindows().isEmpty());
+        }
+        DiveLoadResult loaded;
+        QVERIFY(LoadDiveRecord(paths[0], loaded));
+        QCOMPARE(QByteArray(loaded.dive.Info.Description.data()), QByteArray("Wreck"));
+        QVERIFY(Settings::openForReading()->readBool(QStringLiteral("RebuildDetailsReqd"), false));
+    }
+
+    void commandLineDiveOpensADiveWindow()
+    {
+        const QStringList paths = realDives(2);
+        TFDLManager window({paths[1]});
+        window.show();
+        QTRY_COMPARE(diveWindows().size(), 1);
+        QCOMPARE(diveWindows().first()->DiveFile, paths[1]);
+        QCOMPARE(diveWindows().first()->windowTitle(), QStringLiteral("Dive 2"));
+        diveWindows().first()->close();
     }
 
     void commandLineDiveIsViewed()

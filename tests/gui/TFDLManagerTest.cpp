@@ -5,6 +5,7 @@
 #include "PageControl.h"
 #include "RadioGroup.h"
 #include "Settings.h"
+#include "TFDive.h"
 #include "TestHome.h"
 #include "UrlOpener.h"
 
@@ -270,15 +271,22 @@ private Q_SLOTS:
         touch(dive);
         TFDLManager window({dive, QStringLiteral("-COM7"), QStringLiteral("-COM3")});
         QCOMPARE(window.ComPort, QStringLiteral("COM3"));
+        // The empty file is refused by the dive window it opens.
+        QString loadError;
+        TFDive::s_errorSink = &loadError;
         window.show();
         QTRY_COMPARE(window.pageControl()->currentIndex(), int(TFDLManager::tabView));
         QCOMPARE(window.commandLineDive(), QStringLiteral("00012345_001_05-Jan-2015"));
+        QTRY_VERIFY(!loadError.isEmpty());
+        TFDive::s_errorSink = nullptr;
+        QVERIFY(loadError.startsWith(QStringLiteral("Cannot access a dive data file from the drive.|")));
     }
 
     void startUpSealsOldPlainDiveFiles()
     {
         const QString dive = m_home->storeFile(QStringLiteral("00012345_003_05-Jan-2015.nrdive"));
-        const QByteArray plain = QByteArray(256, '\0') + QByteArray("\x00\x03\xF5\x03 an old uncompressed log", 27);
+        const QByteArray plain =
+            QByteArray(256, '\0') + QByteArray("\x00\x03\xF5\x03 an old uncompressed log", 27);
         QFile file(dive);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(plain);

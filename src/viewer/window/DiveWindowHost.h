@@ -12,11 +12,12 @@ public:
     virtual ~DiveWindowHost() = default;
     virtual void NextBack(int direction, TFDive *sender) = 0;
     virtual void ExportGraphData(int masterIndex, TFDive *sender) = 0;
-    virtual bool LongTime() const = 0;
+    // The main window's LongTime, GasMixesVisible and CustomColor.
+    virtual bool longTime() const = 0;
     virtual void setLongTime(bool on) = 0;
-    virtual bool GasMixesVisible() const = 0;
+    virtual bool gasMixesVisible() const = 0;
     virtual void setGasMixesVisible(bool on) = 0;
-    virtual QStringList &CustomColor() = 0;
+    virtual QStringList &customColors() = 0;
     // A dive's description changed: the details table needs rebuilding.
     virtual void diveDetailsChanged() = 0;
     virtual QRect mainWindowGeometry() const = 0;

@@ -1,15 +1,19 @@
 #include "TFDive.h"
 
+#include "Bookmarks.h"
 #include "DiveDescription.h"
 #include "DiveView.h"
 #include "DiveWindowHost.h"
+#include "LoadErrorText.h"
 #include "ProfileGraph.h"
+#include "Rounding.h"
 #include "SummaryGrid.h"
 #include "TFProp.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QGridLayout>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -17,20 +21,44 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSlider>
 #include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 QString *TFDive::s_errorSink = nullptr;
 
 namespace {
+
 const QString kPlaceholder = QStringLiteral("  [ enter the dive details or description here... ]");
+constexpr QSize kClientSize(671, 435);
+constexpr int kMemoTop = 6;
+constexpr int kMemoCollapsed = 23;
+constexpr int kMemoExpanded = 88;
+constexpr int kUpDownWidth = 17;
+constexpr int kRowHeight = 17;
+constexpr int kGridHeight = 3 * kRowHeight + 2;
+constexpr int kZoomWidth = 90;
+// The gas consumption panel's button will take this place left of "Properties".
+constexpr int kMixButtonWidth = 33;
+
+QFont arial12(bool italic = false)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    font.setItalic(italic);
+    return font;
 }
+
+} // namespace
 
 // The paint box: draws the graph of its window at its own size, the part in view only.
 class GraphView : public QWidget
 {
 public:
-    explicit GraphView(TFDive *dive) : QWidget(dive), m_dive(dive) {}
+    explicit GraphView(TFDive *dive) : QWidget(nullptr), m_dive(dive) {}
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -50,114 +78,210 @@ TFDive::TFDive(DiveWindowHost *host) : QWidget(nullptr, Qt::Window), m_host(host
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(600, 400);
-    resize(671, 435);
-    auto *layout = new QGridLayout(this);
-    m_memo = new QPlainTextEdit(kPlaceholder);
-    m_memo->setMaximumHeight(23 + 10);
-    QFont italic(QStringLiteral("Arial"));
-    italic.setItalic(true);
-    italic.setPixelSize(12);
-    m_memo->setFont(italic);
-    m_memo->installEventFilter(this);
-    layout->addWidget(m_memo, 0, 0, 1, 4);
+    resize(kClientSize);
+    createControls();
+    ArrangeControls();
+    SetDefaultLayers(DrawLayerDetails);
 
-    m_sb = new QScrollArea;
-    m_pb = new GraphView(this);
-    QFont graphFont(QStringLiteral("Arial"));
-    graphFont.setPixelSize(12);
+    // The graph follows the interface font; the grid takes only its face.
+    const QFont interfaceFont = QApplication::font();
+    QFont graphFont = m_pb->font();
+    graphFont.setFamily(interfaceFont.family());
+    if (interfaceFont.pixelSize() > 0)
+        graphFont.setPixelSize(interfaceFont.pixelSize());
+    else
+        graphFont.setPointSizeF(interfaceFont.pointSizeF());
     m_pb->setFont(graphFont);
+    QFont gridFont = m_grid->font();
+    gridFont.setFamily(interfaceFont.family());
+    m_grid->setFont(gridFont);
+
+    ReadLayerSettings(DrawLayerDetails);
+}
+
+void TFDive::createControls()
+{
+    m_panelMemo = new QFrame(this);
+    m_panelMemo->resize(100, kMemoCollapsed);
+    m_memo = new QPlainTextEdit(kPlaceholder);
+    m_memo->setFrameShape(QFrame::NoFrame);
+    m_memo->setFont(arial12(true));
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_memo->installEventFilter(this);
+    auto *memoLayout = new QVBoxLayout(m_panelMemo);
+    memoLayout->setContentsMargins(1, 1, 1, 1);
+    memoLayout->addWidget(m_memo);
+
+    // The up-down beside the memo: down opens the memo, up closes it.
+    m_upDown = new QWidget(this);
+    m_upDown->setFocusPolicy(Qt::StrongFocus);
+    auto *upDownLayout = new QVBoxLayout(m_upDown);
+    upDownLayout->setContentsMargins(0, 0, 0, 0);
+    upDownLayout->setSpacing(0);
+    auto *up = new QToolButton;
+    up->setArrowType(Qt::UpArrow);
+    auto *down = new QToolButton;
+    down->setArrowType(Qt::DownArrow);
+    for (QToolButton *b : {up, down}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        upDownLayout->addWidget(b);
+    }
+    connect(up, &QToolButton::clicked, m_upDown, [this] { m_upDown->setFocus(); });
+    connect(down, &QToolButton::clicked, m_memo, [this] { m_memo->setFocus(); });
+
+    m_sb = new QScrollArea(this);
+    m_pb = new GraphView(this);
+    m_pb->setFont(arial12());
     m_sb->setWidget(m_pb);
     m_sb->setWidgetResizable(true);
     m_pb->installEventFilter(this);
-    layout->addWidget(m_sb, 1, 0, 1, 4);
 
-    m_grid = new QTableWidget(3, 4);
-    m_grid->horizontalHeader()->hide();
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(17);
-    m_grid->setFixedHeight(3 * 17 + 4);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    layout->addWidget(m_grid, 2, 0);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] {
-        m_host->setLongTime(!m_host->LongTime());
-        fillGrid();
-    });
-
-    auto *zoomBox = new QWidget;
-    auto *zoomLayout = new QGridLayout(zoomBox);
-    zoomLayout->addWidget(new QLabel(QStringLiteral(" -  zoom  +")), 0, 0);
-    m_zoomBar = new QSlider(Qt::Horizontal);
+    m_label1 = new QLabel(QStringLiteral(" -  zoom  +"), this);
+    m_label1->installEventFilter(this);
+    m_zoomBar = new QSlider(Qt::Horizontal, this);
     m_zoomBar->setRange(0, 6);
     m_zoomBar->setPageStep(1);
-    zoomLayout->addWidget(m_zoomBar, 1, 0);
-    layout->addWidget(zoomBox, 2, 1);
-    connect(m_zoomBar, &QSlider::valueChanged, this, &TFDive::setZoom);
+    m_zoomBar->setTickPosition(QSlider::TicksBelow);
+    connect(m_zoomBar, &QSlider::valueChanged, this, [this] { applyZoomSize(); });
 
-    auto *buttons = new QGridLayout;
-    auto *config = new QPushButton(QStringLiteral("Properties"));
-    auto *back = new QPushButton(QStringLiteral("<<"));
-    auto *next = new QPushButton(QStringLiteral(">>"));
-    auto *close = new QPushButton(QStringLiteral("Close"));
-    buttons->addWidget(config, 0, 0, 1, 2);
-    buttons->addWidget(back, 1, 0);
-    buttons->addWidget(next, 1, 1);
-    buttons->addWidget(close, 1, 2);
-    layout->addLayout(buttons, 2, 2);
-    connect(config, &QPushButton::clicked, this, &TFDive::ButtonConfigClick);
-    connect(back, &QPushButton::clicked, this, [this] { m_host->NextBack(-1, this); });
-    connect(next, &QPushButton::clicked, this, [this] { m_host->NextBack(1, this); });
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    m_grid = new QTableWidget(3, 4, this);
+    m_grid->horizontalHeader()->hide();
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setFont(arial12());
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &TFDive::StringGridDblClick);
 
-    SetDefaultLayers(DrawLayerDetails);
-    ReadLayerSettings(DrawLayerDetails);
+    m_buttonConfig = new QPushButton(QStringLiteral("Properties"), this);
+    m_buttonBack = new QPushButton(QStringLiteral("<<"), this);
+    m_buttonNext = new QPushButton(QStringLiteral(">>"), this);
+    m_buttonClose = new QPushButton(QStringLiteral("Close"), this);
+    m_buttonConfig->resize(65, 25);
+    m_buttonBack->resize(33, 25);
+    m_buttonNext->resize(33, 25);
+    m_buttonClose->resize(65, 25);
+    connect(m_buttonConfig, &QPushButton::clicked, this, &TFDive::ButtonConfigClick);
+    connect(m_buttonBack, &QPushButton::clicked, this, [this] { ButtonBackNextClick(-1); });
+    connect(m_buttonNext, &QPushButton::clicked, this, [this] { ButtonBackNextClick(1); });
+    connect(m_buttonClose, &QPushButton::clicked, this, &QWidget::close);
+
+    // Ctrl alone with B or N steps through the dives, wherever the focus is.
+    auto *back = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
+    connect(back, &QShortcut::activated, this, [this] { ButtonBackNextClick(-1); });
+    auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    connect(next, &QShortcut::activated, this, [this] { ButtonBackNextClick(1); });
+
+    m_panelMemo->raise(); // an expanded memo lies over the graph
+}
+
+void TFDive::ArrangeControls()
+{
+    const int cw = width();
+    const int ch = height();
+    const int L = 8; // left edge of the scroll box
+
+    m_panelMemo->setGeometry(L, kMemoTop, cw - L - kUpDownWidth - L - 5, m_panelMemo->height());
+    m_upDown->setGeometry(m_panelMemo->x() + m_panelMemo->width() + 2, kMemoTop, kUpDownWidth,
+                          kMemoCollapsed);
+
+    const int sbTop = kMemoTop + kMemoCollapsed + 4;
+    m_sb->setGeometry(L, sbTop, cw - 2 * L, ch - sbTop - L / 2 - kGridHeight - L);
+
+    const int gridLeft = L + kZoomWidth + 4;
+    const int gridTop = ch - L - kGridHeight;
+    const int gridWidth =
+        cw - gridLeft - m_buttonBack->width() - m_buttonNext->width() - m_buttonClose->width() - 3 * L;
+    m_grid->setGeometry(gridLeft, gridTop, gridWidth, kGridHeight);
+
+    m_label1->setGeometry(L, gridTop, kZoomWidth, 16);
+    m_zoomBar->setGeometry(L, m_label1->y() + m_label1->height() + 2, kZoomWidth, 28);
+
+    const int x0 = m_grid->x() + m_grid->width() + L;
+    m_buttonConfig->move(x0 + kMixButtonWidth + 10, gridTop + 2);
+    m_buttonBack->move(x0, gridTop + m_buttonBack->height() + 8);
+    m_buttonNext->move(x0 + m_buttonBack->width() + 6, m_buttonBack->y());
+    m_buttonClose->move(x0 + m_buttonBack->width() + m_buttonNext->width() + 12,
+                        gridTop + m_buttonConfig->height() + 8);
+}
+
+QWidget *TFDive::paintBox() const
+{
+    return m_pb;
 }
 
 GraphInput TFDive::graphInput() const
 {
     GraphInput in;
     if (m_hasDive) {
-        in = graphInputFor(m_loaded, DrawLayerDetails);
-    } else {
-        in.DrawLayerDetails = DrawLayerDetails;
+        in.SWDive = &m_loaded.dive;
+        in.X1SamplePeriodx4 = m_loaded.X1SamplePeriodx4;
+        in.Base_Units = m_loaded.Base_Units;
+        in.max_pp = max_pp;
+        in.Mixes = Mixes.Mixes;
+        in.BookMarks = BookMarks;
     }
+    in.DrawLayerDetails = DrawLayerDetails;
     in.DiveFile = DiveFile;
     in.ZoomLevel = zoom();
     return in;
 }
 
+void TFDive::showLoadError(const QString &message)
+{
+    if (s_errorSink) {
+        *s_errorSink = message;
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, message.section(u'|', 0, 0), message.section(u'|', 1),
+                    QMessageBox::Ok);
+    const QRect main = m_host->mainWindowGeometry();
+    box.move(main.left() + 30, main.top() + 100);
+    box.exec();
+}
+
 bool TFDive::LoadDiveFile()
 {
     m_hasDive = false;
+    m_loaded = DiveLoadResult();
     if (!LoadDiveRecord(DiveFile, m_loaded)) {
-        const QString message = loadErrorMessage(LoadError());
-        if (s_errorSink) {
-            *s_errorSink = message;
-        } else {
-            QMessageBox box(QMessageBox::Critical, message.section(u'|', 0, 0), message.section(u'|', 1),
-                            QMessageBox::Ok);
-            const QRect main = m_host->mainWindowGeometry();
-            box.move(main.left() + 30, main.top() + 100);
-            box.exec();
-        }
+        showLoadError(LoadErrorText(LoadError()));
         deleteLater();
         return false;
     }
-    m_hasDive = m_loaded.dive.Info.SegCount > 0;
-    if (!m_hasDive)
+    // A header without samples: the graph says it cannot show the dive.
+    m_hasDive = m_loaded.dive.Info.SegCount > 0 && !m_loaded.dive.Segment.empty();
+    if (!m_hasDive) {
+        m_pb->update();
         return true;
+    }
     if (const auto lines = DiveDescription::loadLines(m_loaded.dive.Info.Description, DiveFile)) {
         m_memo->setPlainText(lines->join(u'\n'));
-        QFont upright = m_memo->font();
-        upright.setItalic(false);
-        m_memo->setFont(upright);
-        m_placeholder = false;
+        setMemoUpright();
     }
     fillGrid();
-    m_maxPP = maxPartialPressure(m_loaded.dive);
-    m_mixes = buildMixes(m_loaded.dive, m_loaded.X1SamplePeriodx4, m_loaded.Base_Units);
+    max_pp = maxPartialPressure(m_loaded.dive);
+    Mixes = buildMixes(m_loaded.dive, m_loaded.X1SamplePeriodx4, m_loaded.Base_Units);
+    LoadBookMarks();
     m_pb->update();
     return true;
+}
+
+void TFDive::LoadBookMarks()
+{
+    BookMarks = bookmarksOfDive(Bookmarks(), DiveFile);
+}
+
+void TFDive::setMemoUpright()
+{
+    QFont upright = m_memo->font();
+    upright.setItalic(false);
+    upright.setFamily(QApplication::font().family());
+    m_memo->setFont(upright);
+    m_placeholder = false;
 }
 
 void TFDive::fillGrid()
@@ -165,11 +289,12 @@ void TFDive::fillGrid()
     if (!m_hasDive)
         return;
     const SummaryCells cells =
-        summaryCells({&m_loaded.dive.Info, m_loaded.IsTDCDive, m_host->LongTime(), FirmwareText()});
+        summaryCells({&m_loaded.dive.Info, m_loaded.IsTDCDive, m_host->longTime(), FirmwareText()});
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 3; ++r)
             m_grid->setItem(r, c, new QTableWidgetItem(cells[c][r]));
     m_grid->clearSelection();
+    m_grid->setCurrentCell(-1, -1);
 }
 
 QString TFDive::cellText(int column, int row) const
@@ -186,36 +311,66 @@ int TFDive::zoom() const
 void TFDive::setZoom(int level)
 {
     m_zoomBar->setValue(std::clamp(level, 0, 6));
-    const double factor = zoomFactor(zoom());
+}
+
+void TFDive::applyZoomSize()
+{
     if (zoom() == 0) {
         m_sb->setWidgetResizable(true);
     } else {
         m_sb->setWidgetResizable(false);
-        const QSize view = m_sb->viewport()->size();
-        m_pb->resize(qRound(view.width() * factor), qRound(view.height() * factor));
+        const double factor = zoomFactor(zoom());
+        m_pb->resize(int(roundHalfEven(m_sb->width() * factor)), int(roundHalfEven(m_sb->height() * factor)));
     }
     m_pb->update();
+}
+
+void TFDive::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Anchored controls keep the arrangement's distances to the edges.
+    ArrangeControls();
+    m_grid->horizontalHeader()->setDefaultSectionSize(m_grid->viewport()->width() / 4);
+    MemoDescriptionExit();
+    applyZoomSize();
 }
 
 void TFDive::wheelEvent(QWheelEvent *event)
 {
     const QPoint global = event->globalPosition().toPoint();
-    if (m_pb->rect().contains(m_pb->mapFromGlobal(global)))
+    const QRect visible = m_sb->viewport()->rect().intersected(
+        QRect(m_pb->mapTo(m_sb->viewport(), QPoint(0, 0)), m_pb->size()));
+    if (visible.contains(m_sb->viewport()->mapFromGlobal(global)))
         setZoom(zoom() + (event->angleDelta().y() < 0 ? 1 : -1));
     event->accept();
 }
 
+void TFDive::mousePressEvent(QMouseEvent *event)
+{
+    DropUpMemoClick();
+    QWidget::mousePressEvent(event);
+}
+
 bool TFDive::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_memo && event->type() == QEvent::FocusIn)
-        MemoDescriptionEnter();
-    if (watched == m_memo && event->type() == QEvent::FocusOut)
-        m_memo->setMaximumHeight(23 + 10);
-    if (watched == m_pb && event->type() == QEvent::MouseButtonDblClick)
-        ButtonConfigClick();
-    if (watched == m_pb && event->type() == QEvent::Wheel) {
-        wheelEvent(static_cast<QWheelEvent *>(event));
-        return true;
+    if (watched == m_memo) {
+        if (event->type() == QEvent::FocusIn)
+            MemoDescriptionEnter();
+        else if (event->type() == QEvent::FocusOut)
+            MemoDescriptionExit();
+        else if (event->type() == QEvent::KeyPress)
+            memoKeyPress(static_cast<QKeyEvent *>(event)->key());
+    } else if (watched == m_pb) {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            ButtonConfigClick();
+        else if (event->type() == QEvent::MouseButtonPress)
+            DropUpMemoClick();
+        else if (event->type() == QEvent::Wheel) {
+            wheelEvent(static_cast<QWheelEvent *>(event));
+            return true;
+        }
+    } else if (watched == m_label1 && event->type() == QEvent::MouseButtonPress) {
+        DropUpMemoClick();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -223,19 +378,66 @@ bool TFDive::eventFilter(QObject *watched, QEvent *event)
 void TFDive::MemoDescriptionEnter()
 {
     m_edited = true;
-    m_memo->setMaximumHeight(88);
+    expandMemo();
+    m_panelMemo->setFrameStyle(QFrame::Panel | QFrame::Raised);
     if (m_placeholder) {
         m_memo->clear();
-        QFont upright = m_memo->font();
-        upright.setItalic(false);
-        m_memo->setFont(upright);
-        m_placeholder = false;
+        setMemoUpright();
     }
+}
+
+void TFDive::expandMemo()
+{
+    const int lines = m_memo->document()->blockCount();
+    const int h = QFontInfo(m_memo->font()).pixelSize();
+    int height = kMemoExpanded;
+    if (lines >= 4)
+        height = std::min(int(roundHalfEven(h * 1.25 * (lines + 4))), this->height() - 100);
+    m_panelMemo->resize(m_panelMemo->width(), std::max(height, kMemoCollapsed));
+}
+
+void TFDive::memoKeyPress(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const int lines = m_memo->document()->blockCount();
+        const int h = QFontInfo(m_memo->font()).pixelSize();
+        if (roundHalfEven(h * 1.25 * lines) >= m_memo->height() - 22)
+            expandMemo();
+    } else if (key == Qt::Key_Escape) {
+        m_upDown->setFocus();
+        MemoDescriptionExit();
+    }
+}
+
+void TFDive::MemoDescriptionExit()
+{
+    m_panelMemo->resize(m_panelMemo->width(), kMemoCollapsed);
+    m_panelMemo->setFrameStyle(QFrame::NoFrame);
+    m_memo->moveCursor(QTextCursor::Start);
+}
+
+void TFDive::DropUpMemoClick()
+{
+    if (m_memo->hasFocus())
+        m_upDown->setFocus();
+    MemoDescriptionExit();
+}
+
+void TFDive::ButtonBackNextClick(int direction)
+{
+    m_host->NextBack(direction, this);
+}
+
+void TFDive::StringGridDblClick()
+{
+    // Only the times change; the memo's unsaved edits stay as they are.
+    m_host->setLongTime(!m_host->longTime());
+    fillGrid();
 }
 
 void TFDive::ButtonConfigClick()
 {
-    TFProp prop(DrawLayerDetails, &m_host->CustomColor(), this);
+    TFProp prop(DrawLayerDetails, &m_host->customColors(), this);
     prop.move(x() + 25, y() + 25);
     const int result = prop.exec();
     if (result == QDialog::Accepted) {
@@ -256,19 +458,21 @@ void TFDive::saveDescription()
     const QStringList lines = m_memo->toPlainText().split(u'\n');
     const DiveDescription::Plan plan = DiveDescription::plan(lines, m_loaded.dive.Info.Description);
     const QString side = DiveDescription::sideFileName(DiveFile);
-    bool written = true;
-    if (plan.changed) {
-        written = DiveDescription::writeToDiveFile(DiveFile, plan.description);
-        if (written)
+    if (plan.toSideFile) {
+        // The notes reach the side file before the header lets go of the old ones.
+        if (m_edited && !DiveDescription::writeSideFile(side, lines))
+            return;
+        if (plan.changed && DiveDescription::writeToDiveFile(DiveFile, plan.description))
             m_host->diveDetailsChanged();
+        return;
     }
-    // The side file goes only once its notes are safe elsewhere.
-    if (m_edited && written) {
-        if (plan.toSideFile)
-            DiveDescription::writeSideFile(side, lines);
-        else
-            QFile::remove(side);
+    if (plan.changed) {
+        if (!DiveDescription::writeToDiveFile(DiveFile, plan.description))
+            return; // the side file stays while the header could not take the notes
+        m_host->diveDetailsChanged();
     }
+    if (m_edited)
+        QFile::remove(side);
 }
 
 void TFDive::closeEvent(QCloseEvent *event)

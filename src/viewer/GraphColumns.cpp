@@ -1,0 +1,170 @@
+#include "ProfileGraphPainter.h"
+#include "Rounding.h"
+
+#include <bit>
+
+int ProfileGraphPainter::tempY(float temp) const
+{
+    double t = temp / 10.0;
+    if (m_dive->Info.Temp_Imperial == 1)
+        t = t * 9.0 / 5.0 + 32;
+    return m_g.Gt + int(roundHalfEven((t - m_g.Tmax) * (m_g.Gb - m_g.Gt) / double(m_g.Tmin - m_g.Tmax)));
+}
+
+int ProfileGraphPainter::cellY(std::uint8_t reading) const
+{
+    return m_g.Gb - int(roundHalfEven(reading * 0.01 * m_g.M));
+}
+
+int ProfileGraphPainter::fittedCells() const
+{
+    const auto &cells = m_dive->PO2Array;
+    if (cells.size() < std::size_t(m_g.SegCount) || m_g.SegCount < 3)
+        return 0;
+    const int fitted = cells[1][0] & 0x0F;
+    // A single cell has nothing to be compared with and is not drawn.
+    return std::popcount(unsigned(fitted)) > 1 ? fitted : 0;
+}
+
+void ProfileGraphPainter::summarizeColumns()
+{
+    m_visibleFrom = firstVisibleSample(1);
+    m_visibleTo = lastVisibleSample(m_g.SegCount - 1);
+    m_visible = m_columns.span(m_visibleFrom, m_visibleTo);
+    m_allVisible = m_visibleFrom == 1 && m_visibleTo == m_g.SegCount - 1;
+    const std::size_t n = std::size_t(m_visible.second - m_visible.first);
+    const int fitted = m_g.ppActive && on(glPO2Cells) ? fittedCells() : 0;
+    bool want[sfCount] = {};
+    want[sfDepth] = on(glDiveLine);
+    want[sfStop] = on(glDeco) && m_allVisible;
+    want[sfTemp] = !m_g.ppActive && on(glWaterTemp);
+    want[sfO2] = m_g.ppActive && on(glInspiredO2);
+    want[sfN2] = m_g.ppActive && on(glInspiredN2);
+    want[sfHe] = m_g.ppActive && on(glInspiredHe);
+    for (int c = 0; c < 3; ++c)
+        want[sfCell1 + c] = fitted & (1 << c);
+    for (int f = 0; f < sfCount; ++f)
+        m_summary[f].assign(want[f] ? n : 0, ColumnSummary());
+    m_cellsValid.assign(fitted ? n : 0, 0);
+    m_rateBars.clear();
+    const int period = m_in.X1SamplePeriodx4;
+    const bool rates = on(glAscDecRate) && period > 0 && period <= 40;
+
+    const auto &seg = m_dive->Segment;
+    const auto &cells = m_dive->PO2Array;
+    auto depth = [&seg](int i) {
+        return seg[std::size_t(i)].Depth;
+    };
+    auto stop = [&seg](int i) {
+        return seg[std::size_t(i)].FirstStopDepth;
+    };
+    auto temp = [&seg](int i) {
+        return seg[std::size_t(i)].WaterTemp;
+    };
+    auto o2 = [&seg](int i) {
+        return seg[std::size_t(i)].ppO2;
+    };
+    auto n2 = [&seg](int i) {
+        return seg[std::size_t(i)].ppN2;
+    };
+    auto he = [&seg](int i) {
+        return seg[std::size_t(i)].ppHe;
+    };
+    auto yDepth = [this](float d) {
+        return m_g.y(d);
+    };
+    auto yPP = [this](float p) {
+        return m_g.ppY(p);
+    };
+    auto yTemp = [this](float t) {
+        return tempY(t);
+    };
+    auto yCell = [this](std::uint8_t r) {
+        return cellY(r);
+    };
+    const double perDepthPixel = rawPerPixel(m_g.v);
+    const double perBarPixel = rawPerPixel(m_g.M);
+    const double perCellPixel = rawPerPixel(0.01 * m_g.M);
+    const double perTempPixel = rawPerPixel((m_g.Gb - m_g.Gt) / double(std::abs(m_g.Tmin - m_g.Tmax)) *
+                                            (m_dive->Info.Temp_Imperial == 1 ? 9.0 / 5.0 : 1.0) / 10.0);
+    const int lastPressure = m_g.SegCount - 2;
+
+    std::size_t k = 0;
+    for (auto c = m_visible.first; c != m_visible.second; ++c, ++k) {
+        const int from = std::max(c->first, m_visibleFrom);
+        const int to = std::min(c->last, m_visibleTo);
+        const int toP = std::min(to, lastPressure); // the pressure and temperature lines end a sample early
+        if (want[sfDepth])
+            m_summary[sfDepth][k] = summarizeColumn(from, to, depth, yDepth, perDepthPixel);
+        if (want[sfStop])
+            m_summary[sfStop][k] = summarizeColumn(from, to, stop, yDepth, perDepthPixel);
+        if (want[sfTemp])
+            m_summary[sfTemp][k] = summarizeColumn(from, toP, temp, yTemp, perTempPixel);
+        if (want[sfO2])
+            m_summary[sfO2][k] = summarizeColumn(from, toP, o2, yPP, perBarPixel);
+        if (want[sfN2])
+            m_summary[sfN2][k] = summarizeColumn(from, toP, n2, yPP, perBarPixel);
+        if (want[sfHe])
+            m_summary[sfHe][k] = summarizeColumn(from, toP, he, yPP, perBarPixel);
+        for (int cell = 1; fitted && cell <= 3; ++cell) {
+            if (!want[sfCell1 + cell - 1])
+                continue;
+            const int valid = 1 << (cell + 3);
+            bool all = true;
+            for (int i = from; i <= toP && all; ++i)
+                all = cells[std::size_t(i)][0] & valid;
+            if (!all)
+                continue;
+            m_cellsValid[k] |= std::uint8_t(1 << cell);
+            auto reading = [&cells, cell](int i) {
+                return cells[std::size_t(i)][std::size_t(cell)];
+            };
+            m_summary[sfCell1 + cell - 1][k] = summarizeColumn(from, toP, reading, yCell, perCellPixel);
+        }
+        if (rates)
+            summarizeRateBars(*c, std::max(from, 4 * (40 / period)), to);
+    }
+}
+
+void ProfileGraphPainter::summarizeRateBars(const SampleColumns::Column &column, int from, int to)
+{
+    if (from > to)
+        return;
+    const int r = 40 / m_in.X1SamplePeriodx4;
+    const double s = m_g.s;
+    const bool ataGrid = !on(glDepthGrid) && on(glATAGrid);
+    const int b =
+        (ataGrid ? m_g.A : 0) + m_g.Gt + int(roundHalfEven(std::trunc(m_g.D * 0.33 / s) * s * m_g.v));
+    // A later bar paints over an earlier one: walk the column backwards and keep only what no later
+    // bar covers. What is kept never overlaps, so pieces of one shade that touch make one bar.
+    m_columnBars.clear();
+    int top = b + 1, bottom = b; // covered span so far
+    for (int i = to; i >= from; --i) {
+        const double rate =
+            3 * (seg(i).Depth - (seg(i - 3 * r).Depth + seg(i - 2 * r).Depth + seg(i - r).Depth) / 3.0);
+        const int y = std::clamp(b + int(roundHalfEven(rate * m_g.v)), m_g.Gt + 1, m_g.Gb - 1);
+        int lo = rate > 0 ? b + 1 : b, hi = y;
+        if (hi < lo)
+            std::swap(lo, hi);
+        if (lo >= top && hi <= bottom)
+            continue;
+        int drawFrom = lo, drawTo = hi;
+        if (lo < top && hi <= bottom)
+            drawTo = std::min(hi, top - 1);
+        else if (lo >= top && hi > bottom)
+            drawFrom = std::max(lo, bottom + 1);
+        top = std::min(top, lo);
+        bottom = std::max(bottom, hi);
+        const int level = std::min(3, int(std::trunc(std::abs(rate) / s)));
+        m_columnBars.push_back({drawFrom, drawTo, level});
+    }
+    std::sort(m_columnBars.begin(), m_columnBars.end(),
+              [](const PendingBar &a, const PendingBar &c) { return a.from < c.from; });
+    for (std::size_t k = 0; k < m_columnBars.size();) {
+        PendingBar bar = m_columnBars[k++];
+        while (k < m_columnBars.size() && m_columnBars[k].level == bar.level &&
+               m_columnBars[k].from == bar.to + 1)
+            bar.to = m_columnBars[k++].to;
+        m_rateBars.push_back({column.x, bar.from, bar.to, bar.level});
+    }
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "ColumnPolyline.h"
+#include "GraphLayout.h"
+
+#include <algorithm>
+#include <vector>
+
+// The samples of a dive grouped by the pixel column they fall into. On a long dive hundreds of
+// samples share a column; a line needs only the first, the last and the extremes of each column.
+// Pixel rounding keeps the order of values, so the extremes are found on the raw values and only
+// those few points are turned into pixels.
+class SampleColumns
+{
+public:
+    struct Column
+    {
+        int x;
+        int first; // sample indices, inclusive
+        int last;
+    };
+
+    // Columns of samples from..to; x(i) never decreases with i.
+    void build(const GraphLayout &g, int from, int to);
+    // The columns holding any of the samples from..to.
+    std::pair<const Column *, const Column *> span(int from, int to) const;
+
+private:
+    std::vector<Column> m_columns;
+};
+
+// Indices of the first smallest and the first largest value among samples from..to.
+template<class Value> std::pair<int, int> columnExtremes(int from, int to, Value value)
+{
+    int lo = from, hi = from;
+    auto vlo = value(from), vhi = vlo;
+    for (int i = from + 1; i <= to; ++i) {
+        const auto v = value(i);
+        if (v < vlo) {
+            vlo = v;
+            lo = i;
+        } else if (v > vhi) {
+            vhi = v;
+            hi = i;
+        }
+    }
+    return {lo, hi};
+}
+
+// The first of samples from..at whose pixel is that of sample at: samples that round to the same
+// pixel lie within rawPerPixel of it, and only those are turned into pixels.
+template<class Value, class ToY> int firstOnPixel(int from, int at, Value value, ToY toY, double rawPerPixel)
+{
+    const double v = value(at);
+    const auto y = toY(value(at));
+    for (int i = from; i < at; ++i) {
+        const double d = double(value(i)) - v;
+        if (d <= rawPerPixel && d >= -rawPerPixel && toY(value(i)) == y)
+            return i;
+    }
+    return at;
+}
+
+// What one line needs of one column: its pixels in drawing order (the first sample, the two extremes
+// at their first sample on the extreme pixel, the last sample) and the raw extremes.
+struct ColumnSummary
+{
+    int yFirst = 0, yA = 0, yB = 0, yLast = 0;
+    float vmin = 0, vmax = 0;
+    bool empty = true;
+};
+
+// rawPerPixel: how much a value changes from one pixel to the next (an upper bound).
+template<class Value, class ToY>
+ColumnSummary summarizeColumn(int from, int to, Value value, ToY toY, double rawPerPixel)
+{
+    ColumnSummary s;
+    if (from > to)
+        return s;
+    s.empty = false;
+    auto [lo, hi] = columnExtremes(from, to, value);
+    s.vmin = float(value(lo));
+    s.vmax = float(value(hi));
+    lo = firstOnPixel(from, lo, value, toY, rawPerPixel);
+    hi = firstOnPixel(from, hi, value, toY, rawPerPixel);
+    s.yFirst = toY(value(from));
+    s.yA = toY(value(std::min(lo, hi)));
+    s.yB = toY(value(std::max(lo, hi)));
+    s.yLast = toY(value(to));
+    return s;
+}
+
+// The line takes the same turns in the column as one through every sample of it.
+inline void lineThroughColumn(ColumnPolyline &line, int x, const ColumnSummary &s)
+{
+    if (s.empty)
+        return;
+    line.lineTo({x, s.yFirst});
+    line.lineTo({x, s.yA});
+    line.lineTo({x, s.yB});
+    line.lineTo({x, s.yLast});
+}
+
+template<class Value, class ToY>
+void lineThroughColumn(ColumnPolyline &line, int x, int from, int to, Value value, ToY toY,
+                       double rawPerPixel)
+{
+    lineThroughColumn(line, x, summarizeColumn(from, to, value, toY, rawPerPixel));
+}
+
+// A line through samples from..to (clipped to their columns) that has no per-sample rule.
+template<class Value, class ToY>
+void lineThroughSamples(ColumnPolyline &line, const SampleColumns &columns, int from, int to, Value value,
+                        ToY toY, double rawPerPixel)
+{
+    if (from > to)
+        return;
+    const auto [begin, end] = columns.span(from, to);
+    for (auto c = begin; c != end; ++c)
+        lineThroughColumn(line, c->x, std::max(c->first, from), std::min(c->last, to), value, toY,
+                          rawPerPixel);
+}
+
+// rawPerPixel of a scale of so many pixels per unit, with room for rounding.
+inline double rawPerPixel(double pixelsPerUnit)
+{
+    return pixelsPerUnit > 0 ? 1.001 / pixelsPerUnit + 1e-9 : 1e300;
+}
