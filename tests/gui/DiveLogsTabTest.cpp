@@ -606,6 +606,8 @@ private Q_SLOTS:
             header->viewport(), Qt::LeftButton, {},
             QPoint(header->sectionViewportPosition(DetailsTable::colSerial) + 5, header->height() / 2));
         QCOMPARE(model->rows()[0].texts[DetailsTable::colSerial], QStringLiteral("1803-0022: TDC-3"));
+    }
+
     // Real dive files and the program's own dive windows.
     QStringList realDives(int count)
     {
