@@ -4,6 +4,7 @@
 #include "DiveRecord.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 // The sample rules both device log layouts share: depth units, the breathing gas of a sample on open
@@ -117,6 +118,43 @@ inline void applyGas(TDiveSeg &seg, const GasFractions &gas, int setpointCentiba
     seg.ppN2 = float(infN2 * pa);
     seg.ppHe = float(infHe * pa);
 }
+
+// The depth-dependent gas fields of a sample by its depth, for one breathing state (gas, setpoint,
+// sensor use): depths recur all through a dive, and working the fields out takes several divisions.
+class GasByDepth
+{
+public:
+    // A new breathing state: what is kept no longer holds.
+    void forget() { ++m_generation; }
+    bool fill(TDiveSeg &seg, std::uint32_t depth) const
+    {
+        const Entry &known = m_entries[depth % m_entries.size()];
+        if (known.generation != m_generation || known.depth != depth)
+            return false;
+        seg.InfO2 = known.InfO2;
+        seg.InfN2 = known.InfN2;
+        seg.InfHe = known.InfHe;
+        seg.ppO2 = known.ppO2;
+        seg.ppN2 = known.ppN2;
+        seg.ppHe = known.ppHe;
+        return true;
+    }
+    void keep(const TDiveSeg &seg, std::uint32_t depth)
+    {
+        m_entries[depth % m_entries.size()] = {depth,     m_generation, seg.InfO2, seg.InfN2,
+                                               seg.InfHe, seg.ppO2,     seg.ppN2,  seg.ppHe};
+    }
+
+private:
+    struct Entry
+    {
+        std::uint32_t depth = 0;
+        std::uint32_t generation = 0; // 0: never filled
+        float InfO2 = 0, InfN2 = 0, InfHe = 0, ppO2 = 0, ppN2 = 0, ppHe = 0;
+    };
+    std::array<Entry, 1024> m_entries{};
+    std::uint32_t m_generation = 0;
+};
 
 // Collects (group, sample index) pairs: a pair is added when the group changes, at most 31 of them,
 // and the list always ends with group 255.
