@@ -162,22 +162,22 @@ DecodeStatus decodeX1Log(QByteArrayView p, DecodedLog &out)
     float maxDepth = 0;
     const SampleRules::DepthRules rules(layout.imperial, out.Base_Units, surfaceMillibar);
     const auto fractions = SampleRules::gasFractionTable(slots);
-    // Every field of a sample is written each time, so one segment is filled and copied in whole.
-    TDiveSeg seg;
+    // Each segment starts as a copy of a pattern holding the fields of the breathing state and is
+    // finished in place: a segment built aside and then copied stalls on its own fresh stores.
+    TDiveSeg pattern;
     if (!hasGasTable)
-        seg.CircuitType = ctNone;
-    int breathing = -1; // setpoint, gas slot and sensor use of the gas fields in seg
+        pattern.CircuitType = ctNone;
+    int breathing = -1; // setpoint, gas slot and sensor use of the pattern's gas fields
     const char *sample = p.data() + layout.samplesAt;
     for (qsizetype i = 0; i < count; ++i, sample += layout.sampleSize) {
         const QByteArrayView s(sample, layout.sampleSize);
         const int depthCm = LE::u16(s, 0);
+        TDiveSeg &seg = segments.emplace_back(pattern);
         seg.Depth = rules.depth(depthCm);
         seg.WaterTemp = LE::i16(s, 2);
         maxDepth = std::max(maxDepth, seg.Depth);
-        if (!hasGasTable) {
-            segments.push_back(seg);
+        if (!hasGasTable)
             continue;
-        }
         const int minutes = LE::u16(s, 10) >> 2;
         const int setpoint = LE::u8(s, 12);
         const int gasSlot = LE::u8(s, 14) >> 2;
@@ -198,13 +198,17 @@ DecodeStatus decodeX1Log(QByteArrayView p, DecodedLog &out)
             SampleRules::applyGas(seg, fractions[slot], setpoint, sensorDriven,
                                   rules.ambientPressure(seg.Depth));
             gasByDepth.keep(seg, depthCm);
+            pattern.FO2 = seg.FO2;
+            pattern.FN2 = seg.FN2;
+            pattern.FHe = seg.FHe;
+            pattern.SP = seg.SP;
+            pattern.CircuitType = seg.CircuitType;
         }
         seg.FirstStopDepth = rules.firstStopDepth(LE::u16(s, 8));
         seg.FirstStopTime = LE::u8(s, 13);
         seg.TTS = (seg.FirstStopTime != 0 && minutes != 0x3FFF) ? minutes : 0;
         seg.NDL = seg.FirstStopTime == 0 ? minutes : 0;
         seg.ErrorFlags = LE::u16(s, 16);
-        segments.push_back(seg);
         if (layout.gasKind == 2)
             bailSwap.record(gasGroup(slot < kGasSlotCount ? slots[slot].Table_Index : 0), int(i));
         bridger.add(segments, int(i + 1));
