@@ -4,6 +4,7 @@
 #include "DiveRecord.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 // The sample rules both device log layouts share: depth units, the breathing gas of a sample on open
@@ -117,6 +118,62 @@ inline void applyGas(TDiveSeg &seg, const GasFractions &gas, int setpointCentiba
     seg.ppN2 = float(infN2 * pa);
     seg.ppHe = float(infHe * pa);
 }
+
+// The depth-dependent gas fields of a sample.
+struct GasAtDepth
+{
+    float InfO2 = 0, InfN2 = 0, InfHe = 0, ppO2 = 0, ppN2 = 0, ppHe = 0;
+
+    static GasAtDepth of(const TDiveSeg &seg)
+    {
+        return {seg.InfO2, seg.InfN2, seg.InfHe, seg.ppO2, seg.ppN2, seg.ppHe};
+    }
+    void to(TDiveSeg &seg) const
+    {
+        seg.InfO2 = InfO2;
+        seg.InfN2 = InfN2;
+        seg.InfHe = InfHe;
+        seg.ppO2 = ppO2;
+        seg.ppN2 = ppN2;
+        seg.ppHe = ppHe;
+    }
+};
+
+// The depth-dependent gas fields by depth, for one breathing state (gas, setpoint, sensor use): depths
+// recur all through a dive, and working the fields out takes several divisions.
+class GasByDepth
+{
+public:
+    // A new breathing state: what is kept no longer holds.
+    void forget() { ++m_generation; }
+    const GasAtDepth *find(std::uint32_t depth) const
+    {
+        const Entry &known = m_entries[depth % m_entries.size()];
+        return known.generation == m_generation && known.depth == depth ? &known.gas : nullptr;
+    }
+    bool fill(TDiveSeg &seg, std::uint32_t depth) const
+    {
+        const GasAtDepth *known = find(depth);
+        if (known)
+            known->to(seg);
+        return known != nullptr;
+    }
+    void keep(const GasAtDepth &gas, std::uint32_t depth)
+    {
+        m_entries[depth % m_entries.size()] = {depth, m_generation, gas};
+    }
+    void keep(const TDiveSeg &seg, std::uint32_t depth) { keep(GasAtDepth::of(seg), depth); }
+
+private:
+    struct Entry
+    {
+        std::uint32_t depth = 0;
+        std::uint32_t generation = 0; // 0: never filled
+        GasAtDepth gas;
+    };
+    std::array<Entry, 1024> m_entries{};
+    std::uint32_t m_generation = 0;
+};
 
 // Collects (group, sample index) pairs: a pair is added when the group changes, at most 31 of them,
 // and the list always ends with group 255.

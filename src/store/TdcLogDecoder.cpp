@@ -51,6 +51,7 @@ struct FieldPlan
 {
     std::array<std::int8_t, 16> slot{};
     std::array<std::int8_t, 16> size{};
+    unsigned depthOnly = 0; // the mask of a record that carries the depth alone
 };
 
 FieldPlan planFor(int mapping)
@@ -59,6 +60,8 @@ FieldPlan planFor(int mapping)
     for (int bit = 0; bit < 16; ++bit) {
         plan.slot[size_t(bit)] = std::int8_t(slotOfBit(bit, mapping));
         plan.size[size_t(bit)] = std::int8_t(slotSize(slotOfBit(bit, mapping)));
+        if (slotOfBit(bit, mapping) == slDepth)
+            plan.depthOnly = 1u << bit;
     }
     return plan;
 }
@@ -115,8 +118,10 @@ void readHeader(QByteArrayView p, const QString &fileName, DecodedLog &out)
 }
 
 // Builds segments from the slot values as the records change them. A record carries only the fields
-// that changed, so the next segment is the previous one with those fields redone; the gas-derived
-// fields (a few divisions) are worked out again only when one of their inputs changed.
+// that changed: the rarely changing fields live in a pattern each segment is copied from, and the
+// depth and its gas fields, new in most records, are written into the segment itself (a pattern
+// rewritten every record and then copied stalls on its own fresh stores). The gas-derived fields (a few
+// divisions) are worked out again only when one of their inputs changed.
 class RecordWalk
 {
 public:
@@ -126,8 +131,8 @@ public:
           m_rules(imperial, out.Base_Units, surfaceMillibar), m_gasKind(gasKind), m_sensors(sensors),
           m_bridger(gasKind != 0, out.X1SamplePeriodx4)
     {
-        m_first.Depth = m_rules.depth(0);
-        m_first.FirstStopDepth = m_rules.firstStopDepth(0);
+        m_depth = m_rules.depth(0);
+        m_pattern.FirstStopDepth = m_rules.firstStopDepth(0);
     }
 
     void run(qsizetype at, qint32 recordCount);
@@ -136,6 +141,14 @@ public:
 private:
     bool readFields(qsizetype &at, unsigned mask, const FieldPlan &plan);
     void setSlot(int slot, std::uint32_t value);
+    void setDepth(std::uint32_t value)
+    {
+        if (value != m_slots[slDepth]) {
+            m_depth = m_rules.depth(int(value));
+            m_depthStale = true;
+            m_slots[slDepth] = value;
+        }
+    }
     void finishSegment(int recordNumber);
     void redoGas();
     size_t gasSlotFor(int gasSet, int tableIndex);
@@ -148,10 +161,11 @@ private:
     int m_gasKind;
     bool m_sensors;
     std::array<std::uint32_t, kSlotCount> m_slots{};
-    TDiveSeg m_first;               // what the records before the first segment make
-    TDiveSeg *m_current = &m_first; // the segment the record's fields go to
-    bool m_gasStale = true;         // gas, setpoint or sensor use changed since the gas fields were made
-    bool m_depthStale = true;       // the depth changed since then
+    TDiveSeg m_pattern; // the fields the records so far make, but for the depth and its gas fields
+    float m_depth = 0;
+    SampleRules::GasAtDepth m_gas;
+    bool m_gasStale = true;   // gas, setpoint or sensor use changed since the gas fields were made
+    bool m_depthStale = true; // the depth changed since then
     bool m_sensorDriven = false;
     int m_gasSet = 0;
     size_t m_gasSlot = 0;
@@ -161,16 +175,7 @@ private:
     int m_cachedSet = -1;
     int m_cachedIndex = -1;
     size_t m_cachedSlot = 0;
-    // The depth-dependent gas fields by depth, for the breathing state of one generation: depths
-    // recur all through a dive, and working them out takes several divisions.
-    struct GasAtDepth
-    {
-        std::uint32_t depth = 0;
-        std::uint32_t generation = 0;
-        float InfO2 = 0, InfN2 = 0, InfHe = 0, ppO2 = 0, ppN2 = 0, ppHe = 0;
-    };
-    std::array<GasAtDepth, 1024> m_gasAtDepth{};
-    std::uint32_t m_generation = 0;
+    SampleRules::GasByDepth m_gasByDepth;
 };
 
 void RecordWalk::run(qsizetype at, qint32 recordCount)
@@ -203,19 +208,15 @@ void RecordWalk::run(qsizetype at, qint32 recordCount)
             at += 4;
             continue;
         }
-        // From the second record on, each record makes a segment: the previous one with the
-        // record's fields redone in place.
-        if (record > 1) {
-            segments.push_back(*m_current);
-            m_current = &segments.back();
-        }
-        if (mask == 0 || mask == 0xFFFF) {
+        if (mask == plan->depthOnly && at + 4 <= end) {
+            setDepth(LE::u16(m_p, at + 2));
+            at += 4;
+        } else if (mask == 0 || mask == 0xFFFF) {
             at += 2;
         } else if (!readFields(at, mask, *plan)) {
-            if (record > 1)
-                segments.pop_back();
             break;
         }
+        // From the second record on, each record makes a segment.
         if (record > 1)
             finishSegment(record);
     }
@@ -258,7 +259,7 @@ void RecordWalk::setSlot(int slot, std::uint32_t value)
 {
     switch (slot) {
     case slErrors:
-        m_current->ErrorFlags = value;
+        m_pattern.ErrorFlags = value;
         break;
     case slSensor: {
         value = swapHalves(value);
@@ -270,23 +271,20 @@ void RecordWalk::setSlot(int slot, std::uint32_t value)
         break;
     }
     case slTemp:
-        m_current->WaterTemp = static_cast<std::int16_t>(value);
+        m_pattern.WaterTemp = static_cast<std::int16_t>(value);
         break;
     case slDepth:
-        if (value != m_slots[slDepth]) {
-            m_current->Depth = m_rules.depth(int(value));
-            m_depthStale = true;
-        }
+        setDepth(value);
         break;
     case slStopDepth:
-        m_current->FirstStopDepth = m_rules.firstStopDepth(int(value));
+        m_pattern.FirstStopDepth = m_rules.firstStopDepth(int(value));
         break;
     case slTTS:
-        m_current->TTS = int(value);
+        m_pattern.TTS = int(value);
         break;
     case slStopOrNdl:
-        m_current->FirstStopTime = (value & 0x80) ? int(value & 0x7F) : 0;
-        m_current->NDL = (value & 0x80) ? 0 : int(value & 0x7F);
+        m_pattern.FirstStopTime = (value & 0x80) ? int(value & 0x7F) : 0;
+        m_pattern.NDL = (value & 0x80) ? 0 : int(value & 0x7F);
         break;
     case slSetpoint:
     case slGasIndex:
@@ -321,28 +319,23 @@ size_t RecordWalk::gasSlotFor(int gasSet, int tableIndex)
 void RecordWalk::redoGas()
 {
     const std::uint32_t depth = m_slots[slDepth];
-    GasAtDepth &known = m_gasAtDepth[depth % m_gasAtDepth.size()];
     if (m_gasStale) {
         const std::uint32_t gasSetBits = m_slots[slGasSet];
         m_gasSet = (gasSetBits & 0x80) ? 4 : ((gasSetBits & 0x40) ? 5 : m_gasKind);
         m_gasSlot = gasSlotFor(m_gasSet, int(m_slots[slGasIndex]));
-        ++m_generation;
-    } else if (known.generation == m_generation && known.depth == depth) {
-        m_current->InfO2 = known.InfO2;
-        m_current->InfN2 = known.InfN2;
-        m_current->InfHe = known.InfHe;
-        m_current->ppO2 = known.ppO2;
-        m_current->ppN2 = known.ppN2;
-        m_current->ppHe = known.ppHe;
-        m_depthStale = false;
-        return;
+        m_gasByDepth.forget();
     }
-    SampleRules::applyGas(*m_current, m_fractions[m_gasSlot], int(m_slots[slSetpoint]), m_sensorDriven,
-                          m_rules.ambientPressure(m_current->Depth));
-    known = {depth,           m_generation,    m_current->InfO2, m_current->InfN2, m_current->InfHe,
-             m_current->ppO2, m_current->ppN2, m_current->ppHe};
     m_gasStale = false;
     m_depthStale = false;
+    if (const SampleRules::GasAtDepth *known = m_gasByDepth.find(depth)) {
+        m_gas = *known;
+        return;
+    }
+    // The gas, setpoint and circuit fields are the same for the whole breathing state.
+    SampleRules::applyGas(m_pattern, m_fractions[m_gasSlot], int(m_slots[slSetpoint]), m_sensorDriven,
+                          m_rules.ambientPressure(m_depth));
+    m_gas = SampleRules::GasAtDepth::of(m_pattern);
+    m_gasByDepth.keep(m_gas, depth);
 }
 
 void RecordWalk::finishSegment(int recordNumber)
@@ -350,7 +343,10 @@ void RecordWalk::finishSegment(int recordNumber)
     if (m_gasStale || m_depthStale)
         redoGas();
     std::vector<TDiveSeg> &segments = m_out.dive.Segment;
-    m_maxDepth = std::max(m_maxDepth, m_current->Depth);
+    TDiveSeg &seg = segments.emplace_back(m_pattern);
+    seg.Depth = m_depth;
+    m_gas.to(seg);
+    m_maxDepth = std::max(m_maxDepth, m_depth);
     m_bridger.add(segments, int(segments.size() - 1));
 
     if (m_sensors) {

@@ -149,44 +149,72 @@ DecodeStatus decodeX1Log(QByteArrayView p, DecodedLog &out)
     std::vector<TDiveSeg> &segments = out.dive.Segment;
     segments.reserve(size_t(count + 2));
     segments.push_back(surfaceBracket());
-    if (layout.sensors)
-        out.dive.PO2Array.assign(size_t(info.SegCount), TPO2Array{});
+    std::vector<TPO2Array> &po2 = out.dive.PO2Array;
+    const bool sensorArray = layout.sensors && count > 0;
+    if (sensorArray) {
+        po2.reserve(size_t(info.SegCount));
+        po2.push_back(TPO2Array{});
+    }
     SampleRules::BailSwapRecorder bailSwap;
     SampleRules::GapBridger bridger(hasGasTable, out.X1SamplePeriodx4);
+    SampleRules::GasByDepth gasByDepth;
 
     float maxDepth = 0;
     const SampleRules::DepthRules rules(layout.imperial, out.Base_Units, surfaceMillibar);
     const auto fractions = SampleRules::gasFractionTable(slots);
-    for (qsizetype i = 0; i < count; ++i) {
-        const qsizetype s = layout.samplesAt + i * layout.sampleSize;
-        TDiveSeg &seg = segments.emplace_back(); // in place: no copy per sample
-        seg.Depth = rules.depth(LE::u16(p, s));
-        seg.WaterTemp = LE::i16(p, s + 2);
+    // Each segment starts as a copy of a pattern holding the fields of the breathing state and is
+    // finished in place: a segment built aside and then copied stalls on its own fresh stores.
+    TDiveSeg pattern;
+    if (!hasGasTable)
+        pattern.CircuitType = ctNone;
+    int breathing = -1; // setpoint, gas slot and sensor use of the pattern's gas fields
+    const char *sample = p.data() + layout.samplesAt;
+    for (qsizetype i = 0; i < count; ++i, sample += layout.sampleSize) {
+        const QByteArrayView s(sample, layout.sampleSize);
+        const int depthCm = LE::u16(s, 0);
+        TDiveSeg &seg = segments.emplace_back(pattern);
+        seg.Depth = rules.depth(depthCm);
+        seg.WaterTemp = LE::i16(s, 2);
         maxDepth = std::max(maxDepth, seg.Depth);
-        if (!hasGasTable) {
-            seg.CircuitType = ctNone;
+        if (!hasGasTable)
             continue;
-        }
-        const int minutes = LE::u16(p, s + 10) >> 2;
-        const int setpoint = LE::u8(p, s + 12);
-        const int gasSlot = LE::u8(p, s + 14) >> 2;
+        const int minutes = LE::u16(s, 10) >> 2;
+        const int setpoint = LE::u8(s, 12);
+        const int gasSlot = LE::u8(s, 14) >> 2;
         const size_t slot = gasSlot < kGasSlotCount ? size_t(gasSlot) : kGasSlotCount;
         int sensorState = 0;
         if (layout.sensors) {
-            std::memcpy(out.dive.PO2Array[size_t(i + 1)].data(), p.data() + s + 18, 4);
-            sensorState = LE::u8(p, s + 18);
+            TPO2Array &cells = po2.emplace_back();
+            std::memcpy(cells.data(), sample + 18, 4);
+            sensorState = cells[0];
         }
         const bool sensorDriven = layout.sensors && !(sensorState & 0x08) && (sensorState >> 4) != 0;
-        SampleRules::applyGas(seg, fractions[slot], setpoint, sensorDriven, rules.ambientPressure(seg.Depth));
-        seg.FirstStopDepth = rules.firstStopDepth(LE::u16(p, s + 8));
-        seg.FirstStopTime = LE::u8(p, s + 13);
+        const int state = (setpoint << 8) | (int(slot) << 1) | (sensorDriven ? 1 : 0);
+        if (state != breathing) {
+            breathing = state;
+            gasByDepth.forget();
+        }
+        if (!gasByDepth.fill(seg, depthCm)) {
+            SampleRules::applyGas(seg, fractions[slot], setpoint, sensorDriven,
+                                  rules.ambientPressure(seg.Depth));
+            gasByDepth.keep(seg, depthCm);
+            pattern.FO2 = seg.FO2;
+            pattern.FN2 = seg.FN2;
+            pattern.FHe = seg.FHe;
+            pattern.SP = seg.SP;
+            pattern.CircuitType = seg.CircuitType;
+        }
+        seg.FirstStopDepth = rules.firstStopDepth(LE::u16(s, 8));
+        seg.FirstStopTime = LE::u8(s, 13);
         seg.TTS = (seg.FirstStopTime != 0 && minutes != 0x3FFF) ? minutes : 0;
         seg.NDL = seg.FirstStopTime == 0 ? minutes : 0;
-        seg.ErrorFlags = LE::u16(p, s + 16);
+        seg.ErrorFlags = LE::u16(s, 16);
         if (layout.gasKind == 2)
             bailSwap.record(gasGroup(slot < kGasSlotCount ? slots[slot].Table_Index : 0), int(i));
         bridger.add(segments, int(i + 1));
     }
+    if (sensorArray)
+        po2.push_back(TPO2Array{});
     segments.push_back(surfaceBracket());
     info.MaxDepth = maxDepth;
     if (layout.gasKind == 2)
