@@ -20,9 +20,9 @@ int transform(const QStringList &arguments, const QString &usage, bool seal)
     } else {
         const DiveFileForm form = diveFileForm(stream);
         if (UnsealDiveStream(stream))
-            return fail(ExitFailure, arguments[0] +
-                                         QStringLiteral(": the file is server-keyed; it can be read only after "
-                                                        "the background conversion has re-keyed it"));
+            return fail(ExitFailure,
+                        arguments[0] + QStringLiteral(": the file is server-keyed; it can be read only after "
+                                                      "the background conversion has re-keyed it"));
         if (form == DiveFileForm::Sealed && stream.isEmpty())
             return fail(ExitRefused, arguments[0] + QStringLiteral(": the sealed body does not decompress"));
     }
@@ -37,14 +37,18 @@ Command sealCommand()
 {
     return {QStringLiteral("seal"), QStringLiteral("IN OUT"),
             QStringLiteral("Seal a dive file payload (a sealed or server-keyed file is copied unchanged)."),
-            [](const QStringList &a) { return transform(a, QStringLiteral("nrdlm-cli seal IN OUT"), true); }};
+            [](const QStringList &a) {
+                return transform(a, QStringLiteral("nrdlm-cli seal IN OUT"), true);
+            }};
 }
 
 Command unsealCommand()
 {
     return {QStringLiteral("unseal"), QStringLiteral("IN OUT"),
             QStringLiteral("Write the payload of a sealed dive file (a plain file is copied unchanged)."),
-            [](const QStringList &a) { return transform(a, QStringLiteral("nrdlm-cli unseal IN OUT"), false); }};
+            [](const QStringList &a) {
+                return transform(a, QStringLiteral("nrdlm-cli unseal IN OUT"), false);
+            }};
 }
 
 } // namespace Cli

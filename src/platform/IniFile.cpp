@@ -93,7 +93,8 @@ QStringList IniFile::sectionValues(const QString &section) const
     sortByFileOrder(names);
     QStringList result;
     for (const auto &entry : names)
-        result << fromAnsi(entry.pItem) + u'=' + fromAnsi(m_data->ini.GetValue(name.c_str(), entry.pItem, ""));
+        result << fromAnsi(entry.pItem) + u'=' +
+                      fromAnsi(m_data->ini.GetValue(name.c_str(), entry.pItem, ""));
     return result;
 }
 
@@ -113,7 +114,7 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
     bool ok = false;
     const QString text = readString(section, key).trimmed();
     const int value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16)
-                                                                               : text.toInt(&ok);
+                                                                                : text.toInt(&ok);
     return ok ? value : defaultValue;
 }
 

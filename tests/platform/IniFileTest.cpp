@@ -28,7 +28,8 @@ TEST(IniFile, MissingFileReadsEmpty)
     const IniFile ini(dir.filePath(QStringLiteral("none.ini")));
     EXPECT_TRUE(ini.sections().isEmpty());
     EXPECT_TRUE(ini.sectionValues(QStringLiteral("A")).isEmpty());
-    EXPECT_EQ(ini.readString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("def")), QStringLiteral("def"));
+    EXPECT_EQ(ini.readString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("def")),
+              QStringLiteral("def"));
     EXPECT_FALSE(QFile::exists(ini.path()));
 }
 
@@ -39,7 +40,8 @@ TEST(IniFile, KeepsFileOrderAndIgnoresCase)
     writeAll(path, "[Zeta]\r\nz=1\r\nb=2\r\na=3\r\n[alpha]\r\nq=x=y\r\n");
     IniFile ini(path);
     EXPECT_EQ(ini.sections(), QStringList({QStringLiteral("Zeta"), QStringLiteral("alpha")}));
-    EXPECT_EQ(ini.keys(QStringLiteral("zeta")), QStringList({QStringLiteral("z"), QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(ini.keys(QStringLiteral("zeta")),
+              QStringList({QStringLiteral("z"), QStringLiteral("b"), QStringLiteral("a")}));
     EXPECT_EQ(ini.sectionValues(QStringLiteral("ALPHA")), QStringList({QStringLiteral("q=x=y")}));
     EXPECT_EQ(ini.readString(QStringLiteral("ZETA"), QStringLiteral("B")), QStringLiteral("2"));
 
@@ -47,7 +49,8 @@ TEST(IniFile, KeepsFileOrderAndIgnoresCase)
     ASSERT_TRUE(ini.writeString(QStringLiteral("zeta"), QStringLiteral("Z"), QStringLiteral("9")));
     const IniFile reread(path);
     EXPECT_EQ(reread.sectionValues(QStringLiteral("Zeta")),
-              QStringList({QStringLiteral("z=9"), QStringLiteral("b=2"), QStringLiteral("a=3"), QStringLiteral("c=4")}));
+              QStringList({QStringLiteral("z=9"), QStringLiteral("b=2"), QStringLiteral("a=3"),
+                           QStringLiteral("c=4")}));
     EXPECT_TRUE(readAll(path).contains("a=3\r\nc=4\r\n"));
 }
 
@@ -60,7 +63,8 @@ TEST(IniFile, WritesSeeChangesMadeByOthersAndDelete)
     ASSERT_TRUE(first.writeString(QStringLiteral("S"), QStringLiteral("one"), QStringLiteral("1")));
     // The second object was made before the first wrote; its write must not lose "one".
     ASSERT_TRUE(second.writeString(QStringLiteral("S"), QStringLiteral("two"), QStringLiteral("2")));
-    EXPECT_EQ(IniFile(path).keys(QStringLiteral("S")), QStringList({QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_EQ(IniFile(path).keys(QStringLiteral("S")),
+              QStringList({QStringLiteral("one"), QStringLiteral("two")}));
 
     ASSERT_TRUE(second.deleteKey(QStringLiteral("S"), QStringLiteral("one")));
     EXPECT_FALSE(IniFile(path).valueExists(QStringLiteral("S"), QStringLiteral("one")));
@@ -73,7 +77,9 @@ TEST(IniFile, TextIsWindows1252)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.ini"));
     IniFile ini(path);
-    ASSERT_TRUE(ini.writeString(QStringLiteral("A"), QStringLiteral("k"), QString::fromUtf8("Tauchgang Müritz €")));
+    ASSERT_TRUE(
+        ini.writeString(QStringLiteral("A"), QStringLiteral("k"), QString::fromUtf8("Tauchgang Müritz €")));
     EXPECT_TRUE(readAll(path).contains("k=Tauchgang M\xFCritz \x80"));
-    EXPECT_EQ(IniFile(path).readString(QStringLiteral("A"), QStringLiteral("k")), QString::fromUtf8("Tauchgang Müritz €"));
+    EXPECT_EQ(IniFile(path).readString(QStringLiteral("A"), QStringLiteral("k")),
+              QString::fromUtf8("Tauchgang Müritz €"));
 }

@@ -12,6 +12,8 @@ TEST(LocaleFormats, ListSeparatorFollowsTheDecimalSeparator)
 
 TEST(LocaleFormats, AbbreviatedMonthNamesComeFromTheLocale)
 {
-    EXPECT_EQ(LocaleFormats::shortMonthName(1, QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("Jan"));
-    EXPECT_EQ(LocaleFormats::shortMonthName(3, QLocale(QLocale::German, QLocale::Germany)), QString::fromUtf8("März"));
+    EXPECT_EQ(LocaleFormats::shortMonthName(1, QLocale(QLocale::English, QLocale::UnitedStates)),
+              QStringLiteral("Jan"));
+    EXPECT_EQ(LocaleFormats::shortMonthName(3, QLocale(QLocale::German, QLocale::Germany)),
+              QString::fromUtf8("März"));
 }

@@ -28,7 +28,8 @@ TEST(Settings, ValuesRoundTripAndTheFileIsOwnerOnly)
         s.deleteValue(QStringLiteral("Gone"));
     }
     EXPECT_EQ(QFile::permissions(Settings::filePath()) & 0x7777,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser);
 
     const auto s = Settings::openForReading();
     ASSERT_TRUE(s.has_value());

@@ -18,8 +18,9 @@ TEST(DiveFileName, SerialNumberAndDate)
 
 TEST(DiveFileName, MonthNamesOfTheLocale)
 {
-    EXPECT_EQ(diveFileName(QStringLiteral("1"), 1, QDate(2015, 3, 5), QLocale(QLocale::German, QLocale::Germany)),
-              QString::fromUtf8("00000001_001_05-März-2015.nrdive"));
+    EXPECT_EQ(
+        diveFileName(QStringLiteral("1"), 1, QDate(2015, 3, 5), QLocale(QLocale::German, QLocale::Germany)),
+        QString::fromUtf8("00000001_001_05-März-2015.nrdive"));
 }
 
 TEST(DiveFileName, DemoDives)

@@ -96,8 +96,8 @@ TEST(DiveRecordCodec, SampleFieldsSitAtTheirOffsets)
 {
     TDiveSeg s;
     float f = 1.0f;
-    for (float *field : {&s.Depth, &s.FO2, &s.FN2, &s.FHe, &s.SP, &s.InfO2, &s.InfN2, &s.InfHe, &s.ppO2, &s.ppN2,
-                         &s.ppHe, &s.FirstStopDepth, &s.WaterTemp})
+    for (float *field : {&s.Depth, &s.FO2, &s.FN2, &s.FHe, &s.SP, &s.InfO2, &s.InfN2, &s.InfHe, &s.ppO2,
+                         &s.ppN2, &s.ppHe, &s.FirstStopDepth, &s.WaterTemp})
         *field = f++;
     s.TTS = 14;
     s.NDL = 15;

@@ -86,7 +86,8 @@ TEST(DiveStream, ScrambledDwordsDependOnTheBodyLength)
 {
     // L mod 4 = 0 scrambles one dword, L mod 4 = 3 four; a plain zlib inflate reads the body once the
     // test has undone the scrambling itself.
-    for (const auto &[remainder, scrambled] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}, std::pair{3, 4}}) {
+    for (const auto &[remainder, scrambled] :
+         {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}, std::pair{3, 4}}) {
         QByteArray original;
         const QByteArray sealed = sealedWithBodyRemainder(remainder, original);
         ASSERT_FALSE(sealed.isEmpty());

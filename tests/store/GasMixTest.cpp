@@ -11,10 +11,15 @@ TEST(GasMix, Names)
         const char *name;
     };
     const Case cases[] = {
-        {0.21f, 0, ctOpen, "Air"},          {0.205f, 0, ctOpen, "20.5 Nitrox"}, {0.32f, 0, ctOpen, "32 Nitrox"},
-        {0.8f, 0.2f, ctOpen, "80/20 HeliOx"}, {0.25f, 0.25f, ctOpen, "25/25 Triox"},
-        {0.18f, 0.45f, ctOpen, "18/45 Trimix"}, {1.0f, 0, ctClosed, "Oxygen diluent"},
-        {0.21f, 0, ctClosed, "Air diluent"},  {0.105f, 0.55f, ctOpen, "10.5/55 Trimix"},
+        {0.21f, 0, ctOpen, "Air"},
+        {0.205f, 0, ctOpen, "20.5 Nitrox"},
+        {0.32f, 0, ctOpen, "32 Nitrox"},
+        {0.8f, 0.2f, ctOpen, "80/20 HeliOx"},
+        {0.25f, 0.25f, ctOpen, "25/25 Triox"},
+        {0.18f, 0.45f, ctOpen, "18/45 Trimix"},
+        {1.0f, 0, ctClosed, "Oxygen diluent"},
+        {0.21f, 0, ctClosed, "Air diluent"},
+        {0.105f, 0.55f, ctOpen, "10.5/55 Trimix"},
     };
     const QLocale c(QLocale::C);
     for (const Case &k : cases) {

@@ -51,7 +51,8 @@ TEST(SerialMap, RegisterContinuesFromTheLastKey)
     TestHome home;
     IniFile ini(SerialMap::filePath());
     for (int n = 1; n <= 51; ++n)
-        ini.writeString(kDevices, SerialMap::letterCode(n), QStringLiteral("S%1").arg(n, 7, 10, QLatin1Char('0')));
+        ini.writeString(kDevices, SerialMap::letterCode(n),
+                        QStringLiteral("S%1").arg(n, 7, 10, QLatin1Char('0')));
     SerialMap::RegisterDeviceSerial(QStringLiteral("NEW00052"));
     SerialMap::RegisterDeviceSerial(QStringLiteral("NEW00053"));
     const QStringList lines = IniFile(SerialMap::filePath()).sectionValues(kDevices);
@@ -72,13 +73,16 @@ TEST(SerialMap, RebuildAddsStoreSerialsAndMergesAliases)
 
     const QString other = home.path() + QStringLiteral("/other.ini");
     IniFile backup(other);
-    backup.writeString(kAliases, QStringLiteral("00012345_001_05-Jan-2015"), QStringLiteral("Blue hole = deep"));
+    backup.writeString(kAliases, QStringLiteral("00012345_001_05-Jan-2015"),
+                       QStringLiteral("Blue hole = deep"));
     backup.writeString(kAliases, QStringLiteral("00077777_003_01-Feb-2016"), QString(1200, u'x'));
 
     SerialMap::RebuildSerialMap(other);
     const IniFile result(SerialMap::filePath());
-    EXPECT_EQ(result.sectionValues(kDevices), QStringList({QStringLiteral("a=00012345"), QStringLiteral("b=00099999")}));
-    EXPECT_EQ(result.readString(kAliases, QStringLiteral("00012345_001_05-Jan-2015")), QStringLiteral("Blue hole = deep"));
+    EXPECT_EQ(result.sectionValues(kDevices),
+              QStringList({QStringLiteral("a=00012345"), QStringLiteral("b=00099999")}));
+    EXPECT_EQ(result.readString(kAliases, QStringLiteral("00012345_001_05-Jan-2015")),
+              QStringLiteral("Blue hole = deep"));
     // Aliases of dives that are not in the store are copied too, cut at 1000 characters.
     EXPECT_EQ(result.readString(kAliases, QStringLiteral("00077777_003_01-Feb-2016")), QString(1000, u'x'));
 

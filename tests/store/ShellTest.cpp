@@ -21,7 +21,8 @@ TEST(Shell, OpensOnlyAddressesAndOwnFiles)
     QFile(foreign).open(QIODevice::WriteOnly);
 
     EXPECT_TRUE(ShellOpen(QString(), QStringLiteral("https://example.org/support")));
-    EXPECT_TRUE(ShellOpen(QString(), QStringLiteral("mailto:help@example.org?subject=Divelog%20program%20question")));
+    EXPECT_TRUE(
+        ShellOpen(QString(), QStringLiteral("mailto:help@example.org?subject=Divelog%20program%20question")));
     EXPECT_TRUE(ShellOpen(home.folders().storeFolder, QStringLiteral("export.csv")));
     EXPECT_FALSE(ShellOpen(QString(), foreign));
     EXPECT_FALSE(ShellOpen(home.folders().storeFolder, QStringLiteral("../../../elsewhere.sh")));
