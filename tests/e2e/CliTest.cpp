@@ -1,28 +1,12 @@
 #include "CliRunner.h"
 
+#include "TestFiles.h"
 #include "TestHome.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-void write(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray read(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
 
 TEST(Cli, SealAndUnsealAnyFileByteForByte)
 {
@@ -33,12 +17,12 @@ TEST(Cli, SealAndUnsealAnyFileByteForByte)
     const QString in = home.path() + QStringLiteral("/in.bin");
     const QString sealed = home.path() + QStringLiteral("/sealed.nrdive");
     const QString out = home.path() + QStringLiteral("/out.bin");
-    write(in, data);
+    ASSERT_TRUE(TestFiles::write(in, data));
 
     EXPECT_EQ(runCli({QStringLiteral("seal"), in, sealed}).exitCode, 0);
-    EXPECT_TRUE(read(sealed).endsWith("\xB5\xAE\xE7\x61"));
+    EXPECT_TRUE(TestFiles::read(sealed).endsWith("\xB5\xAE\xE7\x61"));
     EXPECT_EQ(runCli({QStringLiteral("unseal"), sealed, out}).exitCode, 0);
-    EXPECT_EQ(read(out), data);
+    EXPECT_EQ(TestFiles::read(out), data);
 }
 
 TEST(Cli, RefusalsAndUsage)
@@ -47,8 +31,8 @@ TEST(Cli, RefusalsAndUsage)
     const QString keyed = home.path() + QStringLiteral("/keyed.nrdive");
     const QString garbage = home.path() + QStringLiteral("/garbage.nrdive");
     const QString out = home.path() + QStringLiteral("/out.bin");
-    write(keyed, QByteArray(300, 'k') + QByteArray("\xC1\x89\xFE\x24"));
-    write(garbage, QByteArray(300, 'g') + QByteArray("\xB5\xAE\xE7\x61"));
+    ASSERT_TRUE(TestFiles::write(keyed, QByteArray(300, 'k') + QByteArray("\xC1\x89\xFE\x24")));
+    ASSERT_TRUE(TestFiles::write(garbage, QByteArray(300, 'g') + QByteArray("\xB5\xAE\xE7\x61")));
 
     const CliResult keyedRun = runCli({QStringLiteral("unseal"), keyed, out});
     EXPECT_EQ(keyedRun.exitCode, 2);
@@ -97,7 +81,7 @@ TEST(Cli, RenderRefusesBadArgumentsAndUnreadableDives)
     TestHome home;
     const QString out = home.path() + QStringLiteral("/graph.png");
     const QString junk = home.path() + QStringLiteral("/junk.nrdive");
-    write(junk, QByteArray(300, 'x'));
+    ASSERT_TRUE(TestFiles::write(junk, QByteArray(300, 'x')));
     EXPECT_EQ(runCli({QStringLiteral("render"), junk}).exitCode, 1);
     EXPECT_EQ(
         runCli({QStringLiteral("render"), junk, out, QStringLiteral("--zoom"), QStringLiteral("7")}).exitCode,

@@ -4,6 +4,7 @@
 #include "HttpsTestServer.h"
 #include "ImportServiceStandIn.h"
 #include "Settings.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 
 #include <QFile>
@@ -11,19 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray payload(int size, char fill)
 {
@@ -52,11 +40,12 @@ TEST(CliConvert, SealsRekeysAndReportsEachFile)
     }
     const QByteArray plain = payload(5000, 'a');
     const QByteArray keyedPayload = payload(7000, 'k');
-    writeFile(home.storeFile(QStringLiteral("a.nrdive")), plain);
-    writeFile(home.storeFile(QStringLiteral("k.nrdive")), service.keyedFile(keyedPayload, 42));
+    ASSERT_TRUE(TestFiles::write(home.storeFile(QStringLiteral("a.nrdive")), plain));
+    ASSERT_TRUE(
+        TestFiles::write(home.storeFile(QStringLiteral("k.nrdive")), service.keyedFile(keyedPayload, 42)));
     QByteArray sealed = payload(300, 's');
     SealDiveStream(sealed);
-    writeFile(home.storeFile(QStringLiteral("s.nrdive")), sealed);
+    ASSERT_TRUE(TestFiles::write(home.storeFile(QStringLiteral("s.nrdive")), sealed));
 
     const CliResult run = runCli({QStringLiteral("convert")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -65,7 +54,7 @@ TEST(CliConvert, SealsRekeysAndReportsEachFile)
     EXPECT_TRUE(run.out.contains("skipped\ts.nrdive\talready sealed\n"));
     EXPECT_TRUE(run.out.contains("1 sealed, 1 re-keyed, 1 skipped"));
     for (const auto &[name, expected] : {std::pair{"a.nrdive", plain}, std::pair{"k.nrdive", keyedPayload}}) {
-        QByteArray now = readFile(home.storeFile(QString::fromLatin1(name)));
+        QByteArray now = TestFiles::read(home.storeFile(QString::fromLatin1(name)));
         EXPECT_EQ(diveFileForm(now), DiveFileForm::Sealed) << name;
         UnsealDiveStream(now);
         EXPECT_EQ(now, expected) << name;
@@ -93,12 +82,12 @@ TEST(CliConvert, ServerKeyedFileWithoutNetworkFailsAndStays)
                              QStringLiteral("http://127.0.0.1:%1/").arg(HttpsTestServer::unusedPort()));
     }
     const QByteArray keyed = service.keyedFile(payload(4000, 'n'), 7);
-    writeFile(home.storeFile(QStringLiteral("k.nrdive")), keyed);
+    ASSERT_TRUE(TestFiles::write(home.storeFile(QStringLiteral("k.nrdive")), keyed));
 
     const CliResult run = runCli({QStringLiteral("convert")});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.out.contains("skipped\tk.nrdive\tserver-keyed, no network\n")) << run.out.toStdString();
     EXPECT_TRUE(run.err.contains("could not be converted"));
-    EXPECT_EQ(readFile(home.storeFile(QStringLiteral("k.nrdive"))), keyed);
+    EXPECT_EQ(TestFiles::read(home.storeFile(QStringLiteral("k.nrdive"))), keyed);
     EXPECT_EQ(server.requestCount(), 0);
 }

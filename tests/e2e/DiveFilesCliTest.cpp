@@ -4,6 +4,7 @@
 #include "DiveFileBuilder.h"
 #include "DiveSummaryRecord.h"
 #include "TdcLogBuilder.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 #include "X1LogBuilder.h"
 
@@ -82,12 +83,6 @@ QStringList fields(const QString &line)
     return line.split(u'\t');
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 int dateKey(const QDate &date)
 {
     return int(DayNumber::fromDateTime(QDateTime(date, QTime(0, 0), Qt::UTC)));
@@ -103,7 +98,7 @@ TEST(DiveFilesCli, SummaryBuildsTheCacheFromTheDiveFiles)
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     const QStringList out = lines(run.out);
     ASSERT_EQ(out.size(), 3) << run.out.constData(); // the heading and one line per readable dive
-    EXPECT_EQ(readAll(home.storeFile(QStringLiteral("divesmry.dat"))).size(), 768);
+    EXPECT_EQ(TestFiles::read(home.storeFile(QStringLiteral("divesmry.dat"))).size(), 768);
 
     EXPECT_EQ(
         fields(out[1]),
@@ -168,7 +163,7 @@ TEST(DiveFilesCli, DetailsRowsAndExportsFromTheDiveFiles)
     const QString csv = home.path() + QStringLiteral("/dives.csv");
     ASSERT_EQ(runCli({QStringLiteral("details"), QStringLiteral("--txt"), txt}).exitCode, 0);
     ASSERT_EQ(runCli({QStringLiteral("details"), QStringLiteral("--csv"), csv}).exitCode, 0);
-    const QList<QByteArray> tabLines = readAll(txt).split('\n');
+    const QList<QByteArray> tabLines = TestFiles::read(txt).split('\n');
     ASSERT_EQ(tabLines.size(), 4); // three lines and nothing after the last CR LF
     EXPECT_TRUE(tabLines[3].isEmpty());
     for (int i = 0; i < 3; ++i) {
@@ -176,7 +171,7 @@ TEST(DiveFilesCli, DetailsRowsAndExportsFromTheDiveFiles)
         EXPECT_EQ(tabLines[i].count('\t'), 18) << i;
         EXPECT_EQ(QString::fromLatin1(tabLines[i]).chopped(1), out[i]) << i;
     }
-    const QByteArray csvText = readAll(csv);
+    const QByteArray csvText = TestFiles::read(csv);
     ASSERT_FALSE(csvText.isEmpty());
     EXPECT_FALSE(csvText.contains('\t'));
     const char separator = csvText.at(csvText.indexOf('\r') - 1);

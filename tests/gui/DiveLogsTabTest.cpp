@@ -16,6 +16,7 @@
 #include "TFPO2CalView.h"
 #include "TFRename.h"
 #include "TdcLogBuilder.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 #include "X1LogBuilder.h"
 
@@ -43,12 +44,6 @@ namespace {
 
 const QString kMap = QStringLiteral("sn_map.ini");
 const QString kAliases = QStringLiteral("FILENAME_ALIAS");
-
-void touch(const QString &path)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-}
 
 QStringList lines(QListWidget *list)
 {
@@ -138,7 +133,7 @@ private:
     void dives(std::initializer_list<const char *> names)
     {
         for (const char *n : names)
-            touch(store(n) + QStringLiteral(".nrdive"));
+            QVERIFY(TestFiles::touch(store(n) + QStringLiteral(".nrdive")));
     }
 
     // Stands in for the dive window: a plain top-level widget the list can find again.
@@ -281,7 +276,7 @@ private Q_SLOTS:
     {
         dives({"00012345_001_05-Jan-2015", "00012345_002_06-Jan-2015", "00012345_003_07-Jan-2015",
                "00012345_004_08-Jan-2015"});
-        touch(store("00012345_002_06-Jan-2015.txt"));
+        QVERIFY(TestFiles::touch(store("00012345_002_06-Jan-2015.txt")));
         PdeData::SetDiveState(QStringLiteral("00012345_002"), ssSurveyStart);
         PdeData::SetDiveState(QStringLiteral("00012345_004"), ssSurveyStart);
         Settings::openForWriting().writeInteger(QStringLiteral("Divefiles"), 1234);

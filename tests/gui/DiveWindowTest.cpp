@@ -3,6 +3,7 @@
 #include "DiveWindowHost.h"
 #include "TFDive.h"
 #include "TFProp.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 #include "X1LogBuilder.h"
 
@@ -49,12 +50,6 @@ X1LogBuilder shortDive()
     for (int i = 0; i < 240; ++i)
         log.sample({.depthCm = 1200 * std::min(i, 239 - i) / 120});
     return log;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString headerDescription(const QString &path)
@@ -197,7 +192,7 @@ private Q_SLOTS:
         dive->memo()->setPlainText(QString(256, u'a'));
         dive->close();
         QCOMPARE(headerDescription(file), QString());
-        QCOMPARE(readAll(side), QByteArray(256, 'a') + "\r\n");
+        QCOMPARE(TestFiles::read(side), QByteArray(256, 'a') + "\r\n");
         QCOMPARE(host.detailsChanged, 1);
 
         // The notes come back from the side file; 255 characters move them into the header.
@@ -224,19 +219,19 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(300, 'n') + "\r\nsecond line\r\n");
         f.close();
-        const QByteArray sideBefore = readAll(side);
+        const QByteArray sideBefore = TestFiles::read(side);
 
         for (const QString &file : {inHeader, inSideFile}) {
-            const QByteArray before = readAll(file);
+            const QByteArray before = TestFiles::read(file);
             auto dive = openDive(host, file);
             QVERIFY(dive);
             QVERIFY(!dive->memo()->toPlainText().startsWith(QStringLiteral("  [")));
             dive->show();
             dive->resize(700, 500);
             dive->close();
-            QCOMPARE(readAll(file), before);
+            QCOMPARE(TestFiles::read(file), before);
         }
-        QCOMPARE(readAll(side), sideBefore);
+        QCOMPARE(TestFiles::read(side), sideBefore);
         QCOMPARE(host.detailsChanged, 0);
     }
 

@@ -6,6 +6,7 @@
 #include "RadioGroup.h"
 #include "Settings.h"
 #include "TFDive.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 #include "UrlOpener.h"
 
@@ -27,14 +28,6 @@ QStringList strings(std::initializer_list<const char *> texts)
     for (const char *text : texts)
         list.append(QString::fromUtf8(text));
     return list;
-}
-
-void touch(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("x");
 }
 
 void clickTab(TFDLManager &window, int index)
@@ -134,8 +127,8 @@ private Q_SLOTS:
 
     void danTabShownOnlyWithPdeData()
     {
-        touch(m_home->storeFile(QStringLiteral("PDE_data.ini")));
-        touch(m_home->storeFile(QStringLiteral("44275327.key")));
+        QVERIFY(TestFiles::write(m_home->storeFile(QStringLiteral("PDE_data.ini")), "x"));
+        QVERIFY(TestFiles::write(m_home->storeFile(QStringLiteral("44275327.key")), "x"));
         TFDLManager window({});
         QVERIFY(window.pageControl()->isTabVisible(TFDLManager::tabDAN));
         QVERIFY(window.SkipDriverChecks);
@@ -268,7 +261,7 @@ private Q_SLOTS:
     void commandLineDiveOpensTheDiveLogs()
     {
         const QString dive = m_home->storeFile(QStringLiteral("00012345_001_05-Jan-2015.nrdive"));
-        touch(dive);
+        QVERIFY(TestFiles::write(dive, "x"));
         TFDLManager window({dive, QStringLiteral("-COM7"), QStringLiteral("-COM3")});
         QCOMPARE(window.ComPort, QStringLiteral("COM3"));
         // The empty file is refused by the dive window it opens.
@@ -343,7 +336,7 @@ private Q_SLOTS:
     void helpOpensTheHelpFileBesideTheProgram()
     {
         const QString help = m_home->folders().programFolder + QStringLiteral("NereonDivelog.html");
-        touch(help);
+        QVERIFY(TestFiles::write(help, "x"));
         TFDLManager window({});
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("ButtonHelp")), Qt::LeftButton);
         QCOMPARE(m_opened.size(), 1);
@@ -378,8 +371,8 @@ private Q_SLOTS:
             ownNumber = QString(window.Version).remove(1, 1);
             for (const QString &place : places) {
                 for (const QString &n : {QStringLiteral("219"), QStringLiteral("220"), ownNumber})
-                    touch(place + QStringLiteral("nrdlm%1.exe").arg(n));
-                touch(place + QStringLiteral("nrdlm220.txt"));
+                    QVERIFY(TestFiles::write(place + QStringLiteral("nrdlm%1.exe").arg(n), "x"));
+                QVERIFY(TestFiles::write(place + QStringLiteral("nrdlm220.txt"), "x"));
             }
         }
         QDir::setCurrent(current);

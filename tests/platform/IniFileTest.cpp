@@ -1,26 +1,10 @@
 #include "IniFile.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-} // namespace
 
 TEST(IniFile, MissingFileReadsEmpty)
 {
@@ -37,7 +21,7 @@ TEST(IniFile, KeepsFileOrderAndIgnoresCase)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("map.ini"));
-    writeAll(path, "[Zeta]\r\nz=1\r\nb=2\r\na=3\r\n[alpha]\r\nq=x=y\r\n");
+    ASSERT_TRUE(TestFiles::write(path, "[Zeta]\r\nz=1\r\nb=2\r\na=3\r\n[alpha]\r\nq=x=y\r\n"));
     IniFile ini(path);
     EXPECT_EQ(ini.sections(), QStringList({QStringLiteral("Zeta"), QStringLiteral("alpha")}));
     EXPECT_EQ(ini.keys(QStringLiteral("zeta")),
@@ -51,7 +35,7 @@ TEST(IniFile, KeepsFileOrderAndIgnoresCase)
     EXPECT_EQ(reread.sectionValues(QStringLiteral("Zeta")),
               QStringList({QStringLiteral("z=9"), QStringLiteral("b=2"), QStringLiteral("a=3"),
                            QStringLiteral("c=4")}));
-    EXPECT_TRUE(readAll(path).contains("a=3\r\nc=4\r\n"));
+    EXPECT_TRUE(TestFiles::read(path).contains("a=3\r\nc=4\r\n"));
 }
 
 TEST(IniFile, WritesSeeChangesMadeByOthersAndDelete)
@@ -79,7 +63,7 @@ TEST(IniFile, TextIsWindows1252)
     IniFile ini(path);
     ASSERT_TRUE(
         ini.writeString(QStringLiteral("A"), QStringLiteral("k"), QString::fromUtf8("Tauchgang Müritz €")));
-    EXPECT_TRUE(readAll(path).contains("k=Tauchgang M\xFCritz \x80"));
+    EXPECT_TRUE(TestFiles::read(path).contains("k=Tauchgang M\xFCritz \x80"));
     EXPECT_EQ(IniFile(path).readString(QStringLiteral("A"), QStringLiteral("k")),
               QString::fromUtf8("Tauchgang Müritz €"));
 }

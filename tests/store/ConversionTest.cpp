@@ -7,6 +7,7 @@
 #include "HttpsTestServer.h"
 #include "ImportServiceStandIn.h"
 #include "Settings.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 
 #include <QDateTime>
@@ -38,12 +39,6 @@ void writeFile(const QString &path, const QByteArray &data, const QDateTime &mod
     file.flush();
     if (modified.isValid())
         file.setFileTime(modified, QFileDevice::FileModificationTime);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray unsealed(QByteArray stream)
@@ -90,11 +85,11 @@ TEST(Conversion, SealsPlainFilesByteExactlyAndRemembersTheStore)
     EXPECT_EQ(report.entries[2].action, ConversionAction::Skipped);
     EXPECT_FALSE(report.network.has_value()); // no server-keyed file, no request
 
-    const QByteArray now = readFile(home.storeFile(QStringLiteral("100_001_01-Jan-2020.nrdive")));
+    const QByteArray now = TestFiles::read(home.storeFile(QStringLiteral("100_001_01-Jan-2020.nrdive")));
     EXPECT_EQ(diveFileForm(now), DiveFileForm::Sealed);
     EXPECT_EQ(unsealed(now), plain);
-    EXPECT_EQ(readFile(home.storeFile(QStringLiteral("100_002_02-Jan-2020.nrdive"))), sealed);
-    EXPECT_EQ(readFile(home.storeFile(QStringLiteral("notes.txt"))), plain);
+    EXPECT_EQ(TestFiles::read(home.storeFile(QStringLiteral("100_002_02-Jan-2020.nrdive"))), sealed);
+    EXPECT_EQ(TestFiles::read(home.storeFile(QStringLiteral("notes.txt"))), plain);
 
     const std::uint32_t expected = std::uint32_t(now.size() + sealed.size()) * 3u;
     EXPECT_EQ(report.fingerprint, expected);
@@ -175,7 +170,7 @@ TEST(Conversion, RekeysAgainstTheImportServiceAndKeepsTheFileTime)
         const QString path = home.storeFile(QStringLiteral("keyed%1.nrdive").arg(i));
         EXPECT_EQ(report.entries[i].action, ConversionAction::Rekeyed)
             << report.entries[i].reason.toStdString();
-        const QByteArray now = readFile(path);
+        const QByteArray now = TestFiles::read(path);
         EXPECT_EQ(diveFileForm(now), DiveFileForm::Sealed);
         EXPECT_EQ(unsealed(now), plains[size_t(i)]);
         EXPECT_EQ(QFileInfo(path).lastModified(), old);
@@ -209,8 +204,8 @@ TEST(Conversion, NoNetworkNoImportRequest)
     const ConversionReport report = ConversionPass(ConversionPass::defaultOptions()).run();
     EXPECT_EQ(report.network, std::optional<bool>(false));
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_EQ(readFile(home.storeFile(QStringLiteral("a.nrdive"))), keyed);
-    EXPECT_EQ(readFile(home.storeFile(QStringLiteral("c.nrdive"))), keyed);
+    EXPECT_EQ(TestFiles::read(home.storeFile(QStringLiteral("a.nrdive"))), keyed);
+    EXPECT_EQ(TestFiles::read(home.storeFile(QStringLiteral("c.nrdive"))), keyed);
     EXPECT_EQ(entryFor(report, QStringLiteral("b.nrdive"))->action, ConversionAction::Sealed);
     EXPECT_TRUE(entryFor(report, QStringLiteral("a.nrdive"))->failed);
 }
@@ -231,7 +226,7 @@ TEST(Conversion, NetworkIsTestedOnceAndOnlyTwoHundredOrRedirectCounts)
     EXPECT_EQ(report.network, std::optional<bool>(false));
     ASSERT_EQ(server.requestCount(), 1);
     EXPECT_EQ(server.requests()[0].path, QStringLiteral("/down"));
-    EXPECT_EQ(readFile(home.storeFile(QStringLiteral("b.nrdive"))), keyed);
+    EXPECT_EQ(TestFiles::read(home.storeFile(QStringLiteral("b.nrdive"))), keyed);
 }
 
 TEST(Conversion, FailedRekeyLeavesTheFileAsItWas)
@@ -270,7 +265,7 @@ TEST(Conversion, FailedRekeyLeavesTheFileAsItWas)
         ASSERT_EQ(report.entries.size(), 1);
         EXPECT_EQ(report.entries[0].action, ConversionAction::Skipped);
         EXPECT_TRUE(report.entries[0].failed);
-        EXPECT_EQ(readFile(path), keyed);
+        EXPECT_EQ(TestFiles::read(path), keyed);
         EXPECT_EQ(QFileInfo(path).lastModified(), old);
         // The fingerprint is stored all the same; the next try comes when the store changes.
         EXPECT_EQ(std::uint32_t(Settings::openForReading()->readInteger(QStringLiteral("Divefiles"))),
@@ -291,7 +286,7 @@ TEST(Conversion, InterruptedPassStoresNoFingerprint)
     const ConversionReport report = ConversionPass(options).run();
     EXPECT_TRUE(report.interrupted);
     EXPECT_TRUE(report.entries.isEmpty());
-    EXPECT_EQ(readFile(home.storeFile(QStringLiteral("a.nrdive"))), plain);
+    EXPECT_EQ(TestFiles::read(home.storeFile(QStringLiteral("a.nrdive"))), plain);
     EXPECT_EQ(Settings::openForReading()->readInteger(QStringLiteral("Divefiles")), 0);
 }
 

@@ -1,5 +1,6 @@
 #include "DiveSmryThread.h"
 
+#include "TestFiles.h"
 #include "TestHome.h"
 
 #include <QCoreApplication>
@@ -10,12 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void touch(const QString &path)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-}
 
 DiveSummaryRecord recordNamed(const QString &name)
 {
@@ -50,7 +45,7 @@ TEST(DiveSmryThread, BuildsSavesAndTellsTheWindowOnItsThread)
     TestHome home;
     ResetSummaryCache();
     for (const char *name : {"00012345_001_a.nrdive", "00012345_002_a.nrdive", "00012345_003_a.nrdive"})
-        touch(home.storeFile(QString::fromLatin1(name)));
+        ASSERT_TRUE(TestFiles::touch(home.storeFile(QString::fromLatin1(name))));
     auto build = [](const QString &name) -> std::optional<DiveSummaryRecord> {
         if (name.contains(QLatin1String("_002_")))
             return std::nullopt;
@@ -80,7 +75,8 @@ TEST(DiveSmryThread, StopsPromptlyAndKeepsTheOldFile)
     TestHome home;
     ResetSummaryCache();
     for (int i = 1; i <= 50; ++i)
-        touch(home.storeFile(QStringLiteral("00012345_%1_a.nrdive").arg(i, 3, 10, QChar(u'0'))));
+        ASSERT_TRUE(TestFiles::touch(
+            home.storeFile(QStringLiteral("00012345_%1_a.nrdive").arg(i, 3, 10, QChar(u'0')))));
     AddSummaryRecord(recordNamed(QStringLiteral("old")));
     ASSERT_TRUE(SaveSummaryCache());
 

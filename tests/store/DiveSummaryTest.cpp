@@ -1,6 +1,7 @@
 #include "DiveSummary.h"
 
 #include "AtomicFile.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 
 #include <QFile>
@@ -65,13 +66,6 @@ QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void touch(const QString &path)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x");
 }
 
 // Each test starts from no cache at all.
@@ -221,7 +215,7 @@ TEST_F(SummaryCacheTest, ThreeDivesOneRefusedGive768Bytes)
 {
     for (const char *name : {"00012345_001_a.nrdive", "00012345_002_a.nrdive", "00012345_003_a.nrdive",
                              "DemoDive_001_a.nrdive", "notes.txt"})
-        touch(m_home.storeFile(QString::fromLatin1(name)));
+        ASSERT_TRUE(TestFiles::write(m_home.storeFile(QString::fromLatin1(name)), "x"));
     QStringList seen;
     auto build = [&](const QString &name) -> std::optional<DiveSummaryRecord> {
         seen.append(name);
@@ -281,7 +275,7 @@ TEST_F(SummaryCacheTest, TruncatedFileReadsItsWholeRecords)
 TEST_F(SummaryCacheTest, TheLoaderRefusingEverythingBuildsNoRecord)
 {
     // The file-level builder goes through the loader; an unreadable dive has no summary.
-    touch(m_home.storeFile(QStringLiteral("00012345_001_a.nrdive")));
+    ASSERT_TRUE(TestFiles::write(m_home.storeFile(QStringLiteral("00012345_001_a.nrdive")), "x"));
     EXPECT_FALSE(BuildSummary(QStringLiteral("00012345_001_a")));
     EXPECT_FALSE(BuildSummary(QStringLiteral("missing")));
 }

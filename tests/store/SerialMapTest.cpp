@@ -1,6 +1,7 @@
 #include "SerialMap.h"
 
 #include "IniFile.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 
 #include <QFile>
@@ -11,12 +12,6 @@ namespace {
 
 const QString kDevices = QStringLiteral("DEVICE_SN_MAP");
 const QString kAliases = QStringLiteral("FILENAME_ALIAS");
-
-void touch(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-}
 
 } // namespace
 
@@ -67,9 +62,9 @@ TEST(SerialMap, RebuildAddsStoreSerialsAndMergesAliases)
     IniFile store(SerialMap::filePath());
     store.writeString(kDevices, QStringLiteral("a"), QStringLiteral("00012345"));
     store.writeString(kAliases, QStringLiteral("00012345_001_05-Jan-2015"), QStringLiteral("Old name"));
-    touch(home.storeFile(QStringLiteral("00012345_002_06-Jan-2015.nrdive")));
-    touch(home.storeFile(QStringLiteral("00099999_001_07-Jan-2015.nrdive")));
-    touch(home.storeFile(QStringLiteral("00088888_001_07-Jan-2015.txt")));
+    ASSERT_TRUE(TestFiles::touch(home.storeFile(QStringLiteral("00012345_002_06-Jan-2015.nrdive"))));
+    ASSERT_TRUE(TestFiles::touch(home.storeFile(QStringLiteral("00099999_001_07-Jan-2015.nrdive"))));
+    ASSERT_TRUE(TestFiles::touch(home.storeFile(QStringLiteral("00088888_001_07-Jan-2015.txt"))));
 
     const QString other = home.path() + QStringLiteral("/other.ini");
     IniFile backup(other);
