@@ -4,32 +4,15 @@
 #include "DiveList.h"
 #include "DiveSummary.h"
 #include "Folders.h"
+#include "TestHome.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kDives = 10000;
-
-// A store folder of its own for the whole run.
-struct Store
-{
-    QTemporaryDir dir;
-    Store()
-    {
-        Folders::Sources sources;
-        QDir(dir.path()).mkpath(QStringLiteral("program"));
-        sources.programFolder = dir.path() + QStringLiteral("/program");
-        sources.appDataBase = dir.path() + QStringLiteral("/data");
-        sources.documentsBase = dir.path() + QStringLiteral("/docs");
-        sources.downloadsBase = dir.path() + QStringLiteral("/dl");
-        Folders::initialise(Folders::setUp(sources));
-    }
-};
 
 // Ten devices, dives spread over the years, written in an order unrelated to their dates.
 QString diveName(int i)
@@ -42,7 +25,7 @@ QString diveName(int i)
 // Listing a store of 10,000 dive files by date, as the Dive logs tab does each time it shows.
 void BM_ListStoreSortedByDate(benchmark::State &state)
 {
-    Store store;
+    TestHome store;
     const QString folder = Folders::current().storeFolder;
     for (int i = 0; i < kDives; ++i)
         QFile(folder + diveName(i)).open(QIODevice::WriteOnly);
@@ -75,7 +58,7 @@ DiveSummaryRecord synthesized(int i)
 // Opening the details table: divesmry.dat of 10,000 records read and every row's texts made.
 void BM_OpenDetailsTable(benchmark::State &state)
 {
-    Store store;
+    TestHome store;
     QByteArray file;
     for (int i = 0; i < kDives; ++i)
         file += synthesized(i).encode();

@@ -1,31 +1,13 @@
 #include "AtomicFile.h"
 #include "DiveSummary.h"
 #include "Folders.h"
-
-#include <QDir>
-#include <QTemporaryDir>
+#include "TestHome.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kDives = 2000;
-
-// A store folder of its own for the whole run.
-struct Store
-{
-    QTemporaryDir dir;
-    Store()
-    {
-        Folders::Sources sources;
-        QDir(dir.path()).mkpath(QStringLiteral("program"));
-        sources.programFolder = dir.path() + QStringLiteral("/program");
-        sources.appDataBase = dir.path() + QStringLiteral("/data");
-        sources.documentsBase = dir.path() + QStringLiteral("/docs");
-        sources.downloadsBase = dir.path() + QStringLiteral("/dl");
-        Folders::initialise(Folders::setUp(sources));
-    }
-};
 
 DiveSummaryRecord synthesized(int i)
 {
@@ -56,7 +38,7 @@ QByteArray cacheFile()
 // Reading divesmry.dat of 2000 records into memory, as the details button does.
 void BM_ReloadSummaryCache(benchmark::State &state)
 {
-    Store store;
+    TestHome store;
     const QByteArray file = cacheFile();
     for (auto _ : state) {
         state.PauseTiming();
@@ -72,7 +54,7 @@ void BM_ReloadSummaryCache(benchmark::State &state)
 // Reloading and then reading every record back, as the details table fills its rows.
 void BM_ReloadAndReadAllRecords(benchmark::State &state)
 {
-    Store store;
+    TestHome store;
     const QByteArray file = cacheFile();
     for (auto _ : state) {
         state.PauseTiming();
@@ -91,7 +73,7 @@ void BM_ReloadAndReadAllRecords(benchmark::State &state)
 // Loading the dives themselves is not part of this figure.
 void BM_FillAndSaveSummaryCache(benchmark::State &state)
 {
-    Store store;
+    TestHome store;
     std::vector<DiveSummaryRecord> records;
     for (int i = 0; i < kDives; ++i)
         records.push_back(synthesized(i));
