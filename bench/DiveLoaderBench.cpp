@@ -105,21 +105,25 @@ void loadAgainstInflate(benchmark::State &state, const QByteArray &file, const Q
         return;
     }
     const double samples = probe.dive.Segment.size() - 2;
+    const QByteArray body = inflatableBody(file);
+    // Loads and inflates take turns, so that a busier or quieter spell of the machine weighs on both.
     Clock::duration loading{};
+    Clock::duration inflating{};
     for (auto _ : state) {
         const auto start = Clock::now();
         DiveLoadResult result;
         LoadDiveRecordFromBytes(file, result, name);
         benchmark::DoNotOptimize(result.dive.Segment.data());
-        loading += Clock::now() - start;
-    }
-    const QByteArray body = inflatableBody(file);
-    const auto rounds = std::max<std::int64_t>(state.iterations(), 10);
-    const auto start = Clock::now();
-    for (std::int64_t i = 0; i < rounds; ++i)
+        const auto loaded = Clock::now();
         benchmark::DoNotOptimize(Deflate::decompress(body));
-    const double inflateMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
-    const double loadMs = std::chrono::duration<double, std::milli>(loading).count() / state.iterations();
+        loading += loaded - start;
+        inflating += Clock::now() - loaded;
+    }
+    const auto perIteration = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() / double(state.iterations());
+    };
+    const double inflateMs = perIteration(inflating);
+    const double loadMs = perIteration(loading);
 
     state.counters["samples"] = samples;
     state.counters["file_kB"] = file.size() / 1024.0;

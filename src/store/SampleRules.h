@@ -64,31 +64,43 @@ inline float setpointBar(int centibar)
     return kTable[size_t(centibar & 0xFF)];
 }
 
-// Fills the gas fractions, setpoint, inspired fractions, partial pressures and circuit of a sample.
-// sensorDriven: the closed-circuit loop is steered by the sample's oxygen sensors.
-inline void applyGas(TDiveSeg &seg, const GasFractions &gas, int setpointCentibar, bool sensorDriven,
-                     double pa)
+// The depth-dependent gas fields of a sample.
+struct GasAtDepth
+{
+    float InfO2 = 0, InfN2 = 0, InfHe = 0, ppO2 = 0, ppN2 = 0, ppHe = 0;
+
+    void to(TDiveSeg &seg) const
+    {
+        seg.InfO2 = InfO2;
+        seg.InfN2 = InfN2;
+        seg.InfHe = InfHe;
+        seg.ppO2 = ppO2;
+        seg.ppN2 = ppN2;
+        seg.ppHe = ppHe;
+    }
+};
+
+// The fields of a breathing state: gas fractions, setpoint and circuit.
+inline void applyBreathing(TDiveSeg &seg, const GasFractions &gas, int setpointCentibar)
 {
     seg.FO2 = gas.FO2;
     seg.FN2 = gas.FN2;
     seg.FHe = gas.FHe;
+    seg.CircuitType = setpointCentibar == 0 ? ctOpen : ctClosed;
+    seg.SP = setpointCentibar == 0 ? -1.0f : setpointBar(setpointCentibar);
+}
+
+// The inspired fractions and partial pressures at ambient pressure pa (atmospheres). sensorDriven:
+// the closed-circuit loop is steered by the sample's oxygen sensors. Returned by value so that the
+// fields go from registers straight into the segment and the cache.
+inline GasAtDepth gasAtDepth(const GasFractions &gas, int setpointCentibar, bool sensorDriven, double pa)
+{
     const double fo2 = gas.FO2;
     const double fn2 = gas.FN2;
     const double fhe = gas.FHe;
-    if (setpointCentibar == 0) {
-        seg.CircuitType = ctOpen;
-        seg.SP = -1;
-        seg.InfO2 = gas.FO2;
-        seg.InfN2 = gas.FN2;
-        seg.InfHe = gas.FHe;
-        seg.ppO2 = float(fo2 * pa);
-        seg.ppN2 = float(fn2 * pa);
-        seg.ppHe = float(fhe * pa);
-        return;
-    }
-    seg.CircuitType = ctClosed;
-    seg.SP = setpointBar(setpointCentibar);
-    const double sp = seg.SP;
+    if (setpointCentibar == 0)
+        return {gas.FO2, gas.FN2, gas.FHe, float(fo2 * pa), float(fn2 * pa), float(fhe * pa)};
+    const double sp = setpointBar(setpointCentibar);
     const double inert = fn2 + fhe;
     double infO2 = 1;
     double infN2 = 0;
@@ -111,33 +123,8 @@ inline void applyGas(TDiveSeg &seg, const GasFractions &gas, int setpointCentiba
         if (infO2 == 1)
             ppO2 = pa;
     }
-    seg.InfO2 = float(infO2);
-    seg.InfN2 = float(infN2);
-    seg.InfHe = float(infHe);
-    seg.ppO2 = float(ppO2);
-    seg.ppN2 = float(infN2 * pa);
-    seg.ppHe = float(infHe * pa);
+    return {float(infO2), float(infN2), float(infHe), float(ppO2), float(infN2 * pa), float(infHe * pa)};
 }
-
-// The depth-dependent gas fields of a sample.
-struct GasAtDepth
-{
-    float InfO2 = 0, InfN2 = 0, InfHe = 0, ppO2 = 0, ppN2 = 0, ppHe = 0;
-
-    static GasAtDepth of(const TDiveSeg &seg)
-    {
-        return {seg.InfO2, seg.InfN2, seg.InfHe, seg.ppO2, seg.ppN2, seg.ppHe};
-    }
-    void to(TDiveSeg &seg) const
-    {
-        seg.InfO2 = InfO2;
-        seg.InfN2 = InfN2;
-        seg.InfHe = InfHe;
-        seg.ppO2 = ppO2;
-        seg.ppN2 = ppN2;
-        seg.ppHe = ppHe;
-    }
-};
 
 // The depth-dependent gas fields by depth, for one breathing state (gas, setpoint, sensor use): depths
 // recur all through a dive, and working the fields out takes several divisions.
@@ -151,18 +138,10 @@ public:
         const Entry &known = m_entries[depth % m_entries.size()];
         return known.generation == m_generation && known.depth == depth ? &known.gas : nullptr;
     }
-    bool fill(TDiveSeg &seg, std::uint32_t depth) const
-    {
-        const GasAtDepth *known = find(depth);
-        if (known)
-            known->to(seg);
-        return known != nullptr;
-    }
     void keep(const GasAtDepth &gas, std::uint32_t depth)
     {
         m_entries[depth % m_entries.size()] = {depth, m_generation, gas};
     }
-    void keep(const TDiveSeg &seg, std::uint32_t depth) { keep(GasAtDepth::of(seg), depth); }
 
 private:
     struct Entry
@@ -207,19 +186,25 @@ public:
     // After segment `index` (the samples count from 1) has been appended.
     void add(std::vector<TDiveSeg> &segments, int index)
     {
-        if (!m_enabled)
-            return;
+        const bool stop = m_enabled && segments[size_t(index)].FirstStopDepth > 0;
         // Most samples neither close a run nor start one, and no filled run is pending.
-        if (m_fillStop < 0) {
-            const bool stop = segments[size_t(index)].FirstStopDepth > 0;
-            if (stop && m_runStart < 0) {
-                m_hadStop = true;
-                return;
-            }
-            if (!stop && (m_runStart >= 0 || !m_hadStop))
-                return;
+        if (settled(stop))
+            return;
+        if (m_fillStop < 0 && stop && m_runStart < 0) {
+            m_hadStop = true;
+            return;
         }
         step(segments, index);
+    }
+    // Whether adding a segment with or without a stop would change nothing: a decoder can leave out
+    // the samples of a run that only changes depth once this holds.
+    bool settled(bool stop) const
+    {
+        if (!m_enabled)
+            return true;
+        if (m_fillStop >= 0)
+            return false;
+        return stop ? (m_runStart < 0 && m_hadStop) : (m_runStart >= 0 || !m_hadStop);
     }
 
 private:

@@ -150,7 +150,9 @@ private:
         }
     }
     void finishSegment(int recordNumber);
+    qsizetype depthRecords(qsizetype at, int &record, qint32 recordCount, unsigned depthOnly);
     void redoGas();
+    SampleRules::GasAtDepth gasFor(std::uint32_t depthValue, float depth);
     size_t gasSlotFor(int gasSet, int tableIndex);
 
     QByteArrayView m_p;
@@ -217,8 +219,10 @@ void RecordWalk::run(qsizetype at, qint32 recordCount)
             break;
         }
         // From the second record on, each record makes a segment.
-        if (record > 1)
+        if (record > 1) {
             finishSegment(record);
+            at = depthRecords(at, record, recordCount, plan->depthOnly);
+        }
     }
     std::vector<TPO2Array> &po2 = m_out.dive.PO2Array;
     // The first segment had no readings yet: it takes the second's.
@@ -324,18 +328,68 @@ void RecordWalk::redoGas()
         m_gasSet = (gasSetBits & 0x80) ? 4 : ((gasSetBits & 0x40) ? 5 : m_gasKind);
         m_gasSlot = gasSlotFor(m_gasSet, int(m_slots[slGasIndex]));
         m_gasByDepth.forget();
+        // The gas, setpoint and circuit fields are the same for the whole breathing state.
+        SampleRules::applyBreathing(m_pattern, m_fractions[m_gasSlot], int(m_slots[slSetpoint]));
     }
     m_gasStale = false;
     m_depthStale = false;
-    if (const SampleRules::GasAtDepth *known = m_gasByDepth.find(depth)) {
-        m_gas = *known;
-        return;
+    m_gas = gasFor(depth, m_depth);
+}
+
+// Inlined whole: a call returns the fields through memory, and reading them back right after the
+// callee wrote them field by field stalls every new depth.
+Q_ALWAYS_INLINE SampleRules::GasAtDepth RecordWalk::gasFor(std::uint32_t depthValue, float depth)
+{
+    if (const SampleRules::GasAtDepth *known = m_gasByDepth.find(depthValue))
+        return *known;
+    const SampleRules::GasAtDepth gas = SampleRules::gasAtDepth(
+        m_fractions[m_gasSlot], int(m_slots[slSetpoint]), m_sensorDriven, m_rules.ambientPressure(depth));
+    m_gasByDepth.keep(gas, depthValue);
+    return gas;
+}
+
+// The records that follow and carry the depth alone, most of a dive: each segment is the last one
+// with the depth and its gas fields replaced, and the sensors, gas group and stop stay as they are.
+qsizetype RecordWalk::depthRecords(qsizetype at, int &record, qint32 recordCount, unsigned depthOnly)
+{
+    const qsizetype fitting = std::min<qsizetype>((m_p.size() - at) / 4, qsizetype(recordCount) - 1 - record);
+    std::vector<TDiveSeg> &segments = m_out.dive.Segment;
+    const TDiveSeg pattern = m_pattern;
+    const bool stop = pattern.FirstStopDepth > 0;
+    bool bridged = m_bridger.settled(stop);
+    std::uint32_t value = m_slots[slDepth];
+    float depth = m_depth;
+    SampleRules::GasAtDepth gas = m_gas;
+    float maxDepth = m_maxDepth;
+    qsizetype count = 0;
+    for (; count < fitting && LE::u16(m_p, at) == depthOnly; ++count, at += 4) {
+        const std::uint32_t next = LE::u16(m_p, at + 2);
+        if (next != value) {
+            value = next;
+            depth = m_rules.depth(int(value));
+            gas = gasFor(value, depth);
+        }
+        TDiveSeg &seg = segments.emplace_back(pattern);
+        seg.Depth = depth;
+        gas.to(seg);
+        maxDepth = std::max(maxDepth, depth);
+        if (!bridged) {
+            m_bridger.add(segments, int(segments.size() - 1));
+            bridged = m_bridger.settled(stop);
+        }
     }
-    // The gas, setpoint and circuit fields are the same for the whole breathing state.
-    SampleRules::applyGas(m_pattern, m_fractions[m_gasSlot], int(m_slots[slSetpoint]), m_sensorDriven,
-                          m_rules.ambientPressure(m_depth));
-    m_gas = SampleRules::GasAtDepth::of(m_pattern);
-    m_gasByDepth.keep(m_gas, depth);
+    if (count == 0)
+        return at;
+    record += int(count);
+    if (m_sensors) {
+        const TPO2Array cells = m_out.dive.PO2Array.back();
+        m_out.dive.PO2Array.insert(m_out.dive.PO2Array.end(), size_t(count), cells);
+    }
+    m_slots[slDepth] = value;
+    m_depth = depth;
+    m_gas = gas;
+    m_maxDepth = maxDepth;
+    return at;
 }
 
 void RecordWalk::finishSegment(int recordNumber)

@@ -193,16 +193,16 @@ DecodeStatus decodeX1Log(QByteArrayView p, DecodedLog &out)
         if (state != breathing) {
             breathing = state;
             gasByDepth.forget();
+            SampleRules::applyBreathing(pattern, fractions[slot], setpoint);
+            SampleRules::applyBreathing(seg, fractions[slot], setpoint);
         }
-        if (!gasByDepth.fill(seg, depthCm)) {
-            SampleRules::applyGas(seg, fractions[slot], setpoint, sensorDriven,
-                                  rules.ambientPressure(seg.Depth));
-            gasByDepth.keep(seg, depthCm);
-            pattern.FO2 = seg.FO2;
-            pattern.FN2 = seg.FN2;
-            pattern.FHe = seg.FHe;
-            pattern.SP = seg.SP;
-            pattern.CircuitType = seg.CircuitType;
+        if (const SampleRules::GasAtDepth *known = gasByDepth.find(std::uint32_t(depthCm))) {
+            known->to(seg);
+        } else {
+            const SampleRules::GasAtDepth gas = SampleRules::gasAtDepth(
+                fractions[slot], setpoint, sensorDriven, rules.ambientPressure(seg.Depth));
+            gas.to(seg);
+            gasByDepth.keep(gas, std::uint32_t(depthCm));
         }
         seg.FirstStopDepth = rules.firstStopDepth(LE::u16(s, 8));
         seg.FirstStopTime = LE::u8(s, 13);

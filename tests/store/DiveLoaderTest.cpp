@@ -317,17 +317,26 @@ TEST(DiveLoader, GapBridgingIgnoresTheLastSample)
 
 TEST(DiveLoader, TdcGapsAreBridgedToo)
 {
-    TdcLogBuilder b = TdcLogBuilder().gas(kAir).periodSeconds(2).sample({.depthCm = 900});
-    b.sample({.stopDepthCm = 600, .tts = 9, .stopOrNdl = TdcSample::stopTime(1)});
-    b.sample({.stopDepthCm = 0, .tts = 0, .stopOrNdl = TdcSample::ndl(40)});
-    for (int i = 0; i < 29; ++i)
-        b.emptyRecord();
-    b.sample({.stopDepthCm = 300, .tts = 4, .stopOrNdl = TdcSample::stopTime(2)}).sample({}).sample({});
-    const TSWDive dive = loadDive(b.diveFile());
-    for (int i = 2; i <= 31; ++i) {
-        EXPECT_EQ(dive.Segment[size_t(i)].FirstStopDepth, 3) << i;
-        EXPECT_EQ(dive.Segment[size_t(i)].TTS, 4) << i;
-        EXPECT_EQ(dive.Segment[size_t(i)].FirstStopTime, 2) << i;
+    // The closing stop is followed by records that change nothing, or by records that carry only the
+    // depth (the common case, decoded in runs).
+    for (const bool depthOnlyTail : {false, true}) {
+        SCOPED_TRACE(depthOnlyTail ? "depth-only tail" : "empty tail");
+        TdcLogBuilder b = TdcLogBuilder().gas(kAir).periodSeconds(2).sample({.depthCm = 900});
+        b.sample({.stopDepthCm = 600, .tts = 9, .stopOrNdl = TdcSample::stopTime(1)});
+        b.sample({.stopDepthCm = 0, .tts = 0, .stopOrNdl = TdcSample::ndl(40)});
+        for (int i = 0; i < 29; ++i)
+            b.emptyRecord();
+        b.sample({.stopDepthCm = 300, .tts = 4, .stopOrNdl = TdcSample::stopTime(2)});
+        if (depthOnlyTail)
+            b.sample({.depthCm = 320}).sample({.depthCm = 310});
+        else
+            b.sample({}).sample({});
+        const TSWDive dive = loadDive(b.diveFile());
+        for (int i = 2; i <= 31; ++i) {
+            EXPECT_EQ(dive.Segment[size_t(i)].FirstStopDepth, 3) << i;
+            EXPECT_EQ(dive.Segment[size_t(i)].TTS, 4) << i;
+            EXPECT_EQ(dive.Segment[size_t(i)].FirstStopTime, 2) << i;
+        }
     }
 }
 
