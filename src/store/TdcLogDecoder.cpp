@@ -353,8 +353,12 @@ Q_ALWAYS_INLINE SampleRules::GasAtDepth RecordWalk::gasFor(std::uint32_t depthVa
 qsizetype RecordWalk::depthRecords(qsizetype at, int &record, qint32 recordCount, unsigned depthOnly)
 {
     const qsizetype fitting = std::min<qsizetype>((m_p.size() - at) / 4, qsizetype(recordCount) - 1 - record);
+    if (fitting <= 0 || LE::u16(m_p, at) != depthOnly)
+        return at;
     std::vector<TDiveSeg> &segments = m_out.dive.Segment;
+    std::vector<TPO2Array> &po2 = m_out.dive.PO2Array;
     const TDiveSeg pattern = m_pattern;
+    const TPO2Array cells = m_sensors ? po2.back() : TPO2Array{};
     const bool stop = pattern.FirstStopDepth > 0;
     bool bridged = m_bridger.settled(stop);
     std::uint32_t value = m_slots[slDepth];
@@ -377,14 +381,10 @@ qsizetype RecordWalk::depthRecords(qsizetype at, int &record, qint32 recordCount
             m_bridger.add(segments, int(segments.size() - 1));
             bridged = m_bridger.settled(stop);
         }
+        if (m_sensors)
+            po2.push_back(cells);
     }
-    if (count == 0)
-        return at;
     record += int(count);
-    if (m_sensors) {
-        const TPO2Array cells = m_out.dive.PO2Array.back();
-        m_out.dive.PO2Array.insert(m_out.dive.PO2Array.end(), size_t(count), cells);
-    }
     m_slots[slDepth] = value;
     m_depth = depth;
     m_gas = gas;
