@@ -127,8 +127,8 @@ void loadAgainstInflate(benchmark::State &state, const QByteArray &file, const Q
 
     state.counters["samples"] = samples;
     state.counters["file_kB"] = file.size() / 1024.0;
-    state.counters["samples_per_s"] =
-        benchmark::Counter(samples * state.iterations(), benchmark::Counter::kIsRate);
+    // Of the loads alone: the iteration's own time includes the inflate.
+    state.counters["samples_per_s"] = samples / (loadMs / 1000);
     state.counters["load_ms"] = loadMs;
     state.counters["inflate_ms"] = inflateMs;
     state.counters["x_inflate"] = loadMs / inflateMs;
