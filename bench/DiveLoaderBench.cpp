@@ -106,7 +106,8 @@ void loadAgainstInflate(benchmark::State &state, const QByteArray &file, const Q
     }
     const double samples = probe.dive.Segment.size() - 2;
     const QByteArray body = inflatableBody(file);
-    // Loads and inflates take turns, so that a busier or quieter spell of the machine weighs on both.
+    // Loads and inflates take turns: each starts from the caches the other left, as the inflate inside
+    // a load does, and a busier or quieter spell of the machine weighs on both.
     Clock::duration loading{};
     Clock::duration inflating{};
     for (auto _ : state) {
