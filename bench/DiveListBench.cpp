@@ -1,9 +1,9 @@
-#include "AtomicFile.h"
 #include "DetailsTable.h"
 #include "DiveFileName.h"
 #include "DiveList.h"
 #include "DiveSummary.h"
 #include "Folders.h"
+#include "SummaryCacheFile.h"
 #include "TestHome.h"
 
 #include <QFile>
@@ -63,10 +63,7 @@ void BM_OpenDetailsTable(benchmark::State &state)
     for (int i = 0; i < kDives; ++i)
         file += synthesized(i).encode();
     for (auto _ : state) {
-        state.PauseTiming();
-        ResetSummaryCache();
-        AtomicFile::write(SummaryFilePath(), file);
-        state.ResumeTiming();
+        placeSummaryCacheFile(state, file);
         LoadSummaryCache();
         const QList<DetailsTable::Row> rows = DetailsTable::cacheRows(QLocale::c());
         benchmark::DoNotOptimize(rows.size());

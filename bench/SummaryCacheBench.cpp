@@ -1,6 +1,6 @@
-#include "AtomicFile.h"
 #include "DiveSummary.h"
 #include "Folders.h"
+#include "SummaryCacheFile.h"
 #include "TestHome.h"
 
 #include <benchmark/benchmark.h>
@@ -41,10 +41,7 @@ void BM_ReloadSummaryCache(benchmark::State &state)
     TestHome store;
     const QByteArray file = cacheFile();
     for (auto _ : state) {
-        state.PauseTiming();
-        ResetSummaryCache();
-        AtomicFile::write(SummaryFilePath(), file);
-        state.ResumeTiming();
+        placeSummaryCacheFile(state, file);
         benchmark::DoNotOptimize(LoadSummaryCache());
     }
     state.SetItemsProcessed(state.iterations() * kDives);
@@ -57,10 +54,7 @@ void BM_ReloadAndReadAllRecords(benchmark::State &state)
     TestHome store;
     const QByteArray file = cacheFile();
     for (auto _ : state) {
-        state.PauseTiming();
-        ResetSummaryCache();
-        AtomicFile::write(SummaryFilePath(), file);
-        state.ResumeTiming();
+        placeSummaryCacheFile(state, file);
         LoadSummaryCache();
         for (int i = 0; i < SummaryCount(); ++i)
             benchmark::DoNotOptimize(SummaryRecord(i));

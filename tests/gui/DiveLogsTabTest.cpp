@@ -621,6 +621,22 @@ private Q_SLOTS:
         return paths;
     }
 
+    // Views the first listed dive; the one dive window that opens, or null.
+    TFDive *viewFirstDive(TFDLManager &window)
+    {
+        select(window.diveLogs()->listBox(), {0});
+        window.diveLogs()->ButtonViewClick();
+        return diveWindows().size() == 1 ? diveWindows().first() : nullptr;
+    }
+
+    // Notes typed as a user does: the memo takes focus first.
+    void typeNotes(TFDive &dive, const QString &text)
+    {
+        QFocusEvent focusIn(QEvent::FocusIn);
+        QCoreApplication::sendEvent(dive.memo(), &focusIn);
+        dive.memo()->setPlainText(text);
+    }
+
     void diveWindowsStepThroughTheListAndWrap()
     {
         const QStringList paths = realDives(3);
@@ -657,13 +673,9 @@ private Q_SLOTS:
         TFDLManager window({});
         openDiveLogs(window);
         window.markDetailsTable(true);
-        select(window.diveLogs()->listBox(), {0});
-        window.diveLogs()->ButtonViewClick();
-        QCOMPARE(diveWindows().size(), 1);
-        TFDive *dive = diveWindows().first();
-        QFocusEvent focusIn(QEvent::FocusIn);
-        QCoreApplication::sendEvent(dive->memo(), &focusIn);
-        dive->memo()->setPlainText(QStringLiteral("Night dive"));
+        TFDive *dive = viewFirstDive(window);
+        QVERIFY(dive);
+        typeNotes(*dive, QStringLiteral("Night dive"));
         dive->close();
         QTRY_VERIFY(window.RebuildDetailsReqd);
     }
@@ -674,13 +686,9 @@ private Q_SLOTS:
         {
             TFDLManager window({});
             openDiveLogs(window);
-            select(window.diveLogs()->listBox(), {0});
-            window.diveLogs()->ButtonViewClick();
-            QCOMPARE(diveWindows().size(), 1);
-            TFDive *dive = diveWindows().first();
-            QFocusEvent focusIn(QEvent::FocusIn);
-            QCoreApplication::sendEvent(dive->memo(), &focusIn);
-            dive->memo()->setPlainText(QStringLiteral("Wreck"));
+            TFDive *dive = viewFirstDive(window);
+            QVERIFY(dive);
+            typeNotes(*dive, QStringLiteral("Wreck"));
             window.close();
             QVERIFY(diveWindows().isEmpty());
         }
