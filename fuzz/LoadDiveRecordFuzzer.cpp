@@ -24,12 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool sound = true;
     if (ok) {
         const auto segments = std::int32_t(dive.Segment.size());
-        sound = LoadError() == leSuccess && segments >= 2 &&
+        sound = result.LoadError == leSuccess && segments >= 2 &&
                 (dive.Info.SegCount == 0 ? segments == 2 : dive.Info.SegCount == segments) &&
                 (dive.PO2Array.empty() || std::int32_t(dive.PO2Array.size()) == dive.Info.SegCount) &&
                 result.X1SamplePeriodx4 > 0;
     } else {
-        sound = (LoadError() == leTooShort || LoadError() == leDefective) && result.X1SamplePeriodx4 == -1;
+        sound = (result.LoadError == leTooShort || result.LoadError == leDefective) &&
+                result.X1SamplePeriodx4 == -1;
     }
     if (!sound)
         __builtin_trap();

@@ -79,7 +79,7 @@ int render(const QStringList &arguments)
     DiveLoadResult loaded;
     if (!LoadDiveRecord(positional[0], loaded))
         return fail(ExitFailure,
-                    positional[0] + QStringLiteral(": ") + LoadErrorText(LoadError()).section(u'|', 1));
+                    positional[0] + QStringLiteral(": ") + LoadErrorText(loaded.LoadError).section(u'|', 1));
 
     const double factor = zoomFactor(zoom);
     const QSize full(qRound(size.width() * factor), qRound(size.height() * factor));

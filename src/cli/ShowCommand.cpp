@@ -116,8 +116,8 @@ QJsonDocument diveJson(const DiveLoadResult &r)
         bailSwap = pairs;
     }
     return QJsonDocument(QJsonObject{
-        {QStringLiteral("loadError"), LoadError()},
-        {QStringLiteral("firmware"), FirmwareText()},
+        {QStringLiteral("loadError"), r.LoadError},
+        {QStringLiteral("firmware"), r.FirmwareText},
         {QStringLiteral("samplePeriodx4"), r.X1SamplePeriodx4},
         {QStringLiteral("baseUnits"), number(r.Base_Units)},
         {QStringLiteral("isX1"), r.IsX1Dive},
@@ -147,7 +147,7 @@ void printSummary(const QString &file, const DiveLoadResult &r)
     QTextStream &o = out();
     o << "File:           " << QFileInfo(file).fileName() << '\n'
       << "Dive computer:  " << d.dcSerialText() << (r.IsTDCDive ? " (TDC-3" : " (X1/DR5") << ", firmware "
-      << FirmwareText() << ")\n"
+      << r.FirmwareText << ")\n"
       << "Dive number:    " << d.DiveNumber << "   log version " << d.Version << '\n'
       << "Start:          " << dateTime(d.DiveStartTime) << "   end " << dateTime(d.DiveEndTime) << '\n'
       << "Dive time:      " << d.DiveTime << " min   surface interval " << d.SurfInt << " min\n"
@@ -208,7 +208,7 @@ int show(const QStringList &arguments)
 
     DiveLoadResult result;
     if (!LoadDiveRecord(file, result))
-        return fail(ExitRefused, file + QStringLiteral(": ") + LoadErrorText(LoadError()));
+        return fail(ExitRefused, file + QStringLiteral(": ") + LoadErrorText(result.LoadError));
     if (json) {
         out() << diveJson(result).toJson(QJsonDocument::Indented);
         out().flush();

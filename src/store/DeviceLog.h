@@ -36,6 +36,10 @@ constexpr double kDepthPerAtmMetric = 10.337;
 constexpr double kDepthPerAtmImperial = 33.914;
 constexpr std::array<int, 8> kX1SamplePeriodx4 = {1, 2, 4, 8, 20, 40, 120, 240};
 constexpr std::array<double, 6> kWaterDensity = {1.0, 1.017, 1.02, 1.025, 1.03, 1.0};
+// The most samples (TDC-3: records) a log may announce. A 10-hour dive at 0.25 s has 144,000; a log
+// that announces more than four such dives is damaged or crafted, and decoding it would take 92 bytes
+// a sample.
+constexpr qint32 kMaxSamples = 4 * 144000;
 
 // An index past the table (a damaged log) reads as fresh water rather than memory past the table.
 double waterDensity(int waterTypeIndex);
@@ -55,5 +59,4 @@ struct DecodedLog
     int X1SamplePeriodx4 = -1;
     float Base_Units = 0;
     QString firmwareText;
-    bool hasGasTable = false;
 };

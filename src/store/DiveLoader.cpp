@@ -12,9 +12,6 @@
 
 namespace {
 
-thread_local int t_loadError = leNotKnown;
-thread_local QString t_firmwareText;
-
 constexpr qsizetype kDescriptionSize = 256;
 
 bool isDeviceLog(QByteArrayView payload)
@@ -36,26 +33,12 @@ bool refuse(DiveLoadResult &result, QByteArray content, int loadError)
 {
     result.content = std::move(content);
     result.X1SamplePeriodx4 = -1;
-    t_loadError = loadError;
+    result.LoadError = loadError;
     return false;
 }
 
-} // namespace
-
-bool isTdcFileName(const QString &fileName)
+bool loadBytes(QByteArray stream, DiveLoadResult &result, const QString &fileName)
 {
-    const QString name = QFileInfo(fileName).fileName();
-    if (name.size() < 2 || !name[0].isDigit() || !name[1].isDigit() || name[0].unicode() > '9' ||
-        name[1].unicode() > '9')
-        return false;
-    const int number = (name[0].unicode() - '0') * 10 + (name[1].unicode() - '0');
-    return number >= 18 && number <= 34;
-}
-
-bool LoadDiveRecordFromBytes(QByteArray stream, DiveLoadResult &result, const QString &fileName)
-{
-    t_loadError = leNotKnown;
-    result = DiveLoadResult();
     const bool serverKeyed = UnsealDiveStream(stream);
 
     result.IsX1Dive = isDeviceLog(stream);
@@ -76,29 +59,50 @@ bool LoadDiveRecordFromBytes(QByteArray stream, DiveLoadResult &result, const QS
     result.dive = std::move(decoded.dive);
     result.X1SamplePeriodx4 = decoded.X1SamplePeriodx4;
     result.Base_Units = decoded.Base_Units;
-    t_firmwareText = decoded.firmwareText;
-    t_loadError = leSuccess;
+    result.FirmwareText = std::move(decoded.firmwareText);
+    result.LoadError = leSuccess;
     return true;
+}
+
+// Memory running out is no fault of the file: the error stays "not known".
+bool refuseAfterException(DiveLoadResult &result)
+{
+    result = DiveLoadResult();
+    return refuse(result, QByteArray(), leNotKnown);
+}
+
+} // namespace
+
+bool isTdcFileName(const QString &fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    if (name.size() < 2 || !name[0].isDigit() || !name[1].isDigit() || name[0].unicode() > '9' ||
+        name[1].unicode() > '9')
+        return false;
+    const int number = (name[0].unicode() - '0') * 10 + (name[1].unicode() - '0');
+    return number >= 18 && number <= 34;
+}
+
+bool LoadDiveRecordFromBytes(QByteArray stream, DiveLoadResult &result, const QString &fileName)
+{
+    result = DiveLoadResult();
+    try {
+        return loadBytes(std::move(stream), result, fileName);
+    } catch (...) {
+        return refuseAfterException(result);
+    }
 }
 
 bool LoadDiveRecord(const QString &fileName, DiveLoadResult &result)
 {
-    QByteArray bytes;
-    if (!AtomicFile::read(fileName, bytes)) {
-        t_loadError = leNotKnown;
-        result = DiveLoadResult();
-        // An unreadable file holds no device log: the same refusal as an empty one.
-        return refuse(result, QByteArray(), leDefective);
+    result = DiveLoadResult();
+    try {
+        QByteArray bytes;
+        // A file that cannot be read keeps the error the load starts with.
+        if (!AtomicFile::read(fileName, bytes))
+            return refuse(result, QByteArray(), leNotKnown);
+        return loadBytes(std::move(bytes), result, fileName);
+    } catch (...) {
+        return refuseAfterException(result);
     }
-    return LoadDiveRecordFromBytes(std::move(bytes), result, fileName);
-}
-
-int LoadError()
-{
-    return t_loadError;
-}
-
-QString FirmwareText()
-{
-    return t_firmwareText;
 }

@@ -10,6 +10,8 @@
 
 enum TLoadError { leSuccess = 0, leTooShort = 1, leNotKnown = 2, leDefective = 3 };
 
+// Everything one load found out. Each load has its own: loads run on the main thread and on several
+// workers at once, and a window shows the firmware of its own dive long after other loads ran.
 struct DiveLoadResult
 {
     TSWDive dive;              // the decoded record, on success
@@ -18,8 +20,11 @@ struct DiveLoadResult
     float Base_Units = 0;      // depth units per atmosphere of water
     bool IsX1Dive = false;
     bool IsTDCDive = false;
+    int LoadError = leNotKnown; // a TLoadError; leNotKnown also when the file could not be read
+    QString FirmwareText;       // on success: the firmware of the device that logged the dive
 };
 
+// No exception leaves either call: what cannot be loaded is refused.
 bool LoadDiveRecord(const QString &fileName, DiveLoadResult &result);
 // The same from a file's bytes, for callers that hold them already (and for fuzzing). fileName is the
 // file's name (a folder is ignored): TDC-3 logs are recognised and named by it.
@@ -29,8 +34,3 @@ bool LoadDiveRecordFromBytes(QByteArray fileBytes, DiveLoadResult &result,
 // True when the first two characters of a dive file's name read as a number from 18 to 34, the start
 // of every TDC-3 serial.
 bool isTdcFileName(const QString &fileName);
-
-// Outcome of this thread's most recent load. Each thread sees its own: loads run on the main thread
-// and on several workers at once.
-int LoadError();
-QString FirmwareText();

@@ -76,6 +76,6 @@ bool UnsealDiveStream(QByteArray &stream)
     }
     QByteArray body = stream.first(stream.size() - 4);
     scrambleDiveBody(body);
-    stream = Deflate::decompress(body).value_or(QByteArray());
+    stream = Deflate::decompress(body, kMaxDivePayload).value_or(QByteArray());
     return false;
 }

@@ -12,6 +12,11 @@
 constexpr std::uint32_t kSealedMark = 0x61E7AEB5;
 constexpr std::uint32_t kServerKeyedMark = 0x24FE89C1;
 
+// The most a sealed body may inflate to. A real dive's log is a few MiB at most (a 10-hour dive at
+// 0.25 s is about 3 MiB of X1 samples); a body that would inflate further counts as one that does not
+// inflate, so that a crafted file of a few KB cannot claim gigabytes.
+constexpr qsizetype kMaxDivePayload = 32 * 1024 * 1024;
+
 enum class DiveFileForm { Plain, Sealed, ServerKeyed };
 
 DiveFileForm diveFileForm(QByteArrayView stream);
@@ -26,6 +31,6 @@ void scrambleDiveBody(QByteArray &body);
 void SealDiveStream(QByteArray &stream);
 
 // Turns a sealed stream back into its payload in place. True only for a server-keyed stream, which
-// is left unchanged; a plain stream is left unchanged; a sealed body that does not inflate leaves the
-// stream empty.
+// is left unchanged; a plain stream is left unchanged; a sealed body that does not inflate (or would
+// inflate beyond kMaxDivePayload) leaves the stream empty.
 bool UnsealDiveStream(QByteArray &stream);

@@ -147,11 +147,13 @@ private:
     struct Entry
     {
         std::uint32_t depth = 0;
-        std::uint32_t generation = 0; // 0: never filled
+        std::uint32_t generation = 0; // 0: never filled, so the cache's own generation starts at 1
         GasAtDepth gas;
     };
     std::array<Entry, 1024> m_entries{};
-    std::uint32_t m_generation = 0;
+    // A dive has far fewer breathing states than 2^32 - 1 (its samples are capped), so this never wraps
+    // back to 0.
+    std::uint32_t m_generation = 1;
 };
 
 // Collects (group, sample index) pairs: a pair is added when the group changes, at most 31 of them,

@@ -424,12 +424,11 @@ DecodeStatus decodeTdcLog(QByteArrayView p, const QString &fileName, DecodedLog 
     const int gasCount = LE::u8(p, kGasCountOffset);
     const qsizetype gasEnd = kGasEntriesOffset + gasCount * kLogGasSize;
     const int period = LE::u8(p, 272);
-    if (p.size() < gasEnd || period == 0)
+    if (p.size() < gasEnd || period == 0 || recordCount > DeviceLogTables::kMaxSamples)
         return DecodeStatus::Defective;
 
     const int gasKind = LE::u8(p, 257);
     const bool imperial = (LE::u8(p, 273) >> 4) != 0;
-    out.hasGasTable = gasKind != 0;
     out.X1SamplePeriodx4 = period * 4;
     out.Base_Units = DeviceLogTables::baseUnits(imperial, LE::u8(p, kSettingsOffset + 22));
     readHeader(p, fileName, out);

@@ -39,7 +39,8 @@ bool readLayout(QByteArrayView p, X1Layout &layout)
     layout.imperial = (flags & 0x80) != 0;
     const bool sensorFlag = (flags & 0x04) != 0;
     layout.sampleCount = LE::i32(p, 284);
-    if (layout.sampleCount < 0 || LE::u8(p, 327) >= DeviceLogTables::kX1SamplePeriodx4.size())
+    if (layout.sampleCount < 0 || layout.sampleCount > DeviceLogTables::kMaxSamples ||
+        LE::u8(p, 327) >= DeviceLogTables::kX1SamplePeriodx4.size())
         return false;
 
     if (layout.gasKind == 0) {
@@ -122,7 +123,6 @@ DecodeStatus decodeX1Log(QByteArrayView p, DecodedLog &out)
     const bool hasGasTable = layout.gasKind != 0;
     const int surfaceMillibar = LE::u16(p, 258);
     const int waterType = LE::u8(p, kSettingsOffset + 2);
-    out.hasGasTable = hasGasTable;
     out.X1SamplePeriodx4 = DeviceLogTables::kX1SamplePeriodx4[LE::u8(p, 327)];
     out.Base_Units = DeviceLogTables::baseUnits(layout.imperial, waterType);
 

@@ -179,6 +179,23 @@ private Q_SLOTS:
         }
     }
 
+    void eachWindowShowsTheFirmwareOfItsOwnDive()
+    {
+        TestHome home;
+        FakeHost host;
+        const QString older =
+            shortDive().identity("4711-2.13").diveFile().diveNumber(1).writeTo(home.folders().storeFolder);
+        const QString newer =
+            shortDive().identity("4711-3.05").diveFile().diveNumber(2).writeTo(home.folders().storeFolder);
+        const auto first = openDive(host, older);
+        const auto second = openDive(host, newer);
+        QVERIFY(first && second);
+        // A double click on the grid switches the time format and fills the grid again.
+        Q_EMIT first->findChild<QTableWidget *>()->cellDoubleClicked(0, 0);
+        QCOMPARE(first->cellText(3, 2), QStringLiteral("firmware v: 2.13-X1"));
+        QCOMPARE(second->cellText(3, 2), QStringLiteral("firmware v: 3.05-X1"));
+    }
+
     void memoOf255CharactersStaysInTheHeaderAnd256GoToTheSideFile()
     {
         TestHome home;

@@ -41,10 +41,10 @@ std::string digestOf(const DiveFileBuilder &file)
     bool ok = false;
     const DiveLoadResult r = loadBuilt(file, &ok);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    const QByteArray status = QByteArray::number(int(ok)) + ' ' + QByteArray::number(LoadError()) + ' ' +
+    const QByteArray status = QByteArray::number(int(ok)) + ' ' + QByteArray::number(r.LoadError) + ' ' +
                               QByteArray::number(r.X1SamplePeriodx4) + ' ' +
                               QByteArray::number(double(r.Base_Units), 'g', 9) + ' ' +
-                              FirmwareText().toUtf8() + ' ' + QByteArray::number(r.IsTDCDive);
+                              r.FirmwareText.toUtf8() + ' ' + QByteArray::number(r.IsTDCDive);
     hash.addData(status);
     hash.addData(r.content);
     hash.addData(DiveRecordCodec::encodeImage(r.dive));

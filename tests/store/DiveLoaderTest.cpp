@@ -3,9 +3,12 @@
 #include "TestHome.h"
 #include "X1LogBuilder.h"
 
+#include "DeviceLog.h"
 #include "DiveRecordCodec.h"
 #include "DiveStream.h"
 #include "LoadErrorText.h"
+
+#include <QDir>
 
 #include <atomic>
 #include <functional>
@@ -44,6 +47,20 @@ TdcLogBuilder tdcWithSamples(int count)
     for (int i = 0; i < count; ++i)
         builder.sample({.depthCm = 100 * i});
     return builder;
+}
+
+// An X1 log of `count` 6-byte samples at the surface, and a TDC-3 log of `count` records that change
+// nothing: the cheapest logs to announce many samples with, and the best compressed.
+QByteArray x1OfZeroSamples(qint32 count)
+{
+    return X1LogBuilder().gasKind(0).storedSampleCount(count).build() +
+           QByteArray(6 * qsizetype(count), '\0');
+}
+
+QByteArray tdcOfEmptyRecords(qint32 count)
+{
+    return TdcLogBuilder().gas(kAir).withoutEndRecord().recordCount(count).build() +
+           QByteArray(2 * qsizetype(count), '\0');
 }
 
 TEST(DiveLoader, Refusals)
@@ -140,13 +157,31 @@ TEST(DiveLoader, Refusals)
          leDefective,
          Empty,
          {}},
+        {"X1 announcing more samples than any dive has",
+         sealed(payloadOf(x1OfZeroSamples(DeviceLogTables::kMaxSamples + 1))),
+         kX1Name,
+         leDefective,
+         Empty,
+         {}},
+        {"TDC-3 announcing more records than any dive has",
+         sealed(payloadOf(tdcWithSamples(5).recordCount(DeviceLogTables::kMaxSamples + 1).build())),
+         kTdcName,
+         leDefective,
+         Empty,
+         {}},
+        {"sealed body inflating beyond any dive",
+         sealed(payloadOf(x1WithSamples(0).build()) + QByteArray(kMaxDivePayload, '\0')),
+         kX1Name,
+         leDefective,
+         Empty,
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DiveLoadResult result;
         result.X1SamplePeriodx4 = 99;
         EXPECT_FALSE(LoadDiveRecordFromBytes(c.file, result, c.fileName));
-        EXPECT_EQ(LoadError(), c.loadError);
+        EXPECT_EQ(result.LoadError, c.loadError);
         EXPECT_EQ(result.X1SamplePeriodx4, -1);
         EXPECT_TRUE(result.dive.Segment.empty());
         switch (c.content) {
@@ -163,12 +198,42 @@ TEST(DiveLoader, Refusals)
     }
 }
 
+// A few kilobytes whose samples would decode into hundreds of megabytes (gigabytes for a larger file).
+TEST(DiveLoader, SmallFilesAnnouncingHugeDivesAreRefused)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        QString fileName;
+    } cases[] = {
+        {"X1", sealed(payloadOf(x1OfZeroSamples(2'000'000))), kX1Name},
+        {"TDC-3", sealed(payloadOf(tdcOfEmptyRecords(2'000'000))), kTdcName},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.file.size(), 16 * 1024);
+        DiveLoadResult result;
+        EXPECT_FALSE(LoadDiveRecordFromBytes(c.file, result, c.fileName));
+        EXPECT_EQ(result.LoadError, leDefective);
+        EXPECT_TRUE(result.dive.Segment.empty());
+    }
+}
+
 TEST(DiveLoader, LogsThatJustFitAreRead)
 {
     const QByteArray log = x1WithSamples(50, true).build();
     DiveLoadResult result;
     ASSERT_TRUE(LoadDiveRecordFromBytes(sealed(payloadOf(log)), result, kX1Name));
     EXPECT_EQ(result.dive.Info.SegCount, 52);
+
+    // The most samples a log may announce.
+    ASSERT_TRUE(LoadDiveRecordFromBytes(sealed(payloadOf(x1OfZeroSamples(DeviceLogTables::kMaxSamples))),
+                                        result, kX1Name));
+    EXPECT_EQ(result.dive.Info.SegCount, DeviceLogTables::kMaxSamples + 2);
+    ASSERT_TRUE(LoadDiveRecordFromBytes(sealed(payloadOf(tdcOfEmptyRecords(DeviceLogTables::kMaxSamples))),
+                                        result, kTdcName));
+    EXPECT_EQ(result.dive.Info.SegCount, DeviceLogTables::kMaxSamples);
 
     // A TDC-3 record whose fields run past the data ends the walk there.
     QByteArray tdc = tdcWithSamples(4).withoutEndRecord().recordCount(100).build();
@@ -210,12 +275,28 @@ TEST(DiveLoader, LoadsFilesFromTheStore)
     ASSERT_TRUE(LoadDiveRecord(tdc, result));
     EXPECT_TRUE(result.IsTDCDive);
     EXPECT_EQ(result.dive.Info.SegCount, 7);
-
-    EXPECT_FALSE(LoadDiveRecord(home.storeFile(QStringLiteral("missing.nrdive")), result));
-    EXPECT_EQ(LoadError(), leDefective);
 }
 
-TEST(DiveLoader, EachThreadSeesItsOwnOutcome)
+// The load starts with error 2 and nothing in a file that cannot be opened changes it.
+TEST(DiveLoader, FilesThatCannotBeOpenedKeepTheUnknownError)
+{
+    TestHome home;
+    const QString folder = home.storeFile(QStringLiteral("00004711_002_12-Mar-2024.nrdive"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &path : {home.storeFile(QStringLiteral("00004711_003_12-Mar-2024.nrdive")), folder}) {
+        SCOPED_TRACE(path.toStdString());
+        DiveLoadResult result;
+        EXPECT_FALSE(LoadDiveRecord(path, result));
+        EXPECT_EQ(result.LoadError, leNotKnown);
+        EXPECT_EQ(
+            LoadErrorText(result.LoadError),
+            QStringLiteral(
+                "Cannot access a dive data file from the drive.|The error is not known at this point."));
+        EXPECT_EQ(result.X1SamplePeriodx4, -1);
+    }
+}
+
+TEST(DiveLoader, EachLoadKeepsItsOwnOutcome)
 {
     const QByteArray x1 = x1WithSamples(30).diveFile().bytes();
     const QByteArray tdc = tdcWithSamples(30).firmware(305).diveFile().bytes();
@@ -225,8 +306,8 @@ TEST(DiveLoader, EachThreadSeesItsOwnOutcome)
                           QString firmware) {
         for (int i = 0; i < 300; ++i) {
             DiveLoadResult result;
-            if (LoadDiveRecordFromBytes(bytes, result, name) != ok || LoadError() != error ||
-                (ok && FirmwareText() != firmware))
+            if (LoadDiveRecordFromBytes(bytes, result, name) != ok || result.LoadError != error ||
+                result.FirmwareText != firmware)
                 ++wrong;
         }
     };

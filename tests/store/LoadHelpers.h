@@ -20,6 +20,6 @@ inline TSWDive loadDive(const DiveFileBuilder &file)
 {
     bool ok = false;
     DiveLoadResult result = loadBuilt(file, &ok);
-    EXPECT_TRUE(ok) << "LoadError " << LoadError();
+    EXPECT_TRUE(ok) << "LoadError " << result.LoadError;
     return std::move(result.dive);
 }

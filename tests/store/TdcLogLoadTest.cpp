@@ -51,7 +51,7 @@ TEST(TdcLog, Header)
     EXPECT_EQ(r.X1SamplePeriodx4, 8);
     const TDiveData &info = r.dive.Info;
     EXPECT_EQ(info.DC_sn, QByteArray("1803-0022: TDC-3"));
-    EXPECT_EQ(FirmwareText(), QStringLiteral("12.07"));
+    EXPECT_EQ(r.FirmwareText, QStringLiteral("12.07"));
     EXPECT_EQ(info.DiveNumber, 77);
     EXPECT_EQ(info.Version, 1);
     EXPECT_NEAR(info.DiveStartTime, DayNumber::fromDateTime(start), 1e-9);

@@ -33,7 +33,7 @@ TEST(X1Log, HeaderAndSettings)
     bool ok = false;
     const DiveLoadResult result = loadBuilt(file, &ok);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(LoadError(), leSuccess);
+    EXPECT_EQ(result.LoadError, leSuccess);
     EXPECT_TRUE(result.IsX1Dive);
     EXPECT_FALSE(result.IsTDCDive);
     EXPECT_EQ(result.X1SamplePeriodx4, 4);
@@ -113,9 +113,12 @@ TEST(X1Log, DeviceIdentity)
         {"", "", QStringLiteral("X1")},
     };
     for (const Case &c : cases) {
-        const TSWDive dive = loadDive(X1LogBuilder().identity(c.identity).sample({}).diveFile());
-        EXPECT_EQ(dive.Info.DC_sn, c.serial) << c.identity.constData();
-        EXPECT_EQ(FirmwareText(), c.firmware) << c.identity.constData();
+        bool ok = false;
+        const DiveLoadResult result =
+            loadBuilt(X1LogBuilder().identity(c.identity).sample({}).diveFile(), &ok);
+        ASSERT_TRUE(ok) << c.identity.constData();
+        EXPECT_EQ(result.dive.Info.DC_sn, c.serial) << c.identity.constData();
+        EXPECT_EQ(result.FirmwareText, c.firmware) << c.identity.constData();
     }
 }
 

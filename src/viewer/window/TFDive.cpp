@@ -248,7 +248,7 @@ bool TFDive::LoadDiveFile()
     m_hasDive = false;
     m_loaded = DiveLoadResult();
     if (!LoadDiveRecord(DiveFile, m_loaded)) {
-        showLoadError(LoadErrorText(LoadError()));
+        showLoadError(LoadErrorText(m_loaded.LoadError));
         deleteLater();
         return false;
     }
@@ -289,7 +289,7 @@ void TFDive::fillGrid()
     if (!m_hasDive)
         return;
     const SummaryCells cells =
-        summaryCells({&m_loaded.dive.Info, m_loaded.IsTDCDive, m_host->longTime(), FirmwareText()});
+        summaryCells({&m_loaded.dive.Info, m_loaded.IsTDCDive, m_host->longTime(), m_loaded.FirmwareText});
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 3; ++r)
             m_grid->setItem(r, c, new QTableWidgetItem(cells[c][r]));
