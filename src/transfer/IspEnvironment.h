@@ -11,17 +11,13 @@
 // buffer, where log lines go and how a stop request is seen. Only the transfer's thread touches it.
 struct ISP_ENVIRONMENT
 {
-    std::uint8_t ControlLines = 0;  // not used by the transfer
-    QByteArray input_file;          // not used by the transfer
     QByteArray serial_port;         // "USB" for the bridge, otherwise a serial port name or device path
     QByteArray baud_rate = "38400"; // decimal text
-    QByteArray StringOscillator;    // not used by the transfer
-    std::uint32_t BinaryLength = 0; // not used by the transfer
-    std::uint32_t BinaryOffset = 0; // not used by the transfer
-    std::uint32_t StartAddress = 0; // not used by the transfer
     bool USB = false;
-    bool NoConsoleHalt = false;
     void *hCom = nullptr; // the USBXpress handle or the SerialDevice
+    // The device hung up or failed (the attachment was unplugged): nothing more passes over the link,
+    // so every wait ends at once.
+    bool hungUp = false;
     // Deadline of the current receive as a monotonic tick in ms; 0 means no waiting. 64 bits, so the
     // tick never wraps during a run.
     std::uint64_t serial_timeout_count = 0;

@@ -80,6 +80,7 @@ bool SerialDevice::open(const QString &path)
     }
     m_fd = fd;
     m_lastError = 0;
+    m_hungUp = false;
     return true;
 }
 
@@ -109,12 +110,20 @@ bool SerialDevice::configure(int baudRate)
     return true;
 }
 
+void SerialDevice::hangUp(int error)
+{
+    m_lastError = error;
+    m_hungUp = true;
+}
+
 std::int64_t SerialDevice::read(char *buffer, std::int64_t count)
 {
     if (m_fd < 0) {
         m_lastError = EBADF;
         return -1;
     }
+    if (m_hungUp)
+        return -1;
     const std::int64_t totalMs =
         std::int64_t(m_timeouts.readTotalMultiplier) * count + m_timeouts.readTotalConstant;
     const bool totalLimit = totalMs > 0;
@@ -137,17 +146,24 @@ std::int64_t SerialDevice::read(char *buffer, std::int64_t count)
         if (ready == 0)
             break;
         const ssize_t n = ::read(m_fd, buffer + got, size_t(count - got));
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
-            m_lastError = errno;
-            return got > 0 ? got : -1;
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A hang-up wakes poll for good: with nothing left to read it must end the read, or the caller
+        // would spin until its deadline.
+        if (n < 0 && errno == EAGAIN) {
+            if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+                hangUp(EIO);
+                break;
+            }
+            continue;
         }
-        if (n == 0) // the other end hung up; nothing more will come
+        if (n <= 0) { // a terminal reads 0 bytes only after a hang-up
+            hangUp(n < 0 ? errno : EIO);
             break;
+        }
         got += n;
     }
-    return got;
+    return got > 0 || !m_hungUp ? got : -1;
 }
 
 std::int64_t SerialDevice::write(const char *buffer, std::int64_t count)
@@ -156,6 +172,8 @@ std::int64_t SerialDevice::write(const char *buffer, std::int64_t count)
         m_lastError = EBADF;
         return -1;
     }
+    if (m_hungUp)
+        return -1;
     const std::int64_t totalMs =
         std::int64_t(m_timeouts.writeTotalMultiplier) * count + m_timeouts.writeTotalConstant;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(totalMs);
@@ -167,7 +185,7 @@ std::int64_t SerialDevice::write(const char *buffer, std::int64_t count)
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            m_lastError = errno;
+            hangUp(errno);
             return done > 0 ? done : -1;
         }
         pollfd p{m_fd, POLLOUT, 0};

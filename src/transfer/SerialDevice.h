@@ -43,9 +43,15 @@ public:
     bool close();
 
     int lastError() const { return m_lastError; }
+    // The device hung up (unplugged, the other end of a pseudo-terminal closed) or failed: nothing
+    // more will pass until it is opened again. Reads and writes then return at once.
+    bool hungUp() const { return m_hungUp; }
 
 private:
+    void hangUp(int error);
+
     int m_fd = -1;
     int m_lastError = 0;
+    bool m_hungUp = false;
     SerialTimeouts m_timeouts;
 };

@@ -139,6 +139,8 @@ bool TX1LiveThread::DownloadSteps()
     QByteArray version;
     QByteArray startText;
     if (!ReceiveStartString(IspEnvironment, version, startText)) {
+        if (disconnected())
+            return true;
         postLine(handshake.elapsed() > 15000
                      ? QStringLiteral("FAIL:  No startup message.. connection timed out.")
                      : QStringLiteral("FAIL:  X1 sent incorrect startup message or no message."));
@@ -155,6 +157,8 @@ bool TX1LiveThread::DownloadSteps()
         return true;
     pause(20);
     if (!SendHello(IspEnvironment, "01")) {
+        if (disconnected())
+            return true;
         postLine(QStringLiteral("FAIL:  error on sending hello message."));
         return true;
     }
@@ -295,6 +299,8 @@ bool TX1LiveThread::DownloadDives()
     if (ReadPage(FlashLayout(CalibrationFail), buffer.data()) &&
         LE::u16(buffer, 504) == X1Pages::kCalibrationCheckId)
         m_po2CalibrateFail = buffer.left(X1Pages::kCalibrationSize);
+    if (stopping())
+        return false;
 
     pause(20);
     postLine(QStringLiteral("Searching for X1 configuration."));
@@ -439,21 +445,36 @@ void TX1LiveThread::CloseSession()
 
 bool TX1LiveThread::ReadPage(int page, char *buffer)
 {
-    return TransferPageWithRetries(
-        IspEnvironment, [&] { return ReadPageOnce(IspEnvironment, page, buffer); },
-        [this](const QString &line) { postLine(line); });
+    return TransferPage([&] { return ReadPageOnce(IspEnvironment, page, buffer); });
 }
 
 bool TX1LiveThread::WritePage(int page, const char *buffer)
 {
-    return TransferPageWithRetries(
-        IspEnvironment, [&] { return WritePageOnce(IspEnvironment, page, buffer); },
-        [this](const QString &line) { postLine(line); });
+    return TransferPage([&] { return WritePageOnce(IspEnvironment, page, buffer); });
 }
 
+bool TX1LiveThread::TransferPage(const std::function<int()> &attempt)
+{
+    if (TransferPageWithRetries(IspEnvironment, attempt, [this](const QString &line) { postLine(line); }))
+        return true;
+    disconnected();
+    return false;
+}
+
+// A stop request, or an attachment that is gone: either way the session goes straight to its close.
 bool TX1LiveThread::stopping() const
 {
-    return isInterruptionRequested();
+    return isInterruptionRequested() || IspEnvironment.hungUp;
+}
+
+// Whether the attachment hung up; the first time it did, the transfer says so.
+bool TX1LiveThread::disconnected()
+{
+    if (IspEnvironment.hungUp && !m_disconnectionPosted) {
+        m_disconnectionPosted = true;
+        postLine(QStringLiteral("X1 attachment disconnected."));
+    }
+    return IspEnvironment.hungUp;
 }
 
 void TX1LiveThread::postLine(const QString &line)

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 enum TX1USBState {
@@ -77,7 +78,9 @@ private:
     void CloseSession();
     bool ReadPage(int page, char *buffer);
     bool WritePage(int page, const char *buffer);
+    bool TransferPage(const std::function<int()> &attempt);
     bool stopping() const;
+    bool disconnected();
     void postLine(const QString &line);
     void postState();
     void postProgress(int total, int bytes);
@@ -100,6 +103,7 @@ private:
     bool m_pauses = true;
     std::atomic<qint64> m_pausedMs{0};
     bool m_linkOpen = false;
+    bool m_disconnectionPosted = false;
     int m_firmwareNumber = 0;
     QList<TNewDiveUpload> m_newDives;
     QByteArray m_bookmarks;

@@ -107,9 +107,11 @@ SI_STATUS SI_Read(HANDLE handle, void *buffer, std::uint32_t bytesToRead, std::u
     if (!buffer || !bytesReturned)
         return SI_INVALID_PARAMETER;
     const std::int64_t n = device->read(static_cast<char *>(buffer), bytesToRead);
+    *bytesReturned = std::uint32_t(std::max<std::int64_t>(n, 0));
+    if (device->hungUp()) // an unplugged bridge: what the vendor library reports as failed I/O
+        return SI_DEVICE_IO_FAILED;
     if (n < 0)
         return SI_READ_ERROR;
-    *bytesReturned = std::uint32_t(n);
     return n < std::int64_t(bytesToRead) ? SI_READ_TIMED_OUT : SI_SUCCESS;
 }
 
@@ -123,9 +125,11 @@ SI_STATUS SI_Write(HANDLE handle, const void *buffer, std::uint32_t bytesToWrite
     if (!buffer || !bytesWritten)
         return SI_INVALID_PARAMETER;
     const std::int64_t n = device->write(static_cast<const char *>(buffer), bytesToWrite);
+    *bytesWritten = std::uint32_t(std::max<std::int64_t>(n, 0));
+    if (device->hungUp())
+        return SI_DEVICE_IO_FAILED;
     if (n < 0)
         return SI_WRITE_ERROR;
-    *bytesWritten = std::uint32_t(n);
     return n < std::int64_t(bytesToWrite) ? SI_WRITE_TIMED_OUT : SI_SUCCESS;
 }
 

@@ -142,6 +142,7 @@ void LinkLog(ISP_ENVIRONMENT &env, int level, const char *format, ...)
 
 bool OpenLink(ISP_ENVIRONMENT &env)
 {
+    env.hungUp = false;
     return env.USB ? openBridge(env) : openSerial(env);
 }
 
@@ -164,17 +165,22 @@ bool CloseLink(ISP_ENVIRONMENT &env)
 bool LinkWrite(ISP_ENVIRONMENT &env, const char *buffer, std::uint32_t count, std::uint32_t &written)
 {
     written = 0;
+    if (env.hungUp)
+        return false;
     if (env.USB) {
-        SI_Write(env.hCom, buffer, count, &written);
-        return true;
+        env.hungUp = SI_Write(env.hCom, buffer, count, &written) == SI_DEVICE_IO_FAILED;
+        return !env.hungUp;
     }
     SerialDevice *device = serialOf(env);
     for (int attempt = 0; device && attempt < 10; ++attempt) {
         const std::int64_t n = device->write(buffer, count);
+        env.hungUp = device->hungUp();
         if (n >= 0) {
             written = std::uint32_t(n);
             return true;
         }
+        if (env.hungUp)
+            break;
     }
     return false;
 }
@@ -182,13 +188,16 @@ bool LinkWrite(ISP_ENVIRONMENT &env, const char *buffer, std::uint32_t count, st
 void LinkRead(ISP_ENVIRONMENT &env, char *buffer, std::uint32_t count, std::uint32_t &read)
 {
     read = 0;
+    if (env.hungUp)
+        return;
     if (env.USB) {
-        SI_Read(env.hCom, buffer, count, &read);
+        env.hungUp = SI_Read(env.hCom, buffer, count, &read) == SI_DEVICE_IO_FAILED;
         return;
     }
     if (SerialDevice *device = serialOf(env)) {
         const std::int64_t n = device->read(buffer, count);
         read = n > 0 ? std::uint32_t(n) : 0;
+        env.hungUp = device->hungUp();
     }
 }
 
@@ -225,7 +234,7 @@ void ReceiveBlock(ISP_ENVIRONMENT &env, char *buffer, std::uint32_t count, std::
         }
         received += n;
     } while (received < count && DeadlineOpen(env) && (lineLimit == -1 || lineFeeds < lineLimit) &&
-             !env.stopping());
+             !env.stopping() && !env.hungUp);
 }
 
 bool WaitForStartSequence(ISP_ENVIRONMENT &env, std::uint32_t timeoutMs)
@@ -233,7 +242,7 @@ bool WaitForStartSequence(ISP_ENVIRONMENT &env, std::uint32_t timeoutMs)
     const std::uint64_t start = tickCount();
     env.startHeld = 0;
     char *buffer = env.startBuffer.data();
-    while (tickCount() - start < timeoutMs && !env.stopping()) {
+    while (tickCount() - start < timeoutMs && !env.stopping() && !env.hungUp) {
         std::uint32_t n = 0;
         ReceiveBlock(env, buffer + env.startHeld,
                      std::uint32_t(ISP_ENVIRONMENT::kStartBufferSize - env.startHeld), n, -1, 0);
@@ -364,11 +373,13 @@ bool TransferPageWithRetries(ISP_ENVIRONMENT &env, const std::function<int()> &a
                              const std::function<void(const QString &)> &postLine)
 {
     for (int n = 1; n <= 3; ++n) {
-        if (env.stopping())
+        if (env.stopping() || env.hungUp)
             return false;
         const int code = attempt();
         if (code == 0)
             return true;
+        if (env.hungUp) // no attempt can pass any more; the transfer reports it
+            return false;
         if (code == 2)
             postLine(QStringLiteral("Failed to send page request - attempt #") + QString::number(n));
         else

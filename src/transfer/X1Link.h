@@ -54,6 +54,7 @@ int ReadPageOnce(ISP_ENVIRONMENT &env, int page, char *buffer);
 int WritePageOnce(ISP_ENVIRONMENT &env, int page, const char *buffer);
 
 // Up to three attempts of a single transfer (ReadPageOnce / WritePageOnce), posting a line for each
-// failure; the transfer thread's ReadPage and WritePage are this loop.
+// failure; the transfer thread's ReadPage and WritePage are this loop. A hang-up of the device ends it
+// at once, without a line: the transfer reports the disconnection.
 bool TransferPageWithRetries(ISP_ENVIRONMENT &env, const std::function<int()> &attempt,
                              const std::function<void(const QString &)> &postLine);

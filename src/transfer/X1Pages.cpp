@@ -67,8 +67,6 @@ IndexEntry decodeIndexEntry(QByteArrayView e)
     IndexEntry entry;
     entry.logVersion = LE::u8(e, 1);
     entry.start = LE::u32(e, 4);
-    entry.end = LE::u32(e, 8);
-    entry.duration = LE::u32(e, 16);
     entry.samples = LE::u32(e, 28);
     entry.diveNumberMinus1 = LE::u16(e, 40);
     entry.sampleStartPage = LE::u16(e, 42);

@@ -38,7 +38,7 @@ bool signatureValid(std::uint16_t signature, std::uint16_t pin);
 struct IndexEntry
 {
     std::uint8_t logVersion = 0;
-    std::uint32_t start = 0, end = 0, duration = 0, samples = 0;
+    std::uint32_t start = 0, samples = 0;
     int diveNumberMinus1 = 0;
     int sampleStartPage = 0;
     int sampleStartWords = 0;

@@ -5,7 +5,9 @@
 #include "LittleEndian.h"
 #include "TX1LiveThread.h"
 #include "TestHome.h"
+#include "UsbXpress.h"
 #include "X1FlashImageBuilder.h"
+#include "X1Link.h"
 #include "X1Pages.h"
 #include "X1Simulator.h"
 
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QMutex>
 
+#include <chrono>
 #include <memory>
 #include <ostream>
 
@@ -364,6 +367,47 @@ TEST(X1Download, StopInTheMiddleLeavesOnlyWholeDiveFiles)
     EXPECT_TRUE(QDir(home.folders().storeFolder).entryList({QStringLiteral("*.nrdive.*")}).isEmpty());
     EXPECT_EQ(s.lines.last(), QStringLiteral("USB connection to X1 closed."));
     EXPECT_EQ(s.sim->requests().last(), 9999);
+}
+
+// The attachment is unplugged while the second dive comes in, over a serial port and over the bridge.
+TEST(X1Download, UnpluggedAttachmentEndsTheTransferAtOnce)
+{
+    for (const bool usb : {false, true}) {
+        SCOPED_TRACE(usb ? "bridge" : "serial port");
+        TestHome home;
+        X1SimConfig config;
+        config.faults.hangUpAfterPages = 8;
+        Session s(fiveDives().build(), config);
+        if (usb) {
+            UsbXpress::setBridgeDevicePathsForTesting(QStringList{s.sim->slavePath()});
+            s.thread.setPort("USB");
+        }
+        s.thread.start();
+        ASSERT_TRUE(s.thread.wait(120000));
+        const auto ended = std::chrono::steady_clock::now();
+        UsbXpress::setBridgeDevicePathsForTesting(std::nullopt);
+
+        const auto hungUp = s.sim->hungUpAt();
+        ASSERT_TRUE(hungUp.has_value());
+        // Over before a single receive would have run into its deadline, and without further attempts.
+        EXPECT_LT(ended - *hungUp, std::chrono::milliseconds(X1Wire::kReceiveTimeoutMs));
+        const qsizetype at = s.lines.indexOf(QStringLiteral("X1 attachment disconnected."));
+        ASSERT_GE(at, 0) << s.lines.join(u'\n').toStdString();
+        EXPECT_EQ(s.lines.mid(at), (QStringList{QStringLiteral("X1 attachment disconnected."),
+                                                QStringLiteral("Send close connection request..."),
+                                                QStringLiteral("USB connection to X1 closed.")}));
+        EXPECT_FALSE(s.lines.join(u'\n').contains(QStringLiteral("attempt #")));
+        EXPECT_EQ(s.thread.State(), x1Closed);
+
+        // Only whole dive files: the dive that was coming in is not there at all.
+        const QStringList files = QDir(home.folders().storeFolder).entryList({QStringLiteral("*.nrdive*")});
+        EXPECT_EQ(files.size(), s.thread.NewDives().size());
+        EXPECT_EQ(files.size(), 1);
+        for (const QString &name : files) {
+            DiveLoadResult loaded;
+            EXPECT_TRUE(LoadDiveRecord(home.storeFile(name), loaded)) << name.toStdString();
+        }
+    }
 }
 
 TEST(X1Download, FailedSaveStillClosesTheLink)

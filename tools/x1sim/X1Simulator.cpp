@@ -105,6 +105,22 @@ int X1Simulator::sessions() const
     return m_sessions;
 }
 
+std::optional<std::chrono::steady_clock::time_point> X1Simulator::hungUpAt() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_hungUpAt;
+}
+
+// Closing the master hangs up the terminal side, as unplugging the attachment does to its device.
+void X1Simulator::hangUp()
+{
+    ::close(m_slave);
+    ::close(m_master);
+    m_slave = m_master = -1;
+    QMutexLocker lock(&m_mutex);
+    m_hungUpAt = Clock::now();
+}
+
 bool X1Simulator::sendBytes(QByteArrayView bytes)
 {
     const qsizetype step = m_config.pace ? 8 : bytes.size();
@@ -264,6 +280,11 @@ void X1Simulator::serve()
             if (page == 9548) {
                 receiveUpload(page, input);
                 continue;
+            }
+            if (m_config.faults.hangUpAfterPages >= 0 &&
+                m_pagesAnswered >= m_config.faults.hangUpAfterPages) {
+                hangUp();
+                return;
             }
             answerPage(page);
         }

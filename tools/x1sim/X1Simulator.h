@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <thread>
 
 // Faults the simulator can be told to make; page counters count down with each answer they spoil.
@@ -18,6 +20,7 @@ struct X1SimFaults
     QMap<int, int> shortPage;   // page -> times it is sent with 527 bytes, the checksum after a gap
     int shortPageGapMs = 2300;  // longer than the receiver's 2 s deadline
     int silenceAfterPages = -1; // answer this many page requests, then nothing until the session closes
+    int hangUpAfterPages = -1;  // answer this many page requests, then close the pseudo-terminal
     int wrongAckTimes = 0;      // write acknowledgements that are not 0x11223344
     bool noStartSequence = false;
     bool garbageBeforeStart = false; // a chunk not beginning with 0xB1 before each start sequence
@@ -48,6 +51,8 @@ public:
     QList<int> requests() const;                // page numbers requested, in order
     QMap<int, QByteArray> writtenPages() const; // page -> 528 bytes received with a good checksum
     int sessions() const;                       // hellos accepted
+    // When the simulator closed its side for the hangUpAfterPages fault; unset before that.
+    std::optional<std::chrono::steady_clock::time_point> hungUpAt() const;
     qint64 bytesSent() const { return m_bytesSent; }
     qint64 bytesReceived() const { return m_bytesReceived; }
 
@@ -56,6 +61,7 @@ private:
     bool sendBytes(QByteArrayView bytes);
     void sendStartSequence();
     void answerPage(int page);
+    void hangUp();
     void receiveUpload(int page, QByteArray &input);
     QByteArray readInput(int waitMs);
 
@@ -76,4 +82,5 @@ private:
     QMap<int, QByteArray> m_written;
     int m_sessions = 0;
     int m_pagesAnswered = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_hungUpAt;
 };

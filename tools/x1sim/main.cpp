@@ -57,8 +57,12 @@ int main(int argc, char *argv[])
                                            QStringLiteral("n"));
     const QCommandLineOption wrongAckOption(QStringLiteral("wrong-ack"),
                                             QStringLiteral("Answer the first page write wrongly."));
+    const QCommandLineOption hangUpOption(QStringLiteral("hang-up-after"),
+                                          QStringLiteral("Answer N pages, then close the pseudo-terminal "
+                                                         "as an unplugged attachment would."),
+                                          QStringLiteral("n"));
     parser.addOptions({imageOption, identityOption, startOption, paceOption, badOption, shortOption,
-                       noStartOption, silenceOption, wrongAckOption});
+                       noStartOption, silenceOption, wrongAckOption, hangUpOption});
     parser.process(app);
 
     X1FlashImage image;
@@ -86,6 +90,8 @@ int main(int argc, char *argv[])
     if (parser.isSet(silenceOption))
         config.faults.silenceAfterPages = parser.value(silenceOption).toInt();
     config.faults.wrongAckTimes = parser.isSet(wrongAckOption) ? 1 : 0;
+    if (parser.isSet(hangUpOption))
+        config.faults.hangUpAfterPages = parser.value(hangUpOption).toInt();
 
     X1Simulator simulator(image, config);
     QString error;
