@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the dive loader's fuzz target with clang (address and undefined-behaviour sanitizers), seeds
 # it with device logs made by the test builders and runs it for FUZZ_SECONDS (default 60) on inputs of
-# up to FUZZ_MAX_LEN bytes (default 65536; larger inputs reach the size limits of dive files). A crash,
-# a sanitizer report or a broken invariant fails the script; the input is kept in the build folder.
+# up to FUZZ_MAX_LEN bytes (default 65536; when set, inputs of any length up to it are tried from the
+# start, so that a short run also sees long dives). A crash, a sanitizer report or a broken invariant
+# fails the script; the input is kept in the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${FUZZ_BUILD:-build-fuzz}
@@ -15,6 +16,9 @@ cmake --build "$BUILD" -j "$JOBS" --target load_dive_record_fuzzer fuzz_seed_wri
 corpus="$BUILD/fuzz-corpus"
 mkdir -p "$corpus"
 "$BUILD/fuzz/fuzz_seed_writer" "$corpus"
-"$BUILD/fuzz/load_dive_record_fuzzer" -max_total_time="${FUZZ_SECONDS:-60}" \
-    -max_len="${FUZZ_MAX_LEN:-65536}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$BUILD/" "$corpus"
+lengths=(-max_len=65536)
+if [[ -n "${FUZZ_MAX_LEN:-}" ]]; then
+    lengths=(-max_len="$FUZZ_MAX_LEN" -len_control=0)
+fi
+"$BUILD/fuzz/load_dive_record_fuzzer" -max_total_time="${FUZZ_SECONDS:-60}" "${lengths[@]}" -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$BUILD/" "$corpus"
