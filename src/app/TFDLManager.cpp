@@ -140,7 +140,9 @@ void TFDLManager::FormCreate()
         QMetaObject::invokeMethod(
             this,
             [this, bookmarkError] {
-                MessageBox::show(this, QMessageBox::Critical, QStringLiteral("File error|") + bookmarkError);
+                MessageBox::show(this, QMessageBox::Critical,
+                                 QStringLiteral("File error|") + bookmarkError +
+                                     QStringLiteral(".\r\nNo bookmark is saved until it can be read."));
             },
             Qt::QueuedConnection);
     }

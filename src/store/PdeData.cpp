@@ -122,7 +122,10 @@ bool EraseDive(const QString &key, QString *error)
     if (key.isEmpty())
         return false;
     IniFile ini(filePath());
-    return ini.eraseSection(key) || failed(ini, error);
+    if (!ini.readable())
+        return failed(ini, error);
+    // Nothing to erase: the file is not touched (nor made, which would show the DAN tab).
+    return !ini.sectionExists(key) || ini.eraseSection(key) || failed(ini, error);
 }
 
 bool RegisterDives(const QStringList &fileNames, TSubmitState state, QString *error)

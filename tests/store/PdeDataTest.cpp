@@ -61,6 +61,7 @@ TEST(PdeData, OnlySurveyAndDoNotSubmitCreateASection)
     TestHome home;
     const QString key = QStringLiteral("00012345_001");
     EXPECT_FALSE(PdeData::SetDiveState(key, ssSubmitComplete));
+    EXPECT_TRUE(PdeData::EraseDive(key)); // nothing to erase: no file is made
     EXPECT_FALSE(QFile::exists(PdeData::filePath()));
 
     ASSERT_TRUE(PdeData::SetDiveState(key, ssSurveyStart));
