@@ -1,8 +1,10 @@
+#include "AtomicFile.h"
 #include "DetailsTable.h"
 #include "DiveFileName.h"
 #include "DiveList.h"
 #include "DiveSummary.h"
 #include "Folders.h"
+#include "PdeData.h"
 #include "SummaryCacheFile.h"
 #include "TestHome.h"
 
@@ -88,9 +90,33 @@ void BM_SortDetailsByDate(benchmark::State &state)
     }
 }
 
+// The one-time PDE sweep of a store of 10,000 dives, a tenth of them registered already: every other
+// dive gets "survey required" (goal: under 200 ms).
+void BM_FirstPdeSweep(benchmark::State &state)
+{
+    TestHome store;
+    QStringList names;
+    QByteArray registered;
+    for (int i = 0; i < kDives; ++i) {
+        names.append(diveName(i));
+        if (i % 10 == 0)
+            registered += "[" + PdeData::diveKeyFromFileName(names.last()).toLatin1() +
+                          "]\r\nstate=5\r\ndate=45000\r\n";
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        AtomicFile::write(PdeData::filePath(), registered);
+        state.ResumeTiming();
+        if (!PdeData::RegisterDives(names, ssSurveyStart))
+            state.SkipWithError("the sweep failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kDives);
+}
+
 } // namespace
 
 BENCHMARK(BM_ListStoreSortedByDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDetailsTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortDetailsByDate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPdeSweep)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

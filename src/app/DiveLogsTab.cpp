@@ -23,7 +23,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QSet>
 
 namespace {
 
@@ -150,6 +149,8 @@ void DiveLogsTab::TabSheetViewShow()
     if (!m_manager->OldDivesSearched)
         sweepOldDives();
     showList(listing);
+    if (!listing.aliasError.isEmpty())
+        showFileError(listing.aliasError);
 }
 
 void DiveLogsTab::showList(const DiveList::Listing &listing)
@@ -162,17 +163,19 @@ void DiveLogsTab::showList(const DiveList::Listing &listing)
 
 void DiveLogsTab::sweepOldDives()
 {
-    const PdeData::DiveStates known = PdeData::ReadAllStates();
-    QSet<QString> keys(known.keys.begin(), known.keys.end());
-    for (const QString &name : MasterFileList) {
-        const QString key = PdeData::diveKeyFromFileName(name);
-        if (!PdeData::isUsableKey(key) || keys.contains(key))
-            continue;
-        PdeData::SetDiveState(key, ssSurveyStart);
-        keys.insert(key);
+    QString error;
+    if (!PdeData::RegisterDives(MasterFileList, ssSurveyStart, &error)) {
+        // Tried again the next time the list shows.
+        showFileError(error);
+        return;
     }
     m_manager->OldDivesSearched = true;
     Settings::openForWriting().writeBool(QStringLiteral("OldDivesSearched"), true);
+}
+
+void DiveLogsTab::showFileError(const QString &error)
+{
+    MessageBox::show(m_manager, QMessageBox::Critical, QStringLiteral("File error|") + error);
 }
 
 void DiveLogsTab::updateButtonStates()
@@ -304,11 +307,15 @@ void DiveLogsTab::deleteSelectedDives()
         return;
     Settings::openForWriting().writeInteger(QStringLiteral("Divefiles"), 0);
     QStringList paths;
+    QString error;
     for (int i : lines) {
-        PdeData::EraseDive(PdeData::diveKeyFromFileName(MasterFileList[i]));
+        PdeData::EraseDive(PdeData::diveKeyFromFileName(MasterFileList[i]), &error);
         m_manager->markDetailsTable(false);
         paths.append(storePath(MasterFileList[i]));
     }
+    // The dives go all the same: a PDE state left behind loses nothing.
+    if (!error.isEmpty())
+        showFileError(error);
     // One operation for all, into the trash, so the user can take them back.
     ShellFileOperation(FO_DELETE, paths, FOF_ALLOWUNDO | FOF_NOCONFIRMATION);
     TabSheetViewShow();
@@ -340,7 +347,12 @@ void DiveLogsTab::ButtonRenameClick()
         const std::optional<QString> alias = dialog->editAlias(MasterFileList[i], aliasAt(i));
         if (!alias)
             continue;
-        AliasScheme::SetAlias(SerialMap::filePath(), MasterFileList[i], *alias);
+        QString error;
+        if (!AliasScheme::SetAlias(SerialMap::filePath(), MasterFileList[i], *alias, &error) &&
+            !error.isEmpty()) {
+            showFileError(error);
+            break;
+        }
         confirmed = true;
     }
     if (confirmed)
@@ -368,7 +380,11 @@ void DiveLogsTab::ButtonDetailsClick()
         if (SummaryBuildRunning())
             return;
     }
-    LoadSummaryCache();
+    QString error;
+    if (!LoadSummaryCache(&error) && !error.isEmpty()) {
+        showFileError(error);
+        return;
+    }
     m_manager->detailsWindow()->showDetails();
 }
 

@@ -58,6 +58,7 @@ private:
     void createPopup();
     void showList(const DiveList::Listing &listing);
     void sweepOldDives();
+    void showFileError(const QString &error);
     QString aliasAt(int index) const;
     std::optional<DiveViewRequest> requestFor(int index);
     void MenuPopRevOrderClick();

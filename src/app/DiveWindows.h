@@ -25,7 +25,6 @@ public:
     using Opener = std::function<QWidget *(const DiveViewRequest &request)>;
 
     void setOpener(Opener opener) { m_opener = std::move(opener); }
-    bool canOpen() const { return bool(m_opener); }
 
     // An open window whose Tag is the number and whose DiveFile contains the name.
     QWidget *findOpen(int tag, const QString &name) const;

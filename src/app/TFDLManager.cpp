@@ -134,7 +134,18 @@ void TFDLManager::FormCreate()
     m_aboutTab->setTitle(windowTitle() + QStringLiteral(" v") + Version);
     CustomColor = StartupRules::defaultCustomColors();
     readSettings();
-    ReloadBookmarks();
+    QString bookmarkError;
+    if (!ReloadBookmarks(&bookmarkError)) {
+        // Told once the window shows; until a reload reads the file, nothing replaces it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, bookmarkError] {
+                MessageBox::show(this, QMessageBox::Critical,
+                                 QStringLiteral("File error|") + bookmarkError +
+                                     QStringLiteral(".\r\nNo bookmark is saved until it can be read."));
+            },
+            Qt::QueuedConnection);
+    }
     setUpDriversFolder();
     ComPort = StartupRules::comPort(m_arguments);
     const Folders &folders = Folders::current();

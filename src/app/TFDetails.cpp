@@ -69,7 +69,6 @@ TFDetails::~TFDetails() = default;
 
 void TFDetails::setRebuildReqd(bool value)
 {
-    m_rebuildReqd = value;
     if (value)
         m_redrawListReqd = true;
 }
@@ -90,7 +89,6 @@ void TFDetails::BuildDetailsRows()
 
 void TFDetails::ListViewColumnClick(int column)
 {
-    ColumnToSort = column;
     ColumnDirection = !ColumnDirection;
     m_model->sortBy(column, ColumnDirection);
 }

@@ -18,7 +18,7 @@ public:
     explicit TFDetails(QWidget *parent = nullptr);
     ~TFDetails() override;
 
-    bool RebuildReqd() const { return m_rebuildReqd; }
+    // A rebuilt summary cache makes the next showing rebuild the rows.
     void setRebuildReqd(bool value);
 
     // Shows the window, rebuilding the rows first when asked to or when there are none.
@@ -36,7 +36,6 @@ public:
 
     DetailsModel *model() const { return m_model; }
     QTableView *listView() const { return m_listView; }
-    int ColumnToSort = 0;
     bool ColumnDirection = false;
 
 protected:
@@ -45,7 +44,6 @@ protected:
 private:
     QString chooseExportFile();
 
-    bool m_rebuildReqd = false;
     bool m_redrawListReqd = false;
     DetailsModel *m_model = nullptr;
     QTableView *m_listView = nullptr;

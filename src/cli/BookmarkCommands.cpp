@@ -39,7 +39,9 @@ Command bookmarksCommand()
 {
     return {QStringLiteral("bookmarks"), QStringLiteral("[list|add|remove] ..."),
             QStringLiteral("List, add or remove bookmarks of the store's dives."), [](const QStringList &a) {
-                ReloadBookmarks();
+                QString error;
+                if (!ReloadBookmarks(&error))
+                    return fail(ExitFailure, error);
                 const QString action = a.isEmpty() ? QStringLiteral("list") : a[0];
                 int seconds = 0;
                 int location = 0;
@@ -48,8 +50,8 @@ Command bookmarksCommand()
                 if (action == QLatin1String("add") && a.size() == 5) {
                     if (!toInt(a[2], seconds) || !toInt(a[3], location) || location < 0 || location > 3)
                         return fail(ExitUsage, kUsage);
-                    if (!AddBookmark(seconds, location, a[1], a[4]))
-                        return fail(ExitFailure, BookmarkFilePath() + QStringLiteral(": cannot be written"));
+                    if (!AddBookmark(seconds, location, a[1], a[4], &error))
+                        return fail(ExitFailure, error);
                     return int(ExitOk);
                 }
                 if (action == QLatin1String("remove") && a.size() == 3) {
@@ -64,8 +66,8 @@ Command bookmarksCommand()
                         return fail(
                             ExitRefused,
                             QStringLiteral("no bookmark of %1 at %2 s").arg(mark.FileName).arg(seconds));
-                    if (!SaveBookmarks())
-                        return fail(ExitFailure, BookmarkFilePath() + QStringLiteral(": cannot be written"));
+                    if (!SaveBookmarks(&error))
+                        return fail(ExitFailure, error);
                     return int(ExitOk);
                 }
                 return fail(ExitUsage, kUsage);

@@ -4,7 +4,6 @@
 #include "AtomicFile.h"
 #include "DetailsTable.h"
 #include "DiveSummary.h"
-#include "Folders.h"
 
 namespace Cli {
 namespace {
@@ -15,11 +14,9 @@ int details(const QStringList &arguments)
                         (arguments[0] == QLatin1String("--csv") || arguments[0] == QLatin1String("--txt"));
     if (!arguments.isEmpty() && !toFile)
         return fail(ExitUsage, QStringLiteral("usage: nrdlm-cli details [--csv|--txt FILE]"));
-    if (!LoadSummaryCache()) {
-        RebuildSummaryCache(SummaryDiveNames(Folders::current().storeFolder), BuildSummary,
-                            [] { return false; });
-        SaveSummaryCache();
-    }
+    QString error;
+    if (!LoadOrBuildSummaryCache(&error))
+        return fail(ExitFailure, error);
     const QList<DetailsTable::Row> rows = DetailsTable::cacheRows();
     if (!toFile) {
         out() << Ansi::fromAnsi(DetailsTable::exportText(rows, u'\t')).remove(u'\r');
@@ -31,7 +28,6 @@ int details(const QStringList &arguments)
         return ExitOk;
     const QChar separator =
         arguments[0] == QLatin1String("--txt") ? QChar(u'\t') : DetailsTable::separatorFor({});
-    QString error;
     if (!AtomicFile::write(arguments[1], DetailsTable::exportText(rows, separator), &error))
         return fail(ExitFailure, arguments[1] + QStringLiteral(": ") + error);
     return ExitOk;

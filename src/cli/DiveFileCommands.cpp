@@ -16,7 +16,10 @@ int transform(const QStringList &arguments, const QString &usage, bool seal)
         return fail(ExitFailure, arguments[0] + QStringLiteral(": ") + error);
 
     if (seal) {
-        SealDiveStream(stream);
+        if (!SealDiveStream(stream))
+            return fail(ExitFailure,
+                        arguments[0] + QStringLiteral(": the dive cannot be sealed (the "
+                                                      "compressor failed); nothing was written"));
     } else {
         const DiveFileForm form = diveFileForm(stream);
         if (UnsealDiveStream(stream))

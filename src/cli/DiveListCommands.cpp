@@ -48,6 +48,8 @@ int list(const QStringList &arguments)
         }
     }
     out().flush();
+    if (!listing.aliasError.isEmpty())
+        return fail(ExitFailure, listing.aliasError);
     return ExitOk;
 }
 
@@ -63,8 +65,9 @@ int rename(const QStringList &arguments)
     if (name.contains(u'/') || name.contains(u'\\') || !AliasScheme::isUsableName(name) ||
         !QFileInfo(file).isFile())
         return fail(ExitRefused, name + QStringLiteral(": no such dive in the store"));
-    if (!AliasScheme::SetAlias(SerialMap::filePath(), name, arguments[1]))
-        return fail(ExitFailure, SerialMap::filePath() + QStringLiteral(": cannot be written"));
+    QString error;
+    if (!AliasScheme::SetAlias(SerialMap::filePath(), name, arguments[1], &error))
+        return fail(ExitFailure, error);
     return ExitOk;
 }
 

@@ -10,8 +10,10 @@ const QString kUsage = QStringLiteral("usage: nrdlm-cli pde [list | set KEY STAT
 int list()
 {
     const PdeData::DiveStates all = PdeData::ReadAllStates();
+    if (!all.error.isEmpty())
+        return fail(ExitFailure, all.error);
     for (qsizetype i = 0; i < all.keys.size(); ++i) {
-        out() << all.keys[i] << '\t' << int(all.states[i]) << '\t' << PdeData::submitStateName(all.states[i])
+        out() << all.keys[i] << '\t' << all.states[i] << '\t' << PdeData::submitStateName(all.states[i])
               << '\t' << all.dates[i] << '\n';
     }
     out().flush();
@@ -35,7 +37,10 @@ Command pdeCommand()
                     return fail(ExitUsage, QStringLiteral("STATE is a number from 0 to 5"));
                 if (!PdeData::isUsableKey(a[1]))
                     return fail(ExitUsage, QStringLiteral("KEY is a dive key such as 00012345_001"));
-                if (!PdeData::SetDiveState(a[1], TSubmitState(state))) {
+                QString error;
+                if (!PdeData::SetDiveState(a[1], TSubmitState(state), &error)) {
+                    if (!error.isEmpty())
+                        return fail(ExitFailure, error);
                     return fail(
                         ExitRefused,
                         QStringLiteral("dive %1 is not registered; only states 1 and 5 register a dive")

@@ -86,7 +86,9 @@ int render(const QStringList &arguments)
     GraphInput in = graphInputFor(loaded, layers);
     in.ZoomLevel = zoom;
     in.DiveFile = positional[0];
-    ReloadBookmarks();
+    QString error;
+    if (!ReloadBookmarks(&error))
+        return fail(ExitFailure, error);
     in.BookMarks = bookmarksOfDive(Bookmarks(), positional[0]);
     in.font = QFont(QStringLiteral("Arial"));
     in.font.setPixelSize(12);

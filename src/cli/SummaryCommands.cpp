@@ -2,38 +2,30 @@
 
 #include "Ansi.h"
 #include "DayNumber.h"
+#include "DetailsTable.h"
 #include "DiveSummary.h"
-#include "Folders.h"
 #include "Rounding.h"
 
 namespace Cli {
 namespace {
-
-QString clock(double days)
-{
-    const qint64 seconds = roundHalfEven(days * 86400);
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600, 2, 10, QChar(u'0'))
-        .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
-        .arg(seconds % 60, 2, 10, QChar(u'0'));
-}
 
 QString percent(float fraction)
 {
     return QString::number(roundHalfEven(double(fraction) * 100));
 }
 
-// The figures of the details table, plainly formatted for scripts.
+// The figures of the details table, formatted as the table formats them, in the C locale for scripts.
 QString line(const DiveSummaryRecord &r)
 {
+    const QLocale c = QLocale::c();
     const QDateTime start = DayNumber::toDateTime(r.DiveDate);
     const QStringList fields = {
         Ansi::fromAnsi(r.DC_sn),
         QString::number(r.DiveNumber),
         start.toString(QStringLiteral("yyyy-MM-dd")),
-        start.toString(QStringLiteral("hh:mm:ss")),
+        DetailsTable::clockText(r.DiveDate),
         QString::number(double(r.MaxDepth), 'f', 2),
-        clock(r.DiveLength),
+        DetailsTable::clockText(r.DiveLength),
         QString::number(r.DecoModel),
         QString::number(r.ModelParams),
         QString::number(r.CircuitType),
@@ -41,9 +33,9 @@ QString line(const DiveSummaryRecord &r)
         percent(r.FHe),
         percent(r.FN2),
         QString::number(r.TTS),
-        QString::number(double(r.FirstStopDepth), 'f', 1),
+        DetailsTable::oneOptionalDecimal(double(r.FirstStopDepth), c),
         QString::number(r.CNSEnd - r.CNSStart),
-        QString::number(double(r.Elevation), 'f', 1),
+        DetailsTable::oneOptionalDecimal(double(r.Elevation), c),
         QString::number(double(r.WaterTemp), 'f', 1),
         Ansi::fromAnsi(r.Notes),
         r.Name,
@@ -60,12 +52,9 @@ Command summaryCommand()
             [](const QStringList &arguments) {
                 if (!arguments.isEmpty())
                     return fail(ExitUsage, QStringLiteral("usage: nrdlm-cli summary"));
-                if (!LoadSummaryCache()) {
-                    RebuildSummaryCache(SummaryDiveNames(Folders::current().storeFolder), BuildSummary,
-                                        [] { return false; });
-                    if (!SaveSummaryCache())
-                        return fail(ExitFailure, SummaryFilePath() + QStringLiteral(": cannot be written"));
-                }
+                QString error;
+                if (!LoadOrBuildSummaryCache(&error))
+                    return fail(ExitFailure, error);
                 out() << "serial\tnumber\tdate\ttime\tdepth\tdive time\tmodel\tmodel parameters\tcircuit\t"
                          "fO2\tfHe\tfN2\tTTS\tfirst stop\tCNS\tmb\ttemp\tnotes\tfile\n";
                 for (int i = 0; i < SummaryCount(); ++i) {

@@ -1,9 +1,34 @@
 #include "AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
 
 namespace AtomicFile {
+namespace {
+
+struct ReadFault
+{
+    QMutex mutex;
+    std::function<bool(const QString &)> fault;
+};
+
+ReadFault &readFault()
+{
+    static ReadFault instance;
+    return instance;
+}
+
+bool faulted(const QString &path)
+{
+    ReadFault &f = readFault();
+    QMutexLocker lock(&f.mutex);
+    return f.fault && f.fault(path);
+}
+
+} // namespace
 
 bool write(const QString &path, QByteArrayView data, QString *error)
 {
@@ -19,6 +44,11 @@ bool write(const QString &path, QByteArrayView data, QString *error)
 
 bool read(const QString &path, QByteArray &data, QString *error)
 {
+    if (faulted(path)) {
+        if (error)
+            *error = QStringLiteral("Input/output error");
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
@@ -32,6 +62,31 @@ bool read(const QString &path, QByteArray &data, QString *error)
         return false;
     }
     return true;
+}
+
+ReadResult readIfExists(const QString &path, QByteArray &data, QString *error)
+{
+    data.clear();
+    const QFileInfo info(path);
+    // A link that leads nowhere is there all the same: writing would replace it.
+    if (!info.exists() && !info.isSymLink())
+        return ReadResult::Missing;
+    QString reason;
+    if (info.isDir())
+        reason = QStringLiteral("it is a folder");
+    else if (read(path, data, &reason))
+        return ReadResult::Read;
+    data.clear();
+    if (error)
+        *error = QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), reason);
+    return ReadResult::Failed;
+}
+
+void setReadFaultForTesting(std::function<bool(const QString &path)> fault)
+{
+    ReadFault &f = readFault();
+    QMutexLocker lock(&f.mutex);
+    f.fault = std::move(fault);
 }
 
 } // namespace AtomicFile

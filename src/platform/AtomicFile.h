@@ -3,11 +3,22 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Every file the program writes is replaced in one step: a crash leaves the old file or the new one,
 // never a half-written one.
 namespace AtomicFile {
 
 bool write(const QString &path, QByteArrayView data, QString *error = nullptr);
 bool read(const QString &path, QByteArray &data, QString *error = nullptr);
+
+// A file that is missing reads as nothing; one that is there but cannot be read is a failure, and
+// nothing may be written over it then.
+enum class ReadResult { Missing, Read, Failed };
+// On failure error gets "PATH cannot be read: reason".
+ReadResult readIfExists(const QString &path, QByteArray &data, QString *error = nullptr);
+
+// Test hook: reads of the paths it names fail as an I/O error would. Empty: no faults.
+void setReadFaultForTesting(std::function<bool(const QString &path)> fault);
 
 } // namespace AtomicFile

@@ -2,15 +2,20 @@
 
 #include <zlib.h>
 
+#include <atomic>
+
 namespace {
 constexpr int kRawWindowBits = -15;
 constexpr qsizetype kChunk = 256 * 1024;
+std::atomic<bool> compressionFails{false};
 } // namespace
 
 namespace Deflate {
 
 QByteArray compress(QByteArrayView data)
 {
+    if (compressionFails)
+        return {};
     z_stream zs{};
     if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kRawWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
@@ -51,6 +56,11 @@ std::optional<QByteArray> decompress(QByteArrayView data, qsizetype maxSize)
         return std::nullopt;
     out.resize(produced);
     return out;
+}
+
+void failCompressionForTesting(bool fail)
+{
+    compressionFails = fail;
 }
 
 } // namespace Deflate

@@ -3,7 +3,6 @@
 #include "Ansi.h"
 #include "AtomicFile.h"
 
-#include <QFile>
 #include <QMutex>
 
 #define SI_NO_CONVERSION
@@ -54,8 +53,10 @@ void IniFile::reload()
     m_data->ini.Reset();
     m_data->ini.SetSpaces(false);
     QByteArray bytes;
-    if (QFile::exists(m_path) && AtomicFile::read(m_path, bytes))
+    m_readError.clear();
+    if (AtomicFile::readIfExists(m_path, bytes, &m_readError) == AtomicFile::ReadResult::Read)
         m_data->ini.LoadData(bytes.constData(), size_t(bytes.size()));
+    m_error = m_readError;
 }
 
 QStringList IniFile::sections() const
@@ -122,14 +123,25 @@ template<typename Change> bool IniFile::change(Change &&apply)
 {
     QMutexLocker locker(&writeLock());
     reload();
+    if (!readable()) {
+        m_error = m_readError + QStringLiteral(". It was left as it is.");
+        return false;
+    }
     apply(m_data->ini);
     std::string text;
-    if (m_data->ini.Save(text) < 0)
+    if (m_data->ini.Save(text) < 0) {
+        m_error = QStringLiteral("%1 cannot be written").arg(m_path);
         return false;
+    }
     QByteArray bytes = QByteArray::fromStdString(text);
     bytes.replace("\r\n", "\n");
     bytes.replace("\n", "\r\n");
-    return AtomicFile::write(m_path, bytes);
+    QString reason;
+    if (!AtomicFile::write(m_path, bytes, &reason)) {
+        m_error = QStringLiteral("%1 cannot be written: %2").arg(m_path, reason);
+        return false;
+    }
+    return true;
 }
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
@@ -150,6 +162,14 @@ bool IniFile::writeStrings(const QString &section, const QList<std::pair<QString
         const std::string name = ansi(section);
         for (const auto &[key, value] : values)
             ini.SetValue(name.c_str(), ansi(key).c_str(), ansi(value).c_str());
+    });
+}
+
+bool IniFile::writeEntries(const QList<Entry> &entries)
+{
+    return change([&](CSimpleIniA &ini) {
+        for (const Entry &entry : entries)
+            ini.SetValue(ansi(entry.section).c_str(), ansi(entry.key).c_str(), ansi(entry.value).c_str());
     });
 }
 

@@ -9,7 +9,8 @@
 // names compare without regard to case, text is Windows-1252 with CR LF line ends, and a missing file
 // reads as empty. The file is read when the object is made; every write reloads it, applies the change
 // and replaces the file atomically under a process-wide lock, so each call stands on its own the way
-// the Windows profile functions do.
+// the Windows profile functions do. A file that is there but cannot be read reads as empty too, but
+// every write to it is refused, leaving it as it is.
 class IniFile
 {
 public:
@@ -19,6 +20,10 @@ public:
     IniFile &operator=(const IniFile &) = delete;
 
     const QString &path() const { return m_path; }
+    // False when the file is there but could not be read (as of the last read).
+    bool readable() const { return m_readError.isEmpty(); }
+    // Why the last read or write failed.
+    const QString &errorString() const { return m_error; }
 
     QStringList sections() const;
     bool sectionExists(const QString &section) const;
@@ -34,6 +39,14 @@ public:
     bool writeInteger(const QString &section, const QString &key, int value);
     // Several keys of one section written in one replacement of the file.
     bool writeStrings(const QString &section, const QList<std::pair<QString, QString>> &values);
+    struct Entry
+    {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // Keys of any sections written in one replacement of the file.
+    bool writeEntries(const QList<Entry> &entries);
     bool deleteKey(const QString &section, const QString &key);
     bool eraseSection(const QString &section);
 
@@ -43,5 +56,7 @@ private:
     void reload();
 
     QString m_path;
+    QString m_readError;
+    QString m_error;
     std::unique_ptr<Data> m_data;
 };

@@ -108,16 +108,19 @@ bool isUsableName(const QString &name)
     return true;
 }
 
-bool SetAlias(const QString &mapPath, const QString &name, const QString &alias)
+bool SetAlias(const QString &mapPath, const QString &name, const QString &alias, QString *error)
 {
     if (!isUsableName(name))
         return false;
     IniFile ini(mapPath);
     const QString text = cleanAlias(alias);
-    if (text.isEmpty())
-        return !ini.valueExists(kAliases, name) || ini.deleteKey(kAliases, name);
     // Written in place of the old entry: IniFile replaces a key's value where it stands.
-    return ini.writeString(kAliases, name, text);
+    const bool written =
+        text.isEmpty() ? (ini.readable() && !ini.valueExists(kAliases, name)) || ini.deleteKey(kAliases, name)
+                       : ini.writeString(kAliases, name, text);
+    if (!written && error)
+        *error = ini.errorString();
+    return written;
 }
 
 QString Alias(const QString &mapPath, const QString &name)
@@ -127,7 +130,7 @@ QString Alias(const QString &mapPath, const QString &name)
 }
 
 QString ApplyDefaultAliases(const Scheme &scheme, const QList<TNewDiveUpload> &dives, const QString &mapPath,
-                            const QLocale &locale)
+                            const QLocale &locale, QString *error)
 {
     QString result;
     if (scheme.kind == akOff)
@@ -144,7 +147,8 @@ QString ApplyDefaultAliases(const Scheme &scheme, const QList<TNewDiveUpload> &d
     }
     if (!entries.isEmpty()) {
         IniFile ini(mapPath);
-        ini.writeStrings(kAliases, entries);
+        if (!ini.writeStrings(kAliases, entries) && error)
+            *error = ini.errorString();
     }
     return result;
 }

@@ -43,12 +43,14 @@ QString cleanAlias(const QString &alias);
 // and does not read as a comment.
 bool isUsableName(const QString &name);
 
-// Replaces a dive's alias; a blank alias only removes it. False when nothing could be written.
-bool SetAlias(const QString &mapPath, const QString &name, const QString &alias);
+// Replaces a dive's alias; a blank alias only removes it. False when nothing could be written, with
+// the reason in error when the map could not be read or written (it is left as it is then).
+bool SetAlias(const QString &mapPath, const QString &name, const QString &alias, QString *error = nullptr);
 QString Alias(const QString &mapPath, const QString &name);
 
-// Gives every new dive its default alias and returns the aliases, each followed by ", ".
+// Gives every new dive its default alias and returns the aliases, each followed by ", ". error gets
+// why the map could not take them.
 QString ApplyDefaultAliases(const Scheme &scheme, const QList<TNewDiveUpload> &dives, const QString &mapPath,
-                            const QLocale &locale = QLocale::system());
+                            const QLocale &locale = QLocale::system(), QString *error = nullptr);
 
 } // namespace AliasScheme

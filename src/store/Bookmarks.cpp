@@ -18,12 +18,28 @@ struct Store
     // Recursive: the merge removes, saves and reloads under one hold of the lock.
     QRecursiveMutex mutex;
     QList<TBookMark> list;
+    // Why the file could not be read at the last reload; the list stands for no file then.
+    QString readError;
 };
 
 Store &store()
 {
     static Store instance;
     return instance;
+}
+
+bool refuse(const QString &reason, QString *error)
+{
+    if (error)
+        *error = reason + QStringLiteral(". It was left as it is.");
+    return false;
+}
+
+bool failWrite(const QString &reason, QString *error)
+{
+    if (error)
+        *error = QStringLiteral("%1 cannot be written: %2").arg(BookmarkFilePath(), reason);
+    return false;
 }
 
 QByteArray encodeAll(const QList<TBookMark> &list)
@@ -47,22 +63,22 @@ QString BookmarkFilePath()
     return Folders::current().storeFolder + QLatin1String(kBookmarkFileName);
 }
 
-QList<TBookMark> ReadBookmarkFile(const QString &path)
+bool ReadBookmarkFile(const QString &path, QList<TBookMark> &list, QString *error)
 {
-    QList<TBookMark> list;
+    list.clear();
     QByteArray data;
-    if (!QFile::exists(path) || !AtomicFile::read(path, data))
-        return list;
+    if (AtomicFile::readIfExists(path, data, error) == AtomicFile::ReadResult::Failed)
+        return false;
     // A cut-off last record is left out rather than read past the data.
     const qsizetype count = data.size() / R;
     list.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
         list.append(TBookMark::decode(QByteArrayView(data).sliced(i * R, R)));
-    return list;
+    return true;
 }
 
 bool AddBookmark(std::int32_t diveTime, std::int32_t location, const QString &diveFilePath,
-                 const QString &comment)
+                 const QString &comment, QString *error)
 {
     QString name = QFileInfo(diveFilePath).fileName();
     const qsizetype extension = name.indexOf(QLatin1String(kDiveFileExtension));
@@ -77,17 +93,26 @@ bool AddBookmark(std::int32_t diveTime, std::int32_t location, const QString &di
     Store &s = store();
     QMutexLocker lock(&s.mutex);
     // The file is written anew with the record appended, so a crash never leaves half of it.
-    const QByteArray data = encodeAll(ReadBookmarkFile(BookmarkFilePath())) + mark.encode();
-    const bool written = AtomicFile::write(BookmarkFilePath(), data);
+    QList<TBookMark> marks;
+    QString reason;
+    if (!ReadBookmarkFile(BookmarkFilePath(), marks, &reason))
+        return refuse(reason, error);
+    QString writeError;
+    const bool written = AtomicFile::write(BookmarkFilePath(), encodeAll(marks) + mark.encode(), &writeError);
     ReloadBookmarks();
-    return written;
+    return written || failWrite(writeError, error);
 }
 
-void ReloadBookmarks()
+bool ReloadBookmarks(QString *error)
 {
     Store &s = store();
     QMutexLocker lock(&s.mutex);
-    s.list = ReadBookmarkFile(BookmarkFilePath());
+    s.readError.clear();
+    if (ReadBookmarkFile(BookmarkFilePath(), s.list, &s.readError))
+        return true;
+    if (error)
+        *error = s.readError;
+    return false;
 }
 
 void RemoveBookmark(const TBookMark &bookmark)
@@ -97,27 +122,36 @@ void RemoveBookmark(const TBookMark &bookmark)
     s.list.removeIf([&](const TBookMark &mark) { return sameMoment(mark, bookmark); });
 }
 
-bool SaveBookmarks()
+bool SaveBookmarks(QString *error)
 {
     Store &s = store();
     QMutexLocker lock(&s.mutex);
+    // The list does not hold the file's bookmarks: saving it would lose them.
+    if (!s.readError.isEmpty())
+        return refuse(s.readError, error);
     const QString path = BookmarkFilePath();
-    if (s.list.isEmpty())
-        return !QFile::exists(path) || QFile::remove(path);
-    return AtomicFile::write(path, encodeAll(s.list));
+    if (s.list.isEmpty()) {
+        if (!QFile::exists(path) || QFile::remove(path))
+            return true;
+        return failWrite(QStringLiteral("it cannot be removed"), error);
+    }
+    QString reason;
+    return AtomicFile::write(path, encodeAll(s.list), &reason) || failWrite(reason, error);
 }
 
-bool MergeBookmarks(const QString &path)
+bool MergeBookmarks(const QString &path, QString *error)
 {
-    if (!QFile::exists(path))
+    QList<TBookMark> other;
+    if (!ReadBookmarkFile(path, other, error))
+        return false;
+    if (other.isEmpty() && !QFile::exists(path))
         return true;
-    const QList<TBookMark> other = ReadBookmarkFile(path);
     Store &s = store();
     QMutexLocker lock(&s.mutex);
     for (const TBookMark &mark : other)
         RemoveBookmark(mark);
     s.list += other;
-    const bool saved = SaveBookmarks();
+    const bool saved = SaveBookmarks(error);
     ReloadBookmarks();
     return saved;
 }

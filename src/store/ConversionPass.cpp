@@ -7,6 +7,7 @@
 #include "RekeyServerFile.h"
 #include "ServerSettings.h"
 #include "Settings.h"
+#include "StoreFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,7 +20,10 @@ const QString kDivefiles = QStringLiteral("Divefiles");
 
 QFileInfoList diveFiles(const QString &storeFolder)
 {
-    return QDir(storeFolder).entryInfoList({QStringLiteral("*.nrdive")}, QDir::Files, QDir::Name);
+    QFileInfoList files;
+    for (const QString &name : StoreFiles::diveFiles(storeFolder))
+        files.append(QFileInfo(QDir(storeFolder), name));
+    return files;
 }
 
 ConversionEntry skipped(const QString &path, const QString &reason, bool failed)
@@ -111,7 +115,8 @@ ConversionEntry ConversionPass::convert(const QString &path)
 ConversionEntry ConversionPass::seal(const QString &path, const QByteArray &content)
 {
     QByteArray sealed = content;
-    SealDiveStream(sealed);
+    if (!SealDiveStream(sealed))
+        return skipped(path, QStringLiteral("cannot be sealed (the compressor failed)"), true);
     QByteArray check = sealed;
     UnsealDiveStream(check);
     // The whole payload must come back, not just a prefix of it.

@@ -20,30 +20,6 @@ QLocale withoutGroups(QLocale locale)
     return locale;
 }
 
-// "0.#": one decimal when there is one.
-QString oneOptionalDecimal(double value, const QLocale &locale)
-{
-    QString text = locale.toString(value, 'f', 1);
-    const QString zero = locale.decimalPoint() + u'0';
-    if (text.endsWith(zero))
-        text.chop(zero.size());
-    return text;
-}
-
-qint64 milliseconds(double fractionOfDay)
-{
-    return roundHalfEven(fractionOfDay * 86400000.0);
-}
-
-QString clockText(qint64 ms)
-{
-    const qint64 s = ms / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(s / 3600 % 24, 2, 10, QChar(u'0'))
-        .arg(s / 60 % 60, 2, 10, QChar(u'0'))
-        .arg(s % 60, 2, 10, QChar(u'0'));
-}
-
 double fraction(double dayNumber)
 {
     return dayNumber - std::floor(dayNumber);
@@ -121,6 +97,24 @@ QStringList columnCaptions()
             QStringLiteral("mb"),       QStringLiteral("Temp"),     QStringLiteral("Description")};
 }
 
+QString clockText(double days)
+{
+    const qint64 s = roundHalfEven(fraction(days) * 86400000.0) / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600 % 24, 2, 10, QChar(u'0'))
+        .arg(s / 60 % 60, 2, 10, QChar(u'0'))
+        .arg(s % 60, 2, 10, QChar(u'0'));
+}
+
+QString oneOptionalDecimal(double value, const QLocale &locale)
+{
+    QString text = locale.toString(value, 'f', 1);
+    const QString zero = locale.decimalPoint() + u'0';
+    if (text.endsWith(zero))
+        text.chop(zero.size());
+    return text;
+}
+
 bool leftAligned(int column)
 {
     return column == colSerial || column == colTemp || column == colDescription;
@@ -144,9 +138,9 @@ QStringList rowTexts(const DiveSummaryRecord &r, const QLocale &systemLocale)
     return {Ansi::fromAnsi(r.DC_sn),
             QString::number(r.DiveNumber),
             locale.toString(start.date(), QStringLiteral("dd MMM yyyy")),
-            clockText(milliseconds(fraction(r.DiveDate))),
+            clockText(r.DiveDate),
             locale.toString(double(r.MaxDepth), 'f', 2),
-            clockText(milliseconds(fraction(r.DiveLength))),
+            clockText(r.DiveLength),
             modelName(r.DecoModel),
             consText(r),
             circuitText(r),

@@ -40,6 +40,12 @@ bool leftAligned(int column);
 
 QString modelName(int decoModel);
 
+// The figures as every listing of the table prints them. Times: "hh:nn:ss" of the time-of-day part
+// of a day number or of a length in days, rounded to the millisecond and then cut to whole seconds.
+QString clockText(double days);
+// "0.#": one decimal when there is one.
+QString oneOptionalDecimal(double value, const QLocale &locale);
+
 struct Row
 {
     DiveSummaryRecord record;

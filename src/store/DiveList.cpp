@@ -4,8 +4,8 @@
 #include "IniFile.h"
 #include "SerialMap.h"
 #include "Settings.h"
+#include "StoreFiles.h"
 
-#include <QDir>
 #include <QHash>
 
 #include <algorithm>
@@ -125,11 +125,6 @@ int dateKey(QStringView datePart, const QLocale &locale, QDate today)
     return dateKeyWith(datePart, shortMonthNames(locale), today);
 }
 
-int nameDateKey(const QString &name, const QLocale &locale, QDate today)
-{
-    return dateKey(QStringView(name).mid(kDatePartStart, kDatePartLength), locale, today);
-}
-
 QStringList displayTexts(const QStringList &entries)
 {
     QStringList texts;
@@ -214,24 +209,21 @@ Listing build(const QStringList &fileNames, const QStringList &aliasLines, const
     return listing;
 }
 
-QStringList storeDiveNames(const QString &storeFolder)
-{
-    const QString extension = QLatin1String(kDiveFileExtension);
-    QStringList names = QDir(storeFolder).entryList({u'*' + extension}, QDir::Files, QDir::Unsorted);
-    for (QString &name : names)
-        name.chop(extension.size());
-    return names;
-}
-
-QStringList storeAliasLines(const QString &storeFolder)
+QStringList storeAliasLines(const QString &storeFolder, QString *error)
 {
     const IniFile ini(storeFolder + QLatin1String(SerialMap::kFileName));
+    if (!ini.readable() && error)
+        *error = ini.errorString();
     return ini.sectionValues(QLatin1String(SerialMap::kAliasSection));
 }
 
 Listing listStore(const QString &storeFolder, const Options &options, const QLocale &locale, QDate today)
 {
-    return build(storeDiveNames(storeFolder), storeAliasLines(storeFolder), options, locale, today);
+    QString aliasError;
+    const QStringList aliasLines = storeAliasLines(storeFolder, &aliasError);
+    Listing listing = build(StoreFiles::diveNames(storeFolder), aliasLines, options, locale, today);
+    listing.aliasError = aliasError;
+    return listing;
 }
 
 Options storedOptions()

@@ -30,13 +30,12 @@ struct Listing
     QStringList displayTexts;            // one per entry: the generated text or the alias
     QList<int> dateKeys;                 // one per entry
     QList<TFileNameAlias> FileNameAlias; // entries that have an alias
+    QString aliasError;                  // sn_map.ini is there but could not be read: no aliases shown
     bool empty() const { return MasterFileList.isEmpty(); }
 };
 
 // Day number of the date part of a name ("dd-mmm-yyyy"); parts that do not read fall back to today's.
 int dateKey(QStringView datePart, const QLocale &locale, QDate today);
-// The date key of a whole dive file name (its date part starts at the 14th character).
-int nameDateKey(const QString &name, const QLocale &locale, QDate today);
 
 // The generated display texts: without the serial when all dives share one device, otherwise
 // shortened serial, number and date.
@@ -47,9 +46,7 @@ QStringList displayTexts(const QStringList &entries);
 Listing build(const QStringList &fileNames, const QStringList &aliasLines, const Options &options,
               const QLocale &locale, QDate today);
 
-// Names of the store's dive files without extension, in the file system's order.
-QStringList storeDiveNames(const QString &storeFolder);
-QStringList storeAliasLines(const QString &storeFolder);
+QStringList storeAliasLines(const QString &storeFolder, QString *error = nullptr);
 Listing listStore(const QString &storeFolder, const Options &options,
                   const QLocale &locale = QLocale::system(), QDate today = QDate::currentDate());
 

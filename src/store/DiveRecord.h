@@ -44,7 +44,6 @@ struct TDiveData
     std::uint32_t Spare4 = 0;
 
     QString dcSerialText() const;
-    void setDcSerialText(const QString &text);
 };
 
 struct TDiveSeg
@@ -96,13 +95,6 @@ struct TSWDive
     std::vector<TDiveSeg> Segment;   // brackets included
     std::vector<TPO2Array> PO2Array; // empty when the log carries no sensor readings
     std::optional<TBailSwap> PBailSwap;
-};
-
-// Samples collected one by one before a record is assembled.
-struct TSWDiveLog
-{
-    TDiveData Info;
-    std::vector<TDiveSeg> Segment;
 };
 
 // The constant first and last sample of every decoded record.

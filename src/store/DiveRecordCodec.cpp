@@ -18,11 +18,6 @@ QString TDiveData::dcSerialText() const
     return Ansi::fromAnsi(DC_sn);
 }
 
-void TDiveData::setDcSerialText(const QString &text)
-{
-    DC_sn = Ansi::toAnsi(text).left(kSnMaxLength);
-}
-
 TDiveSeg surfaceBracket()
 {
     TDiveSeg seg;

@@ -54,14 +54,18 @@ void scrambleDiveBody(QByteArray &body)
         LE::putU32(body, 4 * i, LE::u32(body, 4 * i) ^ keys[size_t(i)]);
 }
 
-void SealDiveStream(QByteArray &stream)
+bool SealDiveStream(QByteArray &stream)
 {
     if (diveFileForm(stream) != DiveFileForm::Plain)
-        return;
+        return true;
     QByteArray body = Deflate::compress(stream);
+    // Even an empty payload compresses to a few bytes: nothing back means the compressor failed.
+    if (body.isEmpty())
+        return false;
     scrambleDiveBody(body);
     appendMark(body, kSealedMark);
     stream = std::move(body);
+    return true;
 }
 
 bool UnsealDiveStream(QByteArray &stream)

@@ -27,8 +27,9 @@ std::array<std::uint32_t, 4> diveStreamKeyWords(std::uint32_t bodyLength);
 // XORs the dwords the key words cover; the same call scrambles and unscrambles.
 void scrambleDiveBody(QByteArray &body);
 
-// Seals a payload in place; a stream already ending with either mark is left as it is.
-void SealDiveStream(QByteArray &stream);
+// Seals a payload in place; a stream already ending with either mark is left as it is. False, the
+// stream left unchanged, when the payload could not be compressed: nothing may be written then.
+bool SealDiveStream(QByteArray &stream);
 
 // Turns a sealed stream back into its payload in place. True only for a server-keyed stream, which
 // is left unchanged; a plain stream is left unchanged; a sealed body that does not inflate (or would

@@ -9,8 +9,8 @@
 #include "LittleEndian.h"
 #include "Rounding.h"
 #include "ShortString.h"
+#include "StoreFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -200,14 +200,14 @@ std::optional<DiveSummaryRecord> FindSummary(const QString &name)
     return DiveSummaryRecord::decode(QByteArrayView(c.records).sliced(i * R, R));
 }
 
-bool LoadSummaryCache()
+bool LoadSummaryCache(QString *error)
 {
     Cache &c = cache();
     QMutexLocker lock(&c.mutex);
     if (c.created)
         return true;
     QByteArray data;
-    if (!QFile::exists(SummaryFilePath()) || !AtomicFile::read(SummaryFilePath(), data))
+    if (AtomicFile::readIfExists(SummaryFilePath(), data, error) != AtomicFile::ReadResult::Read)
         return false;
     // A cut-off last record is left out rather than read past the data.
     data.truncate(data.size() / R * R);
@@ -216,13 +216,31 @@ bool LoadSummaryCache()
     return true;
 }
 
-bool SaveSummaryCache()
+bool SaveSummaryCache(QString *error)
 {
     Cache &c = cache();
     QMutexLocker lock(&c.mutex);
-    if (c.records.isEmpty())
-        return !QFile::exists(SummaryFilePath()) || QFile::remove(SummaryFilePath());
-    return AtomicFile::write(SummaryFilePath(), c.records);
+    QString reason = QStringLiteral("it cannot be removed");
+    if (c.records.isEmpty() ? !QFile::exists(SummaryFilePath()) || QFile::remove(SummaryFilePath())
+                            : AtomicFile::write(SummaryFilePath(), c.records, &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("%1 cannot be written: %2").arg(SummaryFilePath(), reason);
+    return false;
+}
+
+bool LoadOrBuildSummaryCache(QString *error)
+{
+    QString readError;
+    if (LoadSummaryCache(&readError))
+        return true;
+    if (!readError.isEmpty()) {
+        if (error)
+            *error = readError;
+        return false;
+    }
+    RebuildSummaryCache(SummaryDiveNames(Folders::current().storeFolder), BuildSummary, [] { return false; });
+    return SaveSummaryCache(error);
 }
 
 void ClearSummaryCache()
@@ -265,14 +283,8 @@ std::optional<DiveSummaryRecord> SummaryRecord(int index)
 
 QStringList SummaryDiveNames(const QString &storeFolder)
 {
-    const QString extension = QLatin1String(kDiveFileExtension);
-    QStringList names;
-    const QStringList files =
-        QDir(storeFolder).entryList({u'*' + extension}, QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString &file : files) {
-        if (!isDemoDive(file))
-            names.append(file.left(file.size() - extension.size()));
-    }
+    QStringList names = StoreFiles::diveNames(storeFolder);
+    names.removeIf(isDemoDive);
     return names;
 }
 

@@ -36,10 +36,14 @@ void AddSummary(const QString &name, const SummaryBuilder &build);
 void AddSummaryRecord(const DiveSummaryRecord &record);
 std::optional<DiveSummaryRecord> FindSummary(const QString &name);
 
-// True when the cache is in memory or could be read from divesmry.dat.
-bool LoadSummaryCache();
+// True when the cache is in memory or could be read from divesmry.dat. A file that is there but
+// cannot be read also gives false, with the reason in error: it must not be rebuilt over then.
+bool LoadSummaryCache(QString *error = nullptr);
 // Replaces divesmry.dat by the cache; an empty cache leaves no file.
-bool SaveSummaryCache();
+bool SaveSummaryCache(QString *error = nullptr);
+// The cache from divesmry.dat or, when the file is missing, built in this thread from the store's
+// dives and saved. False with the reason in error when the file cannot be read or written.
+bool LoadOrBuildSummaryCache(QString *error);
 // Empties the cache, keeping it in memory (the builder starts from here).
 void ClearSummaryCache();
 // Empties and drops the cache and deletes divesmry.dat.

@@ -4,8 +4,8 @@
 #include "DayNumber.h"
 #include "Folders.h"
 #include "LittleEndian.h"
+#include "StoreFiles.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -23,15 +23,14 @@ bool allDigits(const QString &text)
 
 QStringList calibrationFiles(const QString &folder)
 {
-    return QDir(folder).entryList({u'*' + QLatin1String(PO2Calibration::kExtension)}, QDir::Files,
-                                  QDir::Name);
+    return StoreFiles::withSuffix(folder, QLatin1String(PO2Calibration::kExtension));
 }
 
 // serial + "_?????" + suffix
 bool matchesKind(const QString &file, const QString &serial, const QString &suffix)
 {
     return file.size() == serial.size() + 6 + suffix.size() && file.startsWith(serial + u'_') &&
-           file.endsWith(suffix, Qt::CaseInsensitive);
+           file.endsWith(suffix);
 }
 
 PO2Calibration::Item decodeItem(QByteArrayView b, std::int32_t serial)

@@ -1,12 +1,12 @@
 #include "PdeData.h"
 
 #include "DayNumber.h"
-#include "DiveFileName.h"
 #include "Folders.h"
 #include "IniFile.h"
 #include "Settings.h"
+#include "StoreFiles.h"
 
-#include <QDir>
+#include <QSet>
 
 namespace {
 
@@ -23,6 +23,18 @@ QString details()
 bool registered(const IniFile &ini, const QString &key)
 {
     return ini.valueExists(key, kState) && ini.valueExists(key, kDate);
+}
+
+bool failed(const IniFile &ini, QString *error)
+{
+    if (error)
+        *error = ini.errorString();
+    return false;
+}
+
+QString today()
+{
+    return QString::number(DayNumber::today());
 }
 
 } // namespace
@@ -79,43 +91,62 @@ DiveStates ReadAllStates()
 {
     const IniFile ini(filePath());
     DiveStates result;
+    result.error = ini.readable() ? QString() : ini.errorString();
     for (const QString &section : ini.sections()) {
         if (!registered(ini, section))
             continue;
         result.keys.append(section);
         result.dates.append(ini.readString(section, kDate, QStringLiteral("0")));
-        result.states.append(TSubmitState(ini.readInteger(section, kState, ssUnknown)));
+        result.states.append(ini.readInteger(section, kState, ssUnknown));
     }
     return result;
 }
 
-bool SetDiveState(const QString &key, TSubmitState state)
+bool SetDiveState(const QString &key, TSubmitState state, QString *error)
 {
+    if (error)
+        error->clear();
     if (!isUsableKey(key))
         return false;
     IniFile ini(filePath());
+    if (!ini.readable())
+        return failed(ini, error);
     if (state != ssSurveyStart && state != ssDoNotSubmit && !ini.sectionExists(key))
         return false;
-    return ini.writeStrings(
-        key, {{kState, QString::number(int(state))}, {kDate, QString::number(DayNumber::today())}});
+    return ini.writeStrings(key, {{kState, QString::number(int(state))}, {kDate, today()}}) ||
+           failed(ini, error);
 }
 
-bool EraseDive(const QString &key)
+bool EraseDive(const QString &key, QString *error)
 {
     if (key.isEmpty())
         return false;
     IniFile ini(filePath());
-    return ini.eraseSection(key);
+    if (!ini.readable())
+        return failed(ini, error);
+    // Nothing to erase: the file is not touched (nor made, which would show the DAN tab).
+    return !ini.sectionExists(key) || ini.eraseSection(key) || failed(ini, error);
 }
 
-void MarkDoNotSubmit(const QStringList &fileNames)
+bool RegisterDives(const QStringList &fileNames, TSubmitState state, QString *error)
 {
+    IniFile ini(filePath());
+    if (!ini.readable())
+        return failed(ini, error);
+    QList<IniFile::Entry> entries;
+    QSet<QString> added;
+    const QString stateText = QString::number(int(state));
+    const QString date = today();
     for (const QString &name : fileNames) {
         const QString key = diveKeyFromFileName(name);
-        if (!isUsableKey(key) || registered(IniFile(filePath()), key))
+        // Section names compare without regard to case, as the file does.
+        if (!isUsableKey(key) || added.contains(key.toLower()) || registered(ini, key))
             continue;
-        SetDiveState(key, ssDoNotSubmit);
+        added.insert(key.toLower());
+        entries.append({key, kState, stateText});
+        entries.append({key, kDate, date});
     }
+    return entries.isEmpty() || ini.writeEntries(entries) || failed(ini, error);
 }
 
 QString FindDiveFile(const QString &key)
@@ -123,9 +154,7 @@ QString FindDiveFile(const QString &key)
     if (key.isEmpty())
         return QString();
     // Compared as text rather than used as a file pattern: a key from the file may hold anything.
-    const QStringList files =
-        QDir(Folders::current().storeFolder)
-            .entryList({u'*' + QLatin1String(kDiveFileExtension)}, QDir::Files, QDir::Name);
+    const QStringList files = StoreFiles::diveFiles(Folders::current().storeFolder);
     for (const QString &file : files) {
         if (file.startsWith(key, Qt::CaseInsensitive))
             return file;
@@ -154,10 +183,10 @@ bool ReadProxy(QString &host, QString &port)
     return hasHost && hasPort;
 }
 
-bool WriteProxy(const QString &host, const QString &port)
+bool WriteProxy(const QString &host, const QString &port, QString *error)
 {
     IniFile ini(filePath());
-    return ini.writeStrings(details(), {{kProxyHost, host}, {kProxyPort, port}});
+    return ini.writeStrings(details(), {{kProxyHost, host}, {kProxyPort, port}}) || failed(ini, error);
 }
 
 } // namespace PdeData

@@ -8,7 +8,8 @@
 
 // PDE_data.ini in the store: the DAN Project Dive Exploration state of every registered dive and the
 // day of its last change, the diver's details, the project's website and the network proxy. Every
-// operation opens the file afresh; none keeps it open.
+// operation opens the file afresh; none keeps it open. When the file is there but cannot be read,
+// every change is refused with the reason in error and the file stays as it is.
 
 enum TSubmitState {
     ssUnknown = 0,
@@ -18,7 +19,6 @@ enum TSubmitState {
     ssSubmitError = 4,
     ssDoNotSubmit = 5,
 };
-using TSubmitStateArray = QList<TSubmitState>;
 
 namespace PdeData {
 
@@ -45,15 +45,21 @@ struct DiveStates
 {
     QStringList keys;
     QStringList dates; // day numbers as stored
-    TSubmitStateArray states;
+    // TSubmitState values as stored: one from outside the enumeration stays the number it is (shown
+    // as "Unknown") and is never written back changed.
+    QList<int> states;
+    QString error; // the file is there but could not be read
 };
 DiveStates ReadAllStates();
 
-// Writes the state and today's day number; only states 1 and 5 create a section. True when written.
-bool SetDiveState(const QString &key, TSubmitState state);
-bool EraseDive(const QString &key);
-// Every named dive file whose dive is not yet registered gets "do not submit".
-void MarkDoNotSubmit(const QStringList &fileNames);
+// Writes the state and today's day number; only states 1 and 5 create a section. True when written;
+// false with an empty error when the dive is not registered and the state does not register it.
+bool SetDiveState(const QString &key, TSubmitState state, QString *error = nullptr);
+bool EraseDive(const QString &key, QString *error = nullptr);
+// Every named dive file whose dive is not yet registered gets the state ("survey required" for the
+// dives found once in an older store, "do not submit" after a restore). The file is read once and
+// written once.
+bool RegisterDives(const QStringList &fileNames, TSubmitState state, QString *error = nullptr);
 // The first dive file of the store whose name begins with the key (by name), or empty.
 QString FindDiveFile(const QString &key);
 
@@ -62,6 +68,6 @@ QString PdeHomepage();
 
 // True only when both keys exist; a missing key leaves the caller's value in place.
 bool ReadProxy(QString &host, QString &port);
-bool WriteProxy(const QString &host, const QString &port);
+bool WriteProxy(const QString &host, const QString &port, QString *error = nullptr);
 
 } // namespace PdeData

@@ -1,10 +1,9 @@
 #include "SerialMap.h"
 
-#include "DiveFileName.h"
 #include "Folders.h"
 #include "IniFile.h"
+#include "StoreFiles.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 
@@ -29,6 +28,13 @@ QMutex &registrationLock()
 {
     static QMutex lock;
     return lock;
+}
+
+bool failed(const IniFile &ini, QString *error)
+{
+    if (error)
+        *error = ini.errorString();
+    return false;
 }
 
 } // namespace
@@ -57,45 +63,45 @@ int letterCodeNumber(const QString &code)
     return 0;
 }
 
-void RegisterDeviceSerial(const QString &serial)
+bool RegisterDeviceSerial(const QString &serial, QString *error)
 {
-    RegisterDeviceSerial(serial, filePath());
+    return RegisterDeviceSerial(serial, filePath(), error);
 }
 
-void RegisterDeviceSerial(const QString &serial, const QString &mapPath)
+bool RegisterDeviceSerial(const QString &serial, const QString &mapPath, QString *error)
 {
     if (serial.isEmpty())
-        return;
+        return true;
     QMutexLocker locker(&registrationLock());
     IniFile ini(mapPath);
     const QStringList lines = ini.sectionValues(kDevices);
     for (const QString &line : lines) {
         if (line.contains(serial))
-            return;
+            return true;
     }
     QString key = QStringLiteral("a");
     if (!lines.isEmpty())
         key = letterCode(letterCodeNumber(lines.last().section(u'=', 0, 0)) + 1);
-    ini.writeString(kDevices, key, serial);
+    return ini.writeString(kDevices, key, serial) || failed(ini, error);
 }
 
-void RebuildSerialMap(const QString &otherMapPath)
+bool RebuildSerialMap(const QString &otherMapPath, QString *error)
 {
-    RebuildSerialMap(otherMapPath, Folders::current().storeFolder);
+    return RebuildSerialMap(otherMapPath, Folders::current().storeFolder, error);
 }
 
-void RebuildSerialMap(const QString &otherMapPath, const QString &storeFolder)
+bool RebuildSerialMap(const QString &otherMapPath, const QString &storeFolder, QString *error)
 {
     QMutexLocker locker(&registrationLock());
     IniFile ini(storeFolder + QLatin1String(kFileName));
+    if (!ini.readable())
+        return failed(ini, error);
     QStringList serials;
     for (const QString &line : ini.sectionValues(kDevices))
         serials << line.section(u'=', 1);
     const qsizetype known = serials.size();
 
-    const QStringList files = QDir(storeFolder)
-                                  .entryList({QStringLiteral("*") + QLatin1String(kDiveFileExtension)},
-                                             QDir::Files, QDir::Unsorted);
+    const QStringList files = StoreFiles::diveFiles(storeFolder);
     for (const QString &file : files) {
         const QString serial = file.left(8);
         if (!serials.contains(serial))
@@ -104,19 +110,20 @@ void RebuildSerialMap(const QString &otherMapPath, const QString &storeFolder)
     QList<std::pair<QString, QString>> added;
     for (qsizetype i = known; i < serials.size(); ++i)
         added.append({letterCode(int(i) + 1), serials[i]});
-    if (!added.isEmpty())
-        ini.writeStrings(kDevices, added);
+    if (!added.isEmpty() && !ini.writeStrings(kDevices, added))
+        return failed(ini, error);
 
     if (otherMapPath.isEmpty() || !QFileInfo::exists(otherMapPath))
-        return;
+        return true;
     const IniFile other(otherMapPath);
+    if (!other.readable())
+        return failed(other, error);
     QList<std::pair<QString, QString>> aliases;
     for (const QString &line : other.sectionValues(kAliases)) {
         const qsizetype eq = line.indexOf(u'=');
         aliases.append({line.left(eq), line.mid(eq + 1, kMaxAliasLength)});
     }
-    if (!aliases.isEmpty())
-        ini.writeStrings(kAliases, aliases);
+    return aliases.isEmpty() || ini.writeStrings(kAliases, aliases) || failed(ini, error);
 }
 
 } // namespace SerialMap

@@ -18,12 +18,14 @@ QString letterCode(int number);
 // One letter: its position; two letters x y: 26 × position(x) + position(y).
 int letterCodeNumber(const QString &code);
 
-// Adds a device serial unless some line of the device section already contains it.
-void RegisterDeviceSerial(const QString &serial);
-void RegisterDeviceSerial(const QString &serial, const QString &mapPath);
+// Adds a device serial unless some line of the device section already contains it. False, with the
+// reason in error, when the map could not be read or written (it is left as it is then).
+bool RegisterDeviceSerial(const QString &serial, QString *error = nullptr);
+bool RegisterDeviceSerial(const QString &serial, const QString &mapPath, QString *error);
 
-// Adds the serial of every dive file in the store and merges another map's aliases.
-void RebuildSerialMap(const QString &otherMapPath);
-void RebuildSerialMap(const QString &otherMapPath, const QString &storeFolder);
+// Adds the serial of every dive file in the store and merges another map's aliases. False, with the
+// reason in error, when a map could not be read or the store's could not be written.
+bool RebuildSerialMap(const QString &otherMapPath, QString *error = nullptr);
+bool RebuildSerialMap(const QString &otherMapPath, const QString &storeFolder, QString *error);
 
 } // namespace SerialMap

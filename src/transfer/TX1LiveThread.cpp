@@ -191,7 +191,9 @@ bool TX1LiveThread::DownloadSteps()
         FSerialNumber = FSerialNumber.rightJustified(8, u'0');
         FSerialNumber.replace(0, pin.size(), pin);
     }
-    SerialMap::RegisterDeviceSerial(FSerialNumber.rightJustified(8, u'0'));
+    QString mapError;
+    if (!SerialMap::RegisterDeviceSerial(FSerialNumber.rightJustified(8, u'0'), &mapError))
+        postLine(mapError);
     pause(20);
 
     if (!ReadPage(0, page.data()) || stopping())
@@ -390,7 +392,10 @@ bool TX1LiveThread::DownloadDive(int i, bool first, std::int64_t &newestEnd, QBy
     if (stopping())
         return false;
     const QString fileName = diveFileName(FSerialNumber, i + 1, X1Pages::diveStartDate(entry.start));
-    SealDiveStream(image);
+    if (!SealDiveStream(image)) {
+        postLine(QStringLiteral("Dive number %1 cannot be sealed; it was not saved.").arg(i + 1));
+        throw std::runtime_error("the dive cannot be sealed");
+    }
     QString error;
     if (!AtomicFile::write(Folders::current().storeFolder + fileName, image, &error))
         throw std::runtime_error(error.toStdString());

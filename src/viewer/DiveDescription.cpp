@@ -5,8 +5,6 @@
 #include "CommaText.h"
 #include "DiveStream.h"
 
-#include <QFile>
-
 #include <cstring>
 
 namespace DiveDescription {
@@ -23,14 +21,15 @@ QString headerText(const std::array<char, 256> &description)
     return Ansi::fromAnsi(QByteArrayView(description.data(), end - description.begin()));
 }
 
-std::optional<QStringList> loadLines(const std::array<char, 256> &description, const QString &diveFile)
+std::optional<QStringList> loadLines(const std::array<char, 256> &description, const QString &diveFile,
+                                     QString *error)
 {
     const QString text = headerText(description);
     if (text.isEmpty()) {
-        QFile side(sideFileName(diveFile));
-        if (!side.exists() || !side.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        if (AtomicFile::readIfExists(sideFileName(diveFile), bytes, error) != AtomicFile::ReadResult::Read)
             return std::nullopt;
-        QString content = Ansi::fromAnsi(side.readAll());
+        QString content = Ansi::fromAnsi(bytes);
         content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (content.endsWith(u'\n'))
             content.chop(1);
@@ -70,7 +69,11 @@ bool writeToDiveFile(const QString &diveFile, const QByteArray &description, QSt
         return false;
     }
     std::memcpy(stream.data(), description.constData(), kDescriptionSize);
-    SealDiveStream(stream);
+    if (!SealDiveStream(stream)) {
+        if (error)
+            *error = QStringLiteral("the dive cannot be sealed (the compressor failed)");
+        return false;
+    }
     return AtomicFile::write(diveFile, stream, error);
 }
 

@@ -17,8 +17,11 @@ constexpr int kDescriptionSize = 256;
 QString sideFileName(const QString &diveFile);
 QString headerText(const std::array<char, 256> &description);
 
-// The notes to show for a loaded dive; nothing when it has none (the placeholder stays).
-std::optional<QStringList> loadLines(const std::array<char, 256> &description, const QString &diveFile);
+// The notes to show for a loaded dive; nothing when it has none (the placeholder stays). A side file
+// that is there but cannot be read gives nothing too, with the reason in error: the notes must then
+// not be written over.
+std::optional<QStringList> loadLines(const std::array<char, 256> &description, const QString &diveFile,
+                                     QString *error = nullptr);
 
 struct Plan
 {

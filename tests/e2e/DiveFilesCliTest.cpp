@@ -106,8 +106,8 @@ TEST(DiveFilesCli, SummaryBuildsTheCacheFromTheDiveFiles)
                      QStringLiteral("10:15:00"), QStringLiteral("30.12"), QStringLiteral("00:45:30"),
                      QStringLiteral("4"), QString::number(85 * 65536 + 30), QStringLiteral("0"),
                      QStringLiteral("21"), QStringLiteral("35"), QStringLiteral("44"), QStringLiteral("12"),
-                     QStringLiteral("9.0"), QStringLiteral("12"), QStringLiteral("990.0"),
-                     QStringLiteral("18.0"), QStringLiteral("Reef  Good vis  "), kX1}));
+                     QStringLiteral("9"), QStringLiteral("12"), QStringLiteral("990"), QStringLiteral("18.0"),
+                     QStringLiteral("Reef  Good vis  "), kX1}));
     const QStringList tdc = fields(out[2]);
     ASSERT_EQ(tdc.size(), 19);
     EXPECT_EQ(tdc[0], QStringLiteral("1803-0022: TDC-3"));
@@ -117,7 +117,7 @@ TEST(DiveFilesCli, SummaryBuildsTheCacheFromTheDiveFiles)
     EXPECT_EQ(tdc[4], QStringLiteral("18.75"));
     EXPECT_EQ(tdc[5], QStringLiteral("00:32:00"));
     EXPECT_EQ(tdc[6], QStringLiteral("0"));
-    EXPECT_EQ(tdc[15], QStringLiteral("1012.0"));
+    EXPECT_EQ(tdc[15], QStringLiteral("1012"));
     EXPECT_EQ(tdc[16], QStringLiteral("14.0"));
     EXPECT_EQ(tdc[18], kTdc);
 

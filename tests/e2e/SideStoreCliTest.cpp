@@ -2,9 +2,12 @@
 
 #include "AtomicFile.h"
 #include "DayNumber.h"
+#include "DiveSummaryRecord.h"
 #include "TestHome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -153,4 +156,71 @@ TEST(SideStoreCli, SummaryOfAStoreWithoutReadableDives)
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(lines(run.out).size(), 1); // the heading only
     EXPECT_FALSE(QFile::exists(home.storeFile(QStringLiteral("divesmry.dat"))));
+}
+
+TEST(SideStoreCli, SummaryAndDetailsPrintTheSameFiguresAlike)
+{
+    TestHome home;
+    DiveSummaryRecord r;
+    r.Name = QStringLiteral("00004711_003_12-Mar-2024");
+    r.DC_sn = "4711";
+    r.DiveNumber = 3;
+    // 10:15:29.6 and 45 min 29.6 s: a rounding and a cutting printer part at the half second.
+    r.DiveDate = 45363 + (10 * 3600 + 15 * 60 + 29.6) / 86400;
+    r.DiveLength = (45 * 60 + 29.6) / 86400;
+    r.DecoModel = 4;
+    r.FirstStopDepth = 9;
+    r.Elevation = 990;
+    ASSERT_TRUE(AtomicFile::write(home.storeFile(QStringLiteral("divesmry.dat")), r.encode()));
+
+    const CliResult summary = runCli({QStringLiteral("summary")});
+    const CliResult details = runCli({QStringLiteral("details")});
+    ASSERT_EQ(summary.exitCode, 0);
+    ASSERT_EQ(details.exitCode, 0);
+    const QStringList s = lines(summary.out).value(1).split(u'\t');
+    const QStringList d = lines(details.out).value(1).split(u'\t');
+    ASSERT_EQ(s.size(), 19);
+    ASSERT_GE(d.size(), 18);
+    EXPECT_EQ(s[3], d[3]);   // start time
+    EXPECT_EQ(s[5], d[5]);   // dive time
+    EXPECT_EQ(s[13], d[13]); // first stop
+    EXPECT_EQ(s[15], d[15]); // mb
+    EXPECT_EQ(s[5], QStringLiteral("00:45:29"));
+}
+
+TEST(SideStoreCli, StoreFilesThatCannotBeReadAreReportedAndKept)
+{
+    TestHome home;
+    ASSERT_TRUE(AtomicFile::write(home.storeFile(QStringLiteral("00012345_001_05-Jan-2015.nrdive")), "x"));
+    const char *const names[] = {"PDE_data.ini", "Bookmarks.dat", "sn_map.ini", "divesmry.dat"};
+    for (const char *name : names)
+        ASSERT_TRUE(QDir().mkpath(home.storeFile(QLatin1String(name))));
+    const QList<QStringList> commands = {
+        {QStringLiteral("pde"), QStringLiteral("list")},
+        {QStringLiteral("pde"), QStringLiteral("set"), QStringLiteral("00012345_001"), QStringLiteral("1")},
+        {QStringLiteral("bookmarks"), QStringLiteral("list")},
+        {QStringLiteral("bookmarks"), QStringLiteral("add"), QStringLiteral("00012345_001_05-Jan-2015"),
+         QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("x")},
+        {QStringLiteral("rename"), QStringLiteral("00012345_001_05-Jan-2015"), QStringLiteral("Reef")},
+        {QStringLiteral("summary")},
+        {QStringLiteral("details")},
+        {QStringLiteral("list")},
+    };
+    for (const QStringList &command : commands) {
+        const CliResult run = runCli(command);
+        EXPECT_EQ(run.exitCode, 2) << command.join(u' ').toStdString();
+        EXPECT_TRUE(run.err.contains("cannot be read")) << run.err.constData();
+    }
+    for (const char *name : names)
+        EXPECT_TRUE(QFileInfo(home.storeFile(QLatin1String(name))).isDir()) << name;
+}
+
+TEST(SideStoreCli, PdeStatesOutsideTheKnownOnesListAsUnknown)
+{
+    TestHome home;
+    ASSERT_TRUE(AtomicFile::write(home.storeFile(QStringLiteral("PDE_data.ini")),
+                                  "[00012345_001]\r\nstate=9\r\ndate=42000\r\n"));
+    const CliResult listed = runCli({QStringLiteral("pde"), QStringLiteral("list")});
+    ASSERT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(lines(listed.out), QStringList(QStringLiteral("00012345_001\t9\tUnknown\t42000")));
 }

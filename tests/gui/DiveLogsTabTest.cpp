@@ -402,9 +402,62 @@ private Q_SLOTS:
         openDiveLogs(window);
         const PdeData::DiveStates states = PdeData::ReadAllStates();
         QCOMPARE(states.keys, QStringList({QStringLiteral("00012345_002"), QStringLiteral("00012345_001")}));
-        QCOMPARE(states.states, TSubmitStateArray({ssDoNotSubmit, ssSurveyStart}));
+        QCOMPARE(states.states, QList<int>({ssDoNotSubmit, ssSurveyStart}));
         QVERIFY(window.OldDivesSearched);
         QVERIFY(Settings::openForReading()->readBool(QStringLiteral("OldDivesSearched")));
+    }
+
+    void storeFilesThatCannotBeReadAreToldAndKept()
+    {
+        Settings::openForWriting().writeBool(QStringLiteral("OldDivesSearched"), false);
+        dives({"00012345_001_05-Jan-2015"});
+        const QByteArray pde = "[00012345_009]\r\nstate=3\r\ndate=42000\r\n";
+        const QByteArray map = "[FILENAME_ALIAS]\r\n00012345_001_05-Jan-2015=Reef\r\n";
+        const QByteArray marks = QByteArray(68, 'b');
+        QVERIFY(TestFiles::write(store("PDE_data.ini"), pde));
+        QVERIFY(TestFiles::write(store("sn_map.ini"), map));
+        QVERIFY(TestFiles::write(store("Bookmarks.dat"), marks));
+        {
+            // The bookmarks are read as the window is made and told once it shows.
+            TestFiles::UnreadableFile unreadable(store("Bookmarks.dat"));
+            TFDLManager window({});
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+            QTRY_VERIFY(MessageBox::lastText().contains(QStringLiteral("Bookmarks.dat cannot be read")));
+            QVERIFY(MessageBox::lastText().startsWith(QStringLiteral("File error|")));
+        }
+        {
+            // The one-time PDE sweep stops with a box and is tried again next time.
+            TestFiles::UnreadableFile unreadable(store("PDE_data.ini"));
+            TFDLManager window({});
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+            openDiveLogs(window);
+            QVERIFY(MessageBox::lastText().contains(QStringLiteral("PDE_data.ini cannot be read")));
+            QVERIFY(!window.OldDivesSearched);
+            QCOMPARE(TestFiles::read(store("PDE_data.ini")), pde);
+        }
+        {
+            TestFiles::UnreadableFile unreadable(store("sn_map.ini"));
+            TFDLManager window({});
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+            openDiveLogs(window); // the sweep goes through now; the list shows without aliases
+            QVERIFY(window.OldDivesSearched);
+            QVERIFY(MessageBox::lastText().contains(QStringLiteral("sn_map.ini cannot be read")));
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+            QCOMPARE(lines(window.diveLogs()->listBox()), QStringList(QStringLiteral("001_05-Jan-2015")));
+            DiveLogsTab *tab = window.diveLogs();
+            select(tab->listBox(), {0});
+            QTimer::singleShot(10, [] {
+                auto *dialog = qobject_cast<TFRename *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialog->EditAlias->setText(QStringLiteral("Wreck"));
+                QTest::mouseClick(dialog->ButtonOk, Qt::LeftButton);
+            });
+            tab->ButtonRenameClick();
+            QVERIFY(MessageBox::lastText().contains(QStringLiteral("sn_map.ini cannot be read")));
+            QVERIFY(MessageBox::lastText().endsWith(QStringLiteral("It was left as it is.")));
+        }
+        QCOMPARE(TestFiles::read(store("sn_map.ini")), map);
+        QCOMPARE(TestFiles::read(store("Bookmarks.dat")), marks);
     }
 
     void po2ButtonOnlyWithCalibrationFiles()

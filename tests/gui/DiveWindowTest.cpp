@@ -224,6 +224,31 @@ private Q_SLOTS:
         QCOMPARE(host.detailsChanged, 2);
     }
 
+    void notesThatCannotBeReadAreToldAndNeverWrittenOver()
+    {
+        TestHome home;
+        FakeHost host;
+        const QString file = shortDive().diveFile().writeTo(home.folders().storeFolder);
+        const QString side = file.left(file.size() - 7) + QStringLiteral(".txt");
+        QVERIFY(TestFiles::write(side, "old notes\r\n"));
+        const QByteArray before = TestFiles::read(file);
+        TestFiles::UnreadableFile unreadable(side);
+        QString error;
+        TFDive::s_errorSink = &error;
+        auto dive = openDive(host, file);
+        TFDive::s_errorSink = nullptr;
+        QVERIFY(dive);
+        QVERIFY(error.startsWith(QStringLiteral("File error|")));
+        QVERIFY(error.contains(QStringLiteral("cannot be read")));
+        QVERIFY(!dive->memo()->isEnabled());
+        enterMemo(*dive);
+        dive->memo()->setPlainText(QStringLiteral("new"));
+        dive->close();
+        QCOMPARE(TestFiles::read(side), QByteArray("old notes\r\n"));
+        QCOMPARE(TestFiles::read(file), before);
+        QCOMPARE(host.detailsChanged, 0);
+    }
+
     void closingWithoutEnteringTheMemoLeavesTheFiles()
     {
         TestHome home;

@@ -1,10 +1,14 @@
 #include "IniFile.h"
 #include "TestFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 TEST(IniFile, MissingFileReadsEmpty)
 {
@@ -66,4 +70,55 @@ TEST(IniFile, TextIsWindows1252)
     EXPECT_TRUE(TestFiles::read(path).contains("k=Tauchgang M\xFCritz \x80"));
     EXPECT_EQ(IniFile(path).readString(QStringLiteral("A"), QStringLiteral("k")),
               QString::fromUtf8("Tauchgang Müritz €"));
+}
+
+TEST(IniFile, AFileThatCannotBeReadIsNeverWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("map.ini"));
+    const QByteArray text = "[S]\r\nkeep=1\r\n";
+    ASSERT_TRUE(TestFiles::write(path, text));
+    IniFile ini(path);
+    ASSERT_TRUE(ini.readable());
+    {
+        TestFiles::UnreadableFile unreadable(path);
+        const std::function<bool(IniFile &)> changes[] = {
+            [](IniFile &i) {
+                return i.writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
+            },
+            [](IniFile &i) {
+                return i.writeEntries({{QStringLiteral("T"), QStringLiteral("k"), QStringLiteral("v")}});
+            },
+            [](IniFile &i) { return i.deleteKey(QStringLiteral("S"), QStringLiteral("keep")); },
+            [](IniFile &i) { return i.eraseSection(QStringLiteral("S")); },
+        };
+        for (const auto &change : changes) {
+            EXPECT_FALSE(change(ini));
+            EXPECT_FALSE(ini.readable());
+            EXPECT_TRUE(ini.errorString().contains(QStringLiteral("cannot be read")))
+                << ini.errorString().toStdString();
+        }
+        EXPECT_FALSE(IniFile(path).readable());
+    }
+    EXPECT_EQ(TestFiles::read(path), text);
+
+    // A folder in place of the file is the same.
+    const QString folder = dir.filePath(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    IniFile other(folder);
+    EXPECT_FALSE(other.readable());
+    EXPECT_FALSE(other.writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_TRUE(other.errorString().contains(QStringLiteral("folder")));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST(IniFile, EntriesOfSeveralSectionsInOneWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("e.ini"));
+    IniFile ini(path);
+    ASSERT_TRUE(ini.writeEntries({{QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")},
+                                  {QStringLiteral("B"), QStringLiteral("y"), QStringLiteral("2")},
+                                  {QStringLiteral("a"), QStringLiteral("z"), QStringLiteral("3")}}));
+    EXPECT_EQ(TestFiles::read(path), QByteArray("[A]\r\nx=1\r\nz=3\r\n\r\n\r\n[B]\r\ny=2\r\n"));
 }

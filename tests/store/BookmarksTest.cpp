@@ -1,14 +1,18 @@
 #include "Bookmarks.h"
 
 #include "AtomicFile.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -161,4 +165,47 @@ TEST_F(BookmarksTest, CutOffFileKeepsItsWholeRecordsAndStaysAligned)
     EXPECT_EQ(fileBytes(BookmarkFilePath()).size(), 136);
     ASSERT_EQ(Bookmarks().size(), 2);
     EXPECT_EQ(Bookmarks()[1].FileName, QStringLiteral("b"));
+}
+
+TEST_F(BookmarksTest, AStoreThatCannotBeReadIsNeverRewritten)
+{
+    const QByteArray stored = mark("a", 1).encode() + mark("b", 2).encode();
+    ASSERT_TRUE(AtomicFile::write(BookmarkFilePath(), stored));
+    const QString backup = m_home.path() + QStringLiteral("/backup.dat");
+    ASSERT_TRUE(AtomicFile::write(backup, mark("c", 3).encode()));
+    {
+        TestFiles::UnreadableFile unreadable(BookmarkFilePath());
+        QString error;
+        EXPECT_FALSE(ReloadBookmarks(&error));
+        EXPECT_TRUE(error.contains(QStringLiteral("cannot be read"))) << error.toStdString();
+        EXPECT_TRUE(Bookmarks().isEmpty());
+
+        // Each change that would rewrite the file is refused with the reason.
+        const std::function<bool(QString *)> changes[] = {
+            [](QString *e) { return AddBookmark(5, 0, QStringLiteral("d.nrdive"), QStringLiteral("x"), e); },
+            [](QString *e) { return SaveBookmarks(e); }, // the empty list would delete the file
+            [&](QString *e) { return MergeBookmarks(backup, e); },
+        };
+        for (const auto &change : changes) {
+            error.clear();
+            EXPECT_FALSE(change(&error));
+            EXPECT_TRUE(error.contains(QStringLiteral("cannot be read"))) << error.toStdString();
+        }
+    }
+    EXPECT_EQ(fileBytes(BookmarkFilePath()), stored);
+    ASSERT_TRUE(ReloadBookmarks());
+    EXPECT_EQ(Bookmarks().size(), 2);
+}
+
+TEST_F(BookmarksTest, AFolderInPlaceOfTheFileIsAnError)
+{
+    ASSERT_TRUE(QDir().mkpath(BookmarkFilePath()));
+    QList<TBookMark> list;
+    QString error;
+    EXPECT_FALSE(ReadBookmarkFile(BookmarkFilePath(), list, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("folder"))) << error.toStdString();
+    EXPECT_FALSE(ReloadBookmarks());
+    EXPECT_FALSE(SaveBookmarks());
+    EXPECT_TRUE(QFileInfo(BookmarkFilePath()).isDir());
+    ASSERT_TRUE(QDir(BookmarkFilePath()).removeRecursively());
 }

@@ -112,6 +112,8 @@ TEST(Conversion, FingerprintIsThirtyTwoBitSizeSumTimesCount)
     writeFile(home.storeFile(QStringLiteral("a.nrdive")), QByteArray(1000, 'a'));
     writeFile(home.storeFile(QStringLiteral("b.NRDIVE")), QByteArray(24, 'b'));
     writeFile(home.storeFile(QStringLiteral("c.nrdive.bak")), QByteArray(5, 'c'));
+    writeFile(home.storeFile(QStringLiteral("d.nrdive")), QByteArray(24, 'd'));
+    // Dive files as every listing of the store takes them: the exact suffix, letter case included.
     EXPECT_EQ(ConversionPass::storeFingerprint(home.folders().storeFolder), 1024u * 2u);
 }
 
@@ -312,4 +314,20 @@ TEST(Rekey, MalformedKeySettingsDisableRekeying)
     ASSERT_TRUE(keys.has_value());
     EXPECT_EQ(keys->addend, 16u);
     EXPECT_EQ(keys->masks[5], 0xFFFFFFFFu);
+}
+
+TEST(Conversion, AFileThatCannotBeSealedStaysAsItWas)
+{
+    TestHome home;
+    const QByteArray plain = payload(5000, 7);
+    const QString path = home.storeFile(QStringLiteral("100_001_01-Jan-2020.nrdive"));
+    writeFile(path, plain);
+    ConversionPass::Options options = ConversionPass::defaultOptions();
+    options.ignoreFingerprint = true;
+    TestFiles::CompressionFails fails;
+    const ConversionReport report = ConversionPass(options).run();
+    ASSERT_EQ(report.entries.size(), 1);
+    EXPECT_EQ(report.entries[0].action, ConversionAction::Skipped);
+    EXPECT_TRUE(report.entries[0].failed);
+    EXPECT_EQ(TestFiles::read(path), plain);
 }

@@ -27,7 +27,7 @@ TDiveData sampleHeader()
     d.GFHi = 85;
     d.VPMConserve = 2;
     d.DecoModel = 4;
-    d.setDcSerialText(QStringLiteral("1234-5678: TDC-3"));
+    d.DC_sn = "1234-5678: TDC-3";
     d.DC_Model = -1;
     d.DiveStartTime = 42009.75;
     d.DiveEndTime = 42009.8125;
@@ -85,7 +85,7 @@ TEST(DiveRecordCodec, HeaderFieldsSitAtTheirOffsets)
 TEST(DiveRecordCodec, LongSerialIsCutAt16AndOversizedLengthByteClamped)
 {
     TDiveData d;
-    d.setDcSerialText(QStringLiteral("12345678901234567890"));
+    d.DC_sn = "12345678901234567890";
     QByteArray b = DiveRecordCodec::encodeDiveData(d);
     EXPECT_EQ(quint8(b[292]), 16);
     b[292] = char(200); // a hostile length byte never reads past the field

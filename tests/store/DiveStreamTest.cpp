@@ -1,5 +1,7 @@
 #include "DiveStream.h"
 
+#include "TestFiles.h"
+
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -149,4 +151,17 @@ TEST(DiveStream, GarbageBodyUnsealsToAnEmptyStream)
     QByteArray cut = sealed.first(sealed.size() / 2) + sealed.right(4);
     EXPECT_FALSE(UnsealDiveStream(cut));
     EXPECT_TRUE(cut.isEmpty());
+}
+
+TEST(DiveStream, SealingThatCannotCompressReportsItAndLeavesThePayload)
+{
+    const QByteArray plain = payload(900, 6);
+    QByteArray stream = plain;
+    {
+        TestFiles::CompressionFails fails;
+        EXPECT_FALSE(SealDiveStream(stream));
+    }
+    EXPECT_EQ(stream, plain);
+    EXPECT_TRUE(SealDiveStream(stream));
+    EXPECT_TRUE(stream.endsWith("\xB5\xAE\xE7\x61"));
 }

@@ -279,3 +279,27 @@ TEST_F(SummaryCacheTest, TheLoaderRefusingEverythingBuildsNoRecord)
     EXPECT_FALSE(BuildSummary(QStringLiteral("00012345_001_a")));
     EXPECT_FALSE(BuildSummary(QStringLiteral("missing")));
 }
+
+TEST_F(SummaryCacheTest, ACacheFileThatCannotBeReadIsNotBuiltOver)
+{
+    const QByteArray data = recordNamed(QStringLiteral("one")).encode();
+    ASSERT_TRUE(AtomicFile::write(SummaryFilePath(), data));
+    ASSERT_TRUE(TestFiles::write(m_home.storeFile(QStringLiteral("00012345_001_a.nrdive")), "x"));
+    {
+        TestFiles::UnreadableFile unreadable(SummaryFilePath());
+        QString error;
+        EXPECT_FALSE(LoadSummaryCache(&error));
+        EXPECT_TRUE(error.contains(QStringLiteral("cannot be read"))) << error.toStdString();
+        error.clear();
+        EXPECT_FALSE(LoadOrBuildSummaryCache(&error));
+        EXPECT_TRUE(error.contains(QStringLiteral("cannot be read"))) << error.toStdString();
+    }
+    EXPECT_EQ(fileBytes(SummaryFilePath()), data);
+
+    // A missing file is built from the store's dives (none readable here) and leaves no file.
+    ASSERT_TRUE(QFile::remove(SummaryFilePath()));
+    QString error;
+    EXPECT_TRUE(LoadOrBuildSummaryCache(&error)) << error.toStdString();
+    EXPECT_EQ(SummaryCount(), 0);
+    EXPECT_FALSE(QFile::exists(SummaryFilePath()));
+}

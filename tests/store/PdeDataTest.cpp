@@ -3,11 +3,14 @@
 #include "AtomicFile.h"
 #include "DayNumber.h"
 #include "IniFile.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -58,6 +61,7 @@ TEST(PdeData, OnlySurveyAndDoNotSubmitCreateASection)
     TestHome home;
     const QString key = QStringLiteral("00012345_001");
     EXPECT_FALSE(PdeData::SetDiveState(key, ssSubmitComplete));
+    EXPECT_TRUE(PdeData::EraseDive(key)); // nothing to erase: no file is made
     EXPECT_FALSE(QFile::exists(PdeData::filePath()));
 
     ASSERT_TRUE(PdeData::SetDiveState(key, ssSurveyStart));
@@ -70,7 +74,7 @@ TEST(PdeData, OnlySurveyAndDoNotSubmitCreateASection)
     ASSERT_TRUE(PdeData::SetDiveState(QStringLiteral("00012345_002"), ssDoNotSubmit));
     const PdeData::DiveStates all = PdeData::ReadAllStates();
     EXPECT_EQ(all.keys, QStringList({key, QStringLiteral("00012345_002")}));
-    EXPECT_EQ(all.states, TSubmitStateArray({ssSubmitComplete, ssDoNotSubmit}));
+    EXPECT_EQ(all.states, QList<int>({ssSubmitComplete, ssDoNotSubmit}));
     EXPECT_EQ(all.dates, QStringList(2, QString::number(DayNumber::today())));
 
     EXPECT_FALSE(PdeData::SetDiveState(QString(), ssSurveyStart));
@@ -87,12 +91,14 @@ TEST(PdeData, ListsOnlySectionsWithStateAndDate)
     const PdeData::DiveStates all = PdeData::ReadAllStates();
     EXPECT_EQ(all.keys, QStringList({QStringLiteral("00000001_001"), QStringLiteral("00000001_003")}));
     EXPECT_EQ(all.dates, QStringList({QStringLiteral("42000"), QStringLiteral("42001")}));
-    EXPECT_EQ(all.states, TSubmitStateArray({ssSurveyDone, ssSubmitComplete}));
+    EXPECT_EQ(all.states, QList<int>({ssSurveyDone, ssSubmitComplete}));
 
     // Marking imported files: only dives without a full section get "do not submit".
-    PdeData::MarkDoNotSubmit({QStringLiteral("00000001_001_a.nrdive"),
-                              QStringLiteral("00000001_002_a.nrdive"),
-                              QStringLiteral("00000001_004_a.nrdive"), QStringLiteral("nokey.nrdive")});
+    ASSERT_TRUE(PdeData::RegisterDives(
+        {QStringLiteral("00000001_001_a.nrdive"), QStringLiteral("00000001_002_a.nrdive"),
+         QStringLiteral("00000001_004_a.nrdive"), QStringLiteral("00000001_004_b.nrdive"),
+         QStringLiteral("nokey.nrdive")},
+        ssDoNotSubmit));
     const IniFile ini(PdeData::filePath());
     EXPECT_EQ(ini.readString(QStringLiteral("00000001_001"), QStringLiteral("state")), QStringLiteral("2"));
     EXPECT_EQ(ini.readString(QStringLiteral("00000001_002"), QStringLiteral("state")), QStringLiteral("5"));
@@ -102,6 +108,49 @@ TEST(PdeData, ListsOnlySectionsWithStateAndDate)
     ASSERT_TRUE(PdeData::EraseDive(QStringLiteral("00000001_003")));
     EXPECT_FALSE(IniFile(PdeData::filePath()).sectionExists(QStringLiteral("00000001_003")));
     EXPECT_TRUE(IniFile(PdeData::filePath()).sectionExists(QStringLiteral("Details")));
+}
+
+TEST(PdeData, StatesOutsideTheEnumerationStayTheNumbersTheyAre)
+{
+    TestHome home;
+    writeIni("[00000001_001]\r\nstate=9\r\ndate=42000\r\n"
+             "[00000001_002]\r\nstate=-2147483648\r\ndate=42001\r\n"
+             "[00000001_003]\r\nstate=1\r\ndate=42002\r\n");
+    const PdeData::DiveStates all = PdeData::ReadAllStates();
+    EXPECT_EQ(all.states, QList<int>({9, std::numeric_limits<int>::min(), ssSurveyStart}));
+    EXPECT_EQ(PdeData::submitStateName(all.states[0]), QStringLiteral("Unknown"));
+    EXPECT_EQ(PdeData::submitStateName(all.states[1]), QStringLiteral("Unknown"));
+
+    // Changing another dive writes the file anew; the odd values go back as they were.
+    ASSERT_TRUE(PdeData::SetDiveState(QStringLiteral("00000001_003"), ssSurveyDone));
+    const IniFile ini(PdeData::filePath());
+    EXPECT_EQ(ini.readString(QStringLiteral("00000001_001"), QStringLiteral("state")), QStringLiteral("9"));
+    EXPECT_EQ(ini.readString(QStringLiteral("00000001_002"), QStringLiteral("state")),
+              QStringLiteral("-2147483648"));
+}
+
+TEST(PdeData, AFileThatCannotBeReadIsNeverWritten)
+{
+    TestHome home;
+    const QByteArray text = "[00000001_001]\r\nstate=2\r\ndate=42000\r\n[Details]\r\nproxyIP=h\r\n";
+    writeIni(text);
+    const QString path = PdeData::filePath();
+    std::optional<TestFiles::UnreadableFile> unreadable(std::in_place, path);
+    QString error;
+    EXPECT_FALSE(PdeData::ReadAllStates().error.isEmpty());
+    EXPECT_FALSE(PdeData::SetDiveState(QStringLiteral("00000001_002"), ssSurveyStart, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("cannot be read"))) << error.toStdString();
+    error.clear();
+    EXPECT_FALSE(PdeData::RegisterDives({QStringLiteral("00000001_005_a.nrdive")}, ssSurveyStart, &error));
+    EXPECT_FALSE(error.isEmpty());
+    error.clear();
+    EXPECT_FALSE(PdeData::EraseDive(QStringLiteral("00000001_001"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    error.clear();
+    EXPECT_FALSE(PdeData::WriteProxy(QStringLiteral("p"), QStringLiteral("1"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    unreadable.reset();
+    EXPECT_EQ(TestFiles::read(path), text);
 }
 
 TEST(PdeData, ProxyPairAndHomepage)

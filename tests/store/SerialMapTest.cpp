@@ -1,5 +1,6 @@
 #include "SerialMap.h"
 
+#include "AliasScheme.h"
 #include "IniFile.h"
 #include "TestFiles.h"
 #include "TestHome.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -83,4 +86,43 @@ TEST(SerialMap, RebuildAddsStoreSerialsAndMergesAliases)
 
     SerialMap::RebuildSerialMap(QString());
     EXPECT_EQ(IniFile(SerialMap::filePath()).sectionValues(kDevices).size(), 2);
+}
+
+TEST(SerialMap, AMapThatCannotBeReadIsNeverWritten)
+{
+    TestHome home;
+    const QByteArray text =
+        "[DEVICE_SN_MAP]\r\na=00012345\r\n\r\n[FILENAME_ALIAS]\r\n00012345_001_x=Reef\r\n";
+    ASSERT_TRUE(TestFiles::write(SerialMap::filePath(), text));
+    ASSERT_TRUE(TestFiles::touch(home.storeFile(QStringLiteral("00067890_001_05-Jan-2015.nrdive"))));
+    TNewDiveUpload dive;
+    dive.DiveNumber = 2;
+    dive.FileName = QStringLiteral("00012345_002_x");
+    {
+        TestFiles::UnreadableFile unreadable(SerialMap::filePath());
+        const std::function<bool(QString *)> changes[] = {
+            [](QString *e) { return SerialMap::RegisterDeviceSerial(QStringLiteral("00099999"), e); },
+            [](QString *e) { return SerialMap::RebuildSerialMap(QString(), e); },
+            [](QString *e) {
+                return AliasScheme::SetAlias(SerialMap::filePath(), QStringLiteral("00012345_001_x"),
+                                             QStringLiteral("Wreck"), e);
+            },
+            [](QString *e) {
+                return AliasScheme::SetAlias(SerialMap::filePath(), QStringLiteral("00012345_001_x"),
+                                             QString(), e);
+            },
+            [&](QString *e) {
+                AliasScheme::Scheme scheme;
+                scheme.kind = AliasScheme::akDiveNumber;
+                AliasScheme::ApplyDefaultAliases(scheme, {dive}, SerialMap::filePath(), QLocale::c(), e);
+                return e->isEmpty();
+            },
+        };
+        for (const auto &change : changes) {
+            QString error;
+            EXPECT_FALSE(change(&error));
+            EXPECT_TRUE(error.contains(QStringLiteral("cannot be read"))) << error.toStdString();
+        }
+    }
+    EXPECT_EQ(TestFiles::read(SerialMap::filePath()), text);
 }

@@ -1,5 +1,8 @@
 #include "TestFiles.h"
 
+#include "AtomicFile.h"
+#include "Deflate.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +25,28 @@ QByteArray read(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+UnreadableFile::UnreadableFile(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    AtomicFile::setReadFaultForTesting(
+        [absolute](const QString &p) { return QFileInfo(p).absoluteFilePath() == absolute; });
+}
+
+UnreadableFile::~UnreadableFile()
+{
+    AtomicFile::setReadFaultForTesting({});
+}
+
+CompressionFails::CompressionFails()
+{
+    Deflate::failCompressionForTesting(true);
+}
+
+CompressionFails::~CompressionFails()
+{
+    Deflate::failCompressionForTesting(false);
 }
 
 } // namespace TestFiles

@@ -12,4 +12,24 @@ bool touch(const QString &path);
 // The file's bytes; empty when it cannot be read.
 QByteArray read(const QString &path);
 
+// While one lives, the program's reads of the path fail as an I/O error would (the file is there).
+class UnreadableFile
+{
+public:
+    explicit UnreadableFile(const QString &path);
+    ~UnreadableFile();
+    UnreadableFile(const UnreadableFile &) = delete;
+    UnreadableFile &operator=(const UnreadableFile &) = delete;
+};
+
+// While one lives, the compressor fails.
+class CompressionFails
+{
+public:
+    CompressionFails();
+    ~CompressionFails();
+    CompressionFails(const CompressionFails &) = delete;
+    CompressionFails &operator=(const CompressionFails &) = delete;
+};
+
 } // namespace TestFiles

@@ -3,7 +3,9 @@
 #include "DiveRecordCodec.h"
 #include "DiveStream.h"
 #include "LittleEndian.h"
+#include "StoreFiles.h"
 #include "TX1LiveThread.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 #include "UsbXpress.h"
 #include "X1FlashImageBuilder.h"
@@ -423,6 +425,21 @@ TEST(X1Download, FailedSaveStillClosesTheLink)
     EXPECT_TRUE(s.saw(QStringLiteral("Send close connection request...")));
     EXPECT_EQ(s.sim->requests().last(), 9999);
     EXPECT_EQ(s.thread.State(), x1Closed);
+}
+
+TEST(X1Download, ADiveThatCannotBeSealedIsNotSaved)
+{
+    TestHome home;
+    X1FlashImageBuilder builder = fiveDives();
+    Session s(builder.build());
+    {
+        TestFiles::CompressionFails fails;
+        s.run();
+    }
+    EXPECT_TRUE(s.thread.NewDives().isEmpty());
+    EXPECT_TRUE(StoreFiles::diveFiles(home.folders().storeFolder).isEmpty());
+    EXPECT_TRUE(s.saw(QStringLiteral("Dive number 1 cannot be sealed; it was not saved.")));
+    EXPECT_EQ(s.lines.last(), QStringLiteral("USB connection to X1 closed."));
 }
 
 TEST(X1Download, WrongStartTextAndMissingPortEndTheSession)

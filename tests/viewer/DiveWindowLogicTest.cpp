@@ -6,6 +6,7 @@
 #include "DrawLayers.h"
 #include "Settings.h"
 #include "SummaryGrid.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 
 #include <QFile>
@@ -38,7 +39,7 @@ TEST(SummaryGrid, CellsOfDecoAndGaugeDives)
     info.SurfInt = 121;
     info.DiveStartTime = 45000.5;
     info.DiveEndTime = 45000.5 + 3600.0 / 86400.0;
-    info.setDcSerialText(QStringLiteral("12345"));
+    info.DC_sn = "12345";
     SummaryGridInput input{&info, false, true, QStringLiteral("1.2")};
     SummaryCells cells = summaryCells(input, c);
     EXPECT_EQ(cells[1][0], QStringLiteral("Runtime: 01:00:00"));
@@ -225,3 +226,19 @@ TEST(DrawLayers, CheckingOneLayerClearsItsRivals)
 }
 
 } // namespace
+
+TEST(DiveDescription, NotesThatCannotBeSealedLeaveTheDiveFileAsItWas)
+{
+    TestHome home;
+    const QString file = home.storeFile(QStringLiteral("00001234_008_2024-05-02.nrdive"));
+    QByteArray sealed = QByteArray(256, '\0') + QByteArray(3000, 'L');
+    ASSERT_TRUE(SealDiveStream(sealed));
+    ASSERT_TRUE(TestFiles::write(file, sealed));
+    const DiveDescription::Plan plan =
+        DiveDescription::plan({QStringLiteral("Reef")}, std::array<char, 256>{});
+    TestFiles::CompressionFails fails;
+    QString error;
+    EXPECT_FALSE(DiveDescription::writeToDiveFile(file, plan.description, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(TestFiles::read(file), sealed);
+}

@@ -258,9 +258,15 @@ bool TFDive::LoadDiveFile()
         m_pb->update();
         return true;
     }
-    if (const auto lines = DiveDescription::loadLines(m_loaded.dive.Info.Description, DiveFile)) {
+    QString notesError;
+    if (const auto lines =
+            DiveDescription::loadLines(m_loaded.dive.Info.Description, DiveFile, &notesError)) {
         m_memo->setPlainText(lines->join(u'\n'));
         setMemoUpright();
+    } else if (!notesError.isEmpty()) {
+        // The notes cannot be shown, so they cannot be edited either: closing keeps them as they are.
+        m_memo->setEnabled(false);
+        showLoadError(QStringLiteral("File error|") + notesError);
     }
     fillGrid();
     max_pp = maxPartialPressure(m_loaded.dive);
@@ -453,7 +459,7 @@ void TFDive::ButtonConfigClick()
 
 void TFDive::saveDescription()
 {
-    if (!m_hasDive || m_placeholder)
+    if (!m_hasDive || m_placeholder || !m_memo->isEnabled())
         return;
     const QStringList lines = m_memo->toPlainText().split(u'\n');
     const DiveDescription::Plan plan = DiveDescription::plan(lines, m_loaded.dive.Info.Description);
