@@ -43,16 +43,13 @@ run_tests() { # run_tests DIR
     (cd "$1" && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j "$JOBS" --timeout 600)
 }
 
-package() { # the Debian package from the windowed build in build/, checked; prints its path
+package() { # the Debian package build/nrdlm_VERSION_amd64.deb from the windowed build, checked
     # Only what the package holds is built here; a test build has built it all already.
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNRDLM_GUI=ON >/dev/null
-    cmake --build build -j "$JOBS" --target nrdlm nrdlm-cli nrdlm_help >&2
+    cmake --build build -j "$JOBS" --target nrdlm nrdlm-cli nrdlm_help
     rm -f build/nrdlm_*.deb
     (cd build && cpack -G DEB >/dev/null)
-    local deb
-    deb=$(ls build/nrdlm_*.deb)
-    bash packaging/check-package.sh "$deb" >&2
-    echo "$deb"
+    bash packaging/check-package.sh build/nrdlm_*.deb
 }
 
 case "${1:-}" in
@@ -73,15 +70,15 @@ test)
     run_tests build-nogui
     build build -DNRDLM_GUI=ON
     run_tests build
-    package >/dev/null
+    package
     # The dive loader against generated input for a while (clang, libFuzzer, sanitizers).
     FUZZ_SECONDS=${FUZZ_SECONDS:-60} bash scripts/fuzz.sh
     ;;
 package)
     install_missing
-    deb=$(package)
-    cp "$deb" .
-    echo "Built $(basename "$deb"); install it with: sudo apt-get install ./$(basename "$deb")"
+    package
+    cp build/nrdlm_*.deb .
+    echo "Install it with: sudo apt-get install ./$(basename build/nrdlm_*.deb)"
     ;;
 *)
     echo "usage: $0 run|test|package" >&2

@@ -12,8 +12,7 @@ QString storedDive(QWidget *parent, const QString &path, const QString &storeFol
 {
     using OutsideDiveFile::Standing;
     const OutsideDiveFile::Check check = OutsideDiveFile::check(path, storeFolder);
-    const QString fileName = QFileInfo(path).fileName();
-    QString name = fileName;
+    QString name = QFileInfo(path).fileName();
     name.remove(QLatin1String(kDiveFileExtension));
     switch (check.standing) {
     case Standing::InStore:
