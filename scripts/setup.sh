@@ -2,6 +2,7 @@
 # Installs what is missing (Debian), builds, and then starts the program or runs every test.
 #   scripts/setup.sh run [nrdlm arguments]   build and start nrdlm
 #   scripts/setup.sh test                    build both configurations and run all tests
+#   scripts/setup.sh package                 build the Debian package nrdlm_VERSION_amd64.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,7 @@ PACKAGES=(
     libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth fonts-dejavu-core
+    dpkg-dev file desktop-file-utils libxml2-utils shared-mime-info groff-base
 )
 JOBS=${JOBS:-2}
 
@@ -41,6 +43,15 @@ run_tests() { # run_tests DIR
     (cd "$1" && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j "$JOBS" --timeout 600)
 }
 
+package() { # the Debian package build/nrdlm_VERSION_amd64.deb from the windowed build, checked
+    # Only what the package holds is built here; a test build has built it all already.
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNRDLM_GUI=ON >/dev/null
+    cmake --build build -j "$JOBS" --target nrdlm nrdlm-cli nrdlm_help
+    rm -f build/nrdlm_*.deb
+    (cd build && cpack -G DEB >/dev/null)
+    bash packaging/check-package.sh build/nrdlm_*.deb
+}
+
 case "${1:-}" in
 run)
     shift
@@ -59,11 +70,18 @@ test)
     run_tests build-nogui
     build build -DNRDLM_GUI=ON
     run_tests build
+    package
     # The dive loader against generated input for a while (clang, libFuzzer, sanitizers).
     FUZZ_SECONDS=${FUZZ_SECONDS:-60} bash scripts/fuzz.sh
     ;;
+package)
+    install_missing
+    package
+    cp build/nrdlm_*.deb .
+    echo "Install it with: sudo apt-get install ./$(basename build/nrdlm_*.deb)"
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|package" >&2
     exit 1
     ;;
 esac

@@ -4,6 +4,7 @@
 #include "AboutTab.h"
 #include "Bookmarks.h"
 #include "CommaText.h"
+#include "CommandLineDive.h"
 #include "DayNumber.h"
 #include "DiveLogsTab.h"
 #include "DiveSmryThread.h"
@@ -230,7 +231,10 @@ void TFDLManager::FormShow()
 
 void TFDLManager::openCommandLineDive()
 {
-    m_commandLineDive = QFileInfo(m_arguments.first()).fileName().remove(kNrdive);
+    m_commandLineDive =
+        CommandLineDive::storedDive(this, m_arguments.first(), Folders::current().storeFolder);
+    if (m_commandLineDive.isEmpty())
+        return;
     if (m_pageControl->currentIndex() == tabView)
         m_diveLogs->TabSheetViewShow();
     else
@@ -346,7 +350,11 @@ void TFDLManager::deleteOldInstallers()
 
 void TFDLManager::ButtonHelpClick()
 {
-    ShellOpen(Folders::current().programFolder, kHelpFile);
+    // Beside the program in the build tree; in the shared documentation folder once installed.
+    const QString program = Folders::current().programFolder;
+    ShellOpen(QFileInfo::exists(program + kHelpFile) ? program
+                                                     : program + QStringLiteral("../share/doc/nrdlm/"),
+              kHelpFile);
 }
 
 void TFDLManager::PageControlChange(int index)

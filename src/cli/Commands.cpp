@@ -12,6 +12,7 @@ const std::vector<Command> &commands()
         renderCommand(),
         // The store
         listCommand(),
+        addCommand(),
         renameCommand(),
         detailsCommand(),
         summaryCommand(),

@@ -11,6 +11,7 @@ const std::vector<Command> &commands();
 
 Command sealCommand();
 Command unsealCommand();
+Command addCommand();
 Command foldersCommand();
 Command summaryCommand();
 Command bookmarksCommand();

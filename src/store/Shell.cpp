@@ -17,8 +17,11 @@ bool isOwnFile(const QString &path)
         return false;
     const QString canonical = info.canonicalFilePath();
     const Folders &f = Folders::current();
+    // The installed program's documentation lies in share/doc beside its bin folder.
+    const QString docFolder =
+        f.programFolder.isEmpty() ? QString() : f.programFolder + QStringLiteral("../share/doc/nrdlm/");
     for (const QString &root :
-         {f.programFolder, f.dataRoot, f.documentsRoot, f.downloadFolder, f.storeFolder}) {
+         {f.programFolder, f.dataRoot, f.documentsRoot, f.downloadFolder, f.storeFolder, docFolder}) {
         if (root.isEmpty())
             continue;
         const QString canonicalRoot = QFileInfo(root).canonicalFilePath();

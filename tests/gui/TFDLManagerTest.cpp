@@ -343,6 +343,17 @@ private Q_SLOTS:
         QCOMPARE(m_opened.first(), QUrl::fromLocalFile(QFileInfo(help).canonicalFilePath()));
     }
 
+    void helpOpensTheInstalledHelpFile()
+    {
+        // Installed, the program lies in bin/ and its help in share/doc/nrdlm/ beside it.
+        const QString help = m_home->path() + QStringLiteral("/share/doc/nrdlm/NereonDivelog.html");
+        QVERIFY(TestFiles::write(help, "x"));
+        TFDLManager window({});
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("ButtonHelp")), Qt::LeftButton);
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.first(), QUrl::fromLocalFile(QFileInfo(help).canonicalFilePath()));
+    }
+
     void noDownloadFolderShowsTheFileError()
     {
         Folders folders = Folders::current();

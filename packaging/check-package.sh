@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Checks a built Debian package of the program without installing it: the files it holds, its
+# dependencies and maintainer scripts, and the unpacked tree (desktop entry, file type, udev rule,
+# icons, manual pages, and the installed nrdlm-cli running from it).
+#   packaging/check-package.sh nrdlm_VERSION_amd64.deb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+deb=${1:?usage: $0 PACKAGE.deb}
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+failures=0
+fail() {
+    echo "check-package: $*" >&2
+    failures=$((failures + 1))
+}
+
+files=(
+    usr/bin/nrdlm
+    usr/bin/nrdlm-cli
+    usr/share/doc/nrdlm/NereonDivelog.html
+    usr/share/icons/hicolor/scalable/apps/nrdlm.svg
+    usr/share/icons/hicolor/48x48/apps/nrdlm.png
+    usr/share/icons/hicolor/256x256/apps/nrdlm.png
+    usr/share/applications/nrdlm.desktop
+    usr/share/mime/packages/nrdlm.xml
+    usr/lib/udev/rules.d/60-nereon-x1.rules
+    usr/share/man/man1/nrdlm.1
+    usr/share/man/man1/nrdlm-cli.1
+)
+listing=$(dpkg-deb -c "$deb")
+for f in "${files[@]}"; do
+    grep -q " \./$f\$" <<<"$listing" || fail "the package lacks /$f"
+done
+
+# Dependencies found by dpkg-shlibdeps, and the scripts that refresh the desktop's databases.
+grep -q 'libqt6widgets6' <<<"$(dpkg-deb -f "$deb" Depends)" || fail "Depends lacks the Qt libraries"
+dpkg-deb -e "$deb" "$root/DEBIAN"
+for script in postinst postrm; do
+    [ -x "$root/DEBIAN/$script" ] || fail "no executable $script"
+    sh -n "$root/DEBIAN/$script" || fail "$script is no valid shell script"
+done
+grep -q 'update-desktop-database' "$root/DEBIAN/postinst" || fail "postinst leaves the menu database alone"
+
+dpkg-deb -x "$deb" "$root"
+for f in "${files[@]}"; do
+    [ -s "$root/$f" ] || fail "/$f is empty once unpacked"
+done
+
+# The menu entry, and the file type it opens.
+desktop="$root/usr/share/applications/nrdlm.desktop"
+desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
+for line in 'Name=Nereon Divelog' 'Exec=nrdlm %f' 'Icon=nrdlm' 'MimeType=application/x-nrdive;'; do
+    grep -qxF "$line" "$desktop" || fail "the desktop entry lacks \"$line\""
+done
+grep -q '^Categories=.*;$' "$desktop" || fail "the desktop entry has no categories"
+mime="$root/usr/share/mime/packages/nrdlm.xml"
+xmllint --noout "$mime" || fail "the MIME package is not well-formed XML"
+glob=$(xmllint --xpath 'string(//*[local-name()="mime-type"][@type="application/x-nrdive"]/*[local-name()="glob"]/@pattern)' "$mime")
+[ "$glob" = '*.nrdive' ] || fail "the MIME package gives application/x-nrdive the glob \"$glob\""
+update-mime-database "$root/usr/share/mime" 2>/dev/null || fail "update-mime-database refuses the MIME package"
+grep -qxF 'application/x-nrdive:*.nrdive' "$root/usr/share/mime/globs" || fail "*.nrdive is not in the built MIME database"
+
+# The X1 attachment: every product of the vendor, for the user at the seat.
+rules="$root/usr/lib/udev/rules.d/60-nereon-x1.rules"
+for product in ea60 ea61 ea62; do
+    for subsystem in usb tty; do
+        grep -Eq "^SUBSYSTEM==\"$subsystem\".*idVendor\}==\"10c4\".*idProduct\}==\"$product\".*TAG\+=\"uaccess\"" \
+            "$rules" || fail "the udev rules miss $subsystem device 10c4:$product"
+    done
+done
+
+icons="$root/usr/share/icons/hicolor"
+file -b "$icons/scalable/apps/nrdlm.svg" | grep -q 'SVG' || fail "the scalable icon is no SVG"
+for size in 48 256; do
+    file -b "$icons/${size}x${size}/apps/nrdlm.png" | grep -q "PNG image data, $size x $size" ||
+        fail "the ${size} px icon is no $size x $size PNG"
+done
+
+# The installed tool runs as it is: Qt comes from the system.
+cli="$root/usr/bin/nrdlm-cli"
+version=$("$cli" --version) || fail "the installed nrdlm-cli does not run"
+[ "$version" = "nrdlm-cli $(dpkg-deb -f "$deb" Version)" ] || fail "nrdlm-cli --version says \"$version\""
+file -b "$root/usr/bin/nrdlm" | grep -q ', stripped' || fail "nrdlm is not stripped"
+
+# Every command of the tool is in its manual page and in the README.
+for page in nrdlm nrdlm-cli; do
+    groff -man -Tutf8 -ww -z "$root/usr/share/man/man1/$page.1" 2>&1 | grep . && fail "$page.1 has groff warnings"
+done
+commands=$("$cli" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z0-9-]*\).*/\1/p')
+[ -n "$commands" ] || fail "nrdlm-cli --help lists no commands"
+for command in $commands; do
+    grep -q "^\.B $command\( \|$\)" "$root/usr/share/man/man1/nrdlm-cli.1" ||
+        fail "nrdlm-cli.1 does not describe \"$command\""
+    grep -q "^    nrdlm-cli $command\( \|$\)" README.md || fail "README.md does not list \"nrdlm-cli $command\""
+done
+
+if [ "$failures" -gt 0 ]; then
+    echo "check-package: $failures problem(s) in $deb" >&2
+    exit 1
+fi
+echo "check-package: $deb holds a sound installation"
