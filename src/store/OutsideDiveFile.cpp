@@ -33,7 +33,7 @@ Check check(const QString &path, const QString &storeFolder)
     DiveLoadResult loaded;
     if (diveFileForm(bytes) != DiveFileForm::ServerKeyed &&
         !LoadDiveRecordFromBytes(bytes, loaded, info.fileName())) {
-        result.error = LoadErrorText(LoadError()).section(u'|', 1);
+        result.error = LoadErrorText(loaded.LoadError).section(u'|', 1);
         return result;
     }
     const QFileInfo stored(result.storedPath);
