@@ -169,11 +169,10 @@ void TFDetails::ButtonExportClick()
     const ExportChoice choice = chooseExportFile();
     if (choice.fileName.isEmpty())
         return;
-    const QString &fileName = choice.fileName;
     const QByteArray text =
         DetailsTable::exportText(m_model->rows(), DetailsTable::separatorFor(choice.kind));
     QString error;
-    if (!AtomicFile::write(fileName, text, &error))
+    if (!AtomicFile::write(choice.fileName, text, &error))
         MessageBox::show(this, QMessageBox::Critical, QStringLiteral("File error|") + error);
 }
 

@@ -52,8 +52,12 @@ TFPO2CalView::TFPO2CalView(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::M
     m_buttonClose->setObjectName(QStringLiteral("ButtonClose"));
     m_buttonClose->setGeometry(616, 338, 88, 25);
     connect(m_buttonClose, &QPushButton::clicked, this, &QDialog::reject);
-    for (QRadioButton *radio : {RadioGood, RadioFailed, RadioBoth})
-        TextFit::widen(radio);
+    // Each filter as wide as its text, the next one moved along where it would overlap.
+    int right = 0;
+    for (QRadioButton *radio : {RadioGood, RadioFailed, RadioBoth}) {
+        radio->move(std::max(radio->x(), right + 10), radio->y());
+        right = radio->x() + TextFit::widen(radio);
+    }
     fitToTexts();
 }
 
