@@ -17,6 +17,7 @@
 #include "TFRename.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int kItemHeight = 13;
 const QPoint kRebuildingBoxOffset(10, 200);
+constexpr int kBuildWaitMs = 1000;
 
 QString storePath(const QString &name)
 {
@@ -370,6 +372,12 @@ void DiveLogsTab::ButtonDetailsClick()
     if (!SummaryBuildRunning() && !SummaryFileExists()) {
         TFDLManager *manager = m_manager;
         StartSummaryBuild(manager, [manager] { manager->markDetailsTable(true); });
+    }
+    if (SummaryBuildRunning()) {
+        // A few hundred dives build in well under a second: that is worth a short wait, not a box.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        WaitForSummaryBuild(kBuildWaitMs);
+        QApplication::restoreOverrideCursor();
     }
     if (SummaryBuildRunning()) {
         MessageBox::show(

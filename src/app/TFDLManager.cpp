@@ -201,7 +201,9 @@ void TFDLManager::applyFormPos(const QString &text)
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->size() : QSize();
     const StartupRules::Placement place = StartupRules::placement(pos, frameGeometry().size(), screenSize);
-    move(place.left.value_or(x()), place.top.value_or(y()));
+    // A position is one point: with either axis rejected the window system places the window.
+    if (place.left && place.top)
+        move(*place.left, *place.top);
 }
 
 void TFDLManager::setUpDriversFolder()
@@ -294,8 +296,9 @@ void TFDLManager::closeDiveWindows()
 
 void TFDLManager::closeEvent(QCloseEvent *event)
 {
-    // The program ends with its main window.
+    // The program ends with its main window: the windows it does not parent close with it.
     closeDiveWindows();
+    m_details->close();
     QWidget::closeEvent(event);
 }
 

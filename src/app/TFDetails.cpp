@@ -5,6 +5,7 @@
 #include "DetailsTable.h"
 #include "Folders.h"
 #include "MessageBox.h"
+#include "TextFit.h"
 
 #include <QFileDialog>
 #include <QHeaderView>
@@ -15,7 +16,10 @@
 
 namespace {
 
-std::optional<QString> s_nextFileName;
+std::optional<std::pair<QString, DetailsTable::ExportKind>> s_nextChoice;
+
+const QString kCommaFilter = QStringLiteral("Comma delimited (*.csv)");
+const QString kTabFilter = QStringLiteral("Tab delimited text (*.txt)");
 
 constexpr int kDefaultColumnWidth = 60;
 constexpr int kDescriptionWidth = 500;
@@ -45,9 +49,6 @@ TFDetails::TFDetails(QWidget *parent) : QWidget(parent, Qt::Window)
     header->setDefaultSectionSize(kDefaultColumnWidth);
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
-    header->resizeSection(DetailsTable::colDate, 80);
-    header->resizeSection(DetailsTable::colModel, 80);
-    header->resizeSection(DetailsTable::colDescription, kDescriptionWidth);
     connect(header, &QHeaderView::sectionClicked, this, &TFDetails::ListViewColumnClick);
     connect(m_listView, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (m_launch && index.isValid())
@@ -63,6 +64,7 @@ TFDetails::TFDetails(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(m_buttonExport, &QPushButton::clicked, this, &TFDetails::ButtonExportClick);
     connect(m_buttonTotals, &QPushButton::clicked, this, &TFDetails::ButtonTotalsClick);
     connect(m_buttonOK, &QPushButton::clicked, this, &QWidget::close);
+    fitColumns();
 }
 
 TFDetails::~TFDetails() = default;
@@ -85,6 +87,26 @@ void TFDetails::showDetails()
 void TFDetails::BuildDetailsRows()
 {
     m_model->setRows(DetailsTable::cacheRows());
+    fitColumns();
+}
+
+int TFDetails::designedColumnWidth(int column)
+{
+    switch (column) {
+    case DetailsTable::colDate:
+    case DetailsTable::colModel:
+        return 80;
+    case DetailsTable::colDescription:
+        return kDescriptionWidth;
+    default:
+        return kDefaultColumnWidth;
+    }
+}
+
+void TFDetails::fitColumns()
+{
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_listView->setColumnWidth(c, TextFit::columnWidth(m_listView, c, designedColumnWidth(c)));
 }
 
 void TFDetails::ListViewColumnClick(int column)
@@ -103,40 +125,52 @@ void TFDetails::ButtonTotalsClick()
                      QMessageBox::Ok, QPoint(10, 60));
 }
 
-void TFDetails::setNextFileName(const QString &fileName)
+void TFDetails::setNextFileName(const QString &fileName, DetailsTable::ExportKind kind)
 {
-    s_nextFileName = fileName;
+    s_nextChoice = std::make_pair(fileName, kind);
 }
 
-QString TFDetails::chooseExportFile()
+TFDetails::ExportChoice TFDetails::chooseExportFile()
 {
     if (m_exportFolder.isEmpty())
         m_exportFolder = Folders::current().exportFolder;
-    if (s_nextFileName) {
-        const QString name = *s_nextFileName;
-        s_nextFileName.reset();
-        return name;
+    if (s_nextChoice) {
+        const ExportChoice choice{s_nextChoice->first, s_nextChoice->second};
+        s_nextChoice.reset();
+        return choice;
     }
     QFileDialog dialog(this, QStringLiteral("Export dive data:  Save As"), m_exportFolder,
-                       QStringLiteral("Comma delimited (*.csv);;Tab delimited text (*.txt)"));
+                       kCommaFilter + QStringLiteral(";;") + kTabFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    // The chosen filter gives a name typed without suffix its suffix, and the file its separator.
+    const auto suffixOf = [](const QString &filter) {
+        return filter == kTabFilter ? QStringLiteral("txt") : QStringLiteral("csv");
+    };
+    dialog.setDefaultSuffix(suffixOf(kCommaFilter));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog, suffixOf](const QString &filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
     dialog.selectFile(QStringLiteral("DiveDetails"));
     dialog.move(frameGeometry().topLeft() + QPoint(20, 50));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
+        return {};
     m_exportFolder = dialog.directory().absolutePath();
-    return dialog.selectedFiles().first();
+    return {dialog.selectedFiles().first(), dialog.selectedNameFilter() == kTabFilter
+                                                ? DetailsTable::ExportKind::Tab
+                                                : DetailsTable::ExportKind::Comma};
 }
 
 void TFDetails::ButtonExportClick()
 {
-    const QString fileName = chooseExportFile();
-    if (m_model->rows().isEmpty() || fileName.isEmpty())
+    // An empty table has nothing to save: no dialog.
+    if (m_model->rows().isEmpty())
         return;
-    const QByteArray text = DetailsTable::exportText(m_model->rows(), DetailsTable::separatorFor(fileName));
+    const ExportChoice choice = chooseExportFile();
+    if (choice.fileName.isEmpty())
+        return;
+    const QByteArray text =
+        DetailsTable::exportText(m_model->rows(), DetailsTable::separatorFor(choice.kind));
     QString error;
-    if (!AtomicFile::write(fileName, text, &error))
+    if (!AtomicFile::write(choice.fileName, text, &error))
         MessageBox::show(this, QMessageBox::Critical, QStringLiteral("File error|") + error);
 }
 
@@ -147,7 +181,9 @@ void TFDetails::resizeEvent(QResizeEvent *event)
     const int h = height();
     m_listView->setGeometry(10, 10, w - 20, h - 55);
     const int bottom = h - 10 - 25;
-    m_buttonOK->setGeometry((w - 75) / 2, bottom, 75, 25);
-    m_buttonExport->setGeometry(20, bottom, 90, 25);
-    m_buttonTotals->setGeometry(120, bottom, 75, 25);
+    const int okWidth = TextFit::buttonWidth(m_buttonOK, 75);
+    m_buttonOK->setGeometry((w - okWidth) / 2, bottom, okWidth, 25);
+    m_buttonExport->setGeometry(20, bottom, TextFit::buttonWidth(m_buttonExport, 90), 25);
+    m_buttonTotals->setGeometry(std::max(120, m_buttonExport->geometry().right() + 11), bottom,
+                                TextFit::buttonWidth(m_buttonTotals, 75), 25);
 }

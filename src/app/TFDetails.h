@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DetailsTable.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -31,8 +33,10 @@ public:
     // Called with the dive file name of a double-clicked row.
     void setLaunchDiveGraph(std::function<void(const QString &name)> launch) { m_launch = std::move(launch); }
 
-    // Tests give the save dialog's answer in advance; an empty name is a cancelled dialog.
-    static void setNextFileName(const QString &fileName);
+    // Tests give the save dialog's answer in advance (the file and the chosen filter); an empty
+    // name is a cancelled dialog.
+    static void setNextFileName(const QString &fileName,
+                                DetailsTable::ExportKind kind = DetailsTable::ExportKind::Comma);
 
     DetailsModel *model() const { return m_model; }
     QTableView *listView() const { return m_listView; }
@@ -42,7 +46,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QString chooseExportFile();
+    struct ExportChoice
+    {
+        QString fileName;
+        DetailsTable::ExportKind kind = DetailsTable::ExportKind::Comma;
+    };
+    ExportChoice chooseExportFile();
+    static int designedColumnWidth(int column);
+    // Each column as drawn, or wider where its texts need it.
+    void fitColumns();
 
     bool m_redrawListReqd = false;
     DetailsModel *m_model = nullptr;

@@ -1,9 +1,12 @@
 #include "TFPO2CalView.h"
 
+#include "TextFit.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 
@@ -11,6 +14,8 @@ namespace {
 
 constexpr int kColumnWidths[] = {65, 140, 60, 85, 65, 120, 120};
 constexpr int kStateColumn = 2;
+constexpr QSize kClientSize(712, 378);
+constexpr int kMargin = 8;
 
 } // namespace
 
@@ -18,19 +23,17 @@ TFPO2CalView::TFPO2CalView(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::M
 {
     setObjectName(QStringLiteral("FPO2CalView"));
     setWindowTitle(QStringLiteral("PO2 Calibration records"));
-    setFixedSize(712, 378);
+    setFixedSize(kClientSize);
 
     ListView = new QTableWidget(0, 7, this);
     ListView->setObjectName(QStringLiteral("ListView"));
-    ListView->setGeometry(8, 8, 696, 318);
+    ListView->setGeometry(kMargin, kMargin, kClientSize.width() - 2 * kMargin, 318);
     ListView->setHorizontalHeaderLabels(PO2CalibrationRows::columnCaptions());
     ListView->setShowGrid(true);
     ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView->verticalHeader()->hide();
     ListView->verticalHeader()->setDefaultSectionSize(18);
-    for (int i = 0; i < 7; ++i)
-        ListView->horizontalHeader()->resizeSection(i, kColumnWidths[i]);
 
     RadioGood = new QRadioButton(QStringLiteral("Good"), this);
     RadioGood->setObjectName(QStringLiteral("RadioGood"));
@@ -45,10 +48,30 @@ TFPO2CalView::TFPO2CalView(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::M
     for (QRadioButton *radio : {RadioGood, RadioFailed, RadioBoth})
         connect(radio, &QRadioButton::clicked, this, &TFPO2CalView::showItems);
 
-    auto *close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("ButtonClose"));
-    close->setGeometry(616, 338, 88, 25);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    m_buttonClose = new QPushButton(QStringLiteral("Close"), this);
+    m_buttonClose->setObjectName(QStringLiteral("ButtonClose"));
+    m_buttonClose->setGeometry(616, 338, 88, 25);
+    connect(m_buttonClose, &QPushButton::clicked, this, &QDialog::reject);
+    // Each filter as wide as its text, the next one moved along where it would overlap.
+    int right = 0;
+    for (QRadioButton *radio : {RadioGood, RadioFailed, RadioBoth}) {
+        radio->move(std::max(radio->x(), right + 10), radio->y());
+        right = radio->x() + TextFit::widen(radio);
+    }
+    fitToTexts();
+}
+
+void TFPO2CalView::fitToTexts()
+{
+    int tableWidth = 2 * ListView->frameWidth() + ListView->verticalScrollBar()->sizeHint().width();
+    for (int i = 0; i < ListView->columnCount(); ++i) {
+        ListView->setColumnWidth(i, TextFit::columnWidth(ListView, i, kColumnWidths[i]));
+        tableWidth += ListView->columnWidth(i);
+    }
+    const int width = std::max(kClientSize.width(), tableWidth + 2 * kMargin);
+    setFixedSize(width, kClientSize.height());
+    ListView->resize(width - 2 * kMargin, ListView->height());
+    m_buttonClose->move(width - kMargin - m_buttonClose->width(), m_buttonClose->y());
 }
 
 void TFPO2CalView::PopulatePO2List()
@@ -80,6 +103,7 @@ void TFPO2CalView::showItems()
             ListView->setItem(r, c, item);
         }
     }
+    fitToTexts();
 }
 
 void TFPO2CalView::showEvent(QShowEvent *event)

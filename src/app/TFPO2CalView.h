@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
@@ -32,5 +33,9 @@ protected:
     void done(int result) override;
 
 private:
+    // Columns as drawn or wider for their texts; the window widens with the table.
+    void fitToTexts();
+
     QList<PO2Calibration::Item> m_items;
+    QPushButton *m_buttonClose = nullptr;
 };

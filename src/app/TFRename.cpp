@@ -4,15 +4,19 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace {
 
 const char *const kTag = "Tag";
+constexpr QSize kClientSize(320, 426);
 
 int tagOf(const QObject *control)
 {
@@ -25,82 +29,117 @@ TFRename::TFRename(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSWindows
 {
     setObjectName(QStringLiteral("FRename"));
     setWindowTitle(QStringLiteral("Rename a file "));
-    setFixedSize(320, 426);
     createControls();
     LoadAliasSettings();
 }
 
 void TFRename::createControls()
 {
-    const auto label = [this](const char *text, int x, int y, int w) {
-        auto *l = new QLabel(QString::fromUtf8(text), this);
-        l->setGeometry(x, y, w, 18);
-        return l;
-    };
-    const auto edit = [this](const char *name, int x, int y, int w) {
+    // Laid out rather than placed, so that every text gets the room it needs in the platform's font;
+    // the dialog keeps at least its drawn size.
+    const auto edit = [this](const char *name, int width) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
-        e->setGeometry(x, y, w, 22);
+        e->setMinimumWidth(width);
         return e;
     };
-    const auto button = [this](const char *name, const char *text, int x, int y) {
+    const auto button = [this](const char *name, const char *text) {
         auto *b = new QPushButton(QString::fromUtf8(text), this);
         b->setObjectName(QLatin1String(name));
-        b->setGeometry(x, y, 80, 25);
+        b->setMinimumSize(80, 25);
         b->setAutoDefault(false);
         return b;
     };
+    const auto label = [](const char *text) {
+        return new QLabel(QString::fromUtf8(text));
+    };
+    const auto row = [](std::initializer_list<QWidget *> widgets, bool stretchFirst) {
+        auto *layout = new QHBoxLayout;
+        if (stretchFirst)
+            layout->addStretch();
+        for (QWidget *w : widgets)
+            layout->addWidget(w);
+        if (!stretchFirst)
+            layout->addStretch();
+        return layout;
+    };
 
-    label("The selected file - Enter or edit the Display name.", 12, 10, 296);
-    label("Disk file name", 12, 34, 200);
-    EditFilename = edit("EditFilename", 12, 52, 296);
+    EditFilename = edit("EditFilename", 296);
     EditFilename->setReadOnly(true);
-    label("Display name", 12, 80, 200);
-    EditAlias = edit("EditAlias", 12, 98, 296);
+    EditAlias = edit("EditAlias", 296);
     EditAlias->installEventFilter(this);
-    ButtonOk = button("ButtonOk", "OK", 136, 130);
+    ButtonOk = button("ButtonOk", "OK");
     ButtonOk->setDefault(true);
-    ButtonCancel = button("ButtonCancel", "Cancel", 228, 130);
+    ButtonCancel = button("ButtonCancel", "Cancel");
     connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    label("All future dive uploads - Set a default alias naming scheme.", 12, 176, 296);
     auto *group = new QButtonGroup(this);
     RadioBtnOff = new QRadioButton(QStringLiteral("  Use the s/n, dive number and date."), this);
     RadioBtnOff->setObjectName(QStringLiteral("RadioBtnOff"));
-    RadioBtnOff->setGeometry(12, 200, 296, 20);
     RadioBtnOff->setProperty(kTag, int(AliasScheme::akOff));
     RadioBtnOff->setChecked(true);
     RadioBtnDate = new QRadioButton(this);
     RadioBtnDate->setObjectName(QStringLiteral("RadioBtnDate"));
-    RadioBtnDate->setGeometry(12, 228, 20, 20);
     RadioBtnDate->setProperty(kTag, int(AliasScheme::akDate));
-    EditAlias2 = edit("EditAlias2", 34, 227, 140);
+    EditAlias2 = edit("EditAlias2", 140);
     EditAlias2->setText(QStringLiteral("Fred"));
-    label("+ date", 180, 229, 100);
     RadioBtnDiveN = new QRadioButton(this);
     RadioBtnDiveN->setObjectName(QStringLiteral("RadioBtnDiveN"));
-    RadioBtnDiveN->setGeometry(12, 256, 20, 20);
     RadioBtnDiveN->setProperty(kTag, int(AliasScheme::akDiveNumber));
-    EditAlias1 = edit("EditAlias1", 34, 255, 140);
+    EditAlias1 = edit("EditAlias1", 140);
     EditAlias1->setText(QStringLiteral("My dive"));
-    label("+ dive number", 180, 257, 100);
     CheckBoxAddSub = new QCheckBox(QStringLiteral("Add / subtract from dive number."), this);
     CheckBoxAddSub->setObjectName(QStringLiteral("CheckBoxAddSub"));
-    CheckBoxAddSub->setGeometry(34, 284, 210, 20);
     CheckBoxAddSub->setProperty(kTag, int(AliasScheme::akDiveNumber));
-    EditExtraNum = edit("EditExtraNum", 248, 283, 60);
+    EditExtraNum = edit("EditExtraNum", 60);
+    EditExtraNum->setMaximumWidth(60);
     EditExtraNum->setText(QStringLiteral("12"));
-    label("Example:", 12, 318, 60);
-    EditDefaultAlias = edit("EditDefaultAlias", 76, 316, 232);
+    EditDefaultAlias = edit("EditDefaultAlias", 232);
     EditDefaultAlias->setReadOnly(true);
-    ButtonSave = button("ButtonSave", "Save", 136, 380);
-    auto *cancel = button("ButtonCancel2", "Cancel", 228, 380);
+    ButtonSave = button("ButtonSave", "Save");
+    auto *cancel = button("ButtonCancel2", "Cancel");
     connect(ButtonSave, &QPushButton::clicked, this, [this] {
         SaveAliasSettings();
         reject();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The radio buttons' edits line up under the text of "Use the s/n...".
+    const int indent = 22;
+    auto *scheme = new QGridLayout;
+    scheme->setColumnMinimumWidth(0, indent);
+    scheme->addWidget(RadioBtnOff, 0, 0, 1, 3);
+    scheme->addWidget(RadioBtnDate, 1, 0);
+    scheme->addWidget(EditAlias2, 1, 1);
+    scheme->addWidget(label("+ date"), 1, 2);
+    scheme->addWidget(RadioBtnDiveN, 2, 0);
+    scheme->addWidget(EditAlias1, 2, 1);
+    scheme->addWidget(label("+ dive number"), 2, 2);
+    scheme->addLayout(row({CheckBoxAddSub, EditExtraNum}, false), 3, 1, 1, 2);
+    scheme->setColumnStretch(2, 1);
+
+    auto *example = new QHBoxLayout;
+    example->addWidget(label("Example:"));
+    example->addWidget(EditDefaultAlias, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 12);
+    layout->addWidget(label("The selected file - Enter or edit the Display name."));
+    layout->addSpacing(4);
+    layout->addWidget(label("Disk file name"));
+    layout->addWidget(EditFilename);
+    layout->addWidget(label("Display name"));
+    layout->addWidget(EditAlias);
+    layout->addLayout(row({ButtonOk, ButtonCancel}, true));
+    layout->addSpacing(16);
+    layout->addWidget(label("All future dive uploads - Set a default alias naming scheme."));
+    layout->addLayout(scheme);
+    layout->addSpacing(8);
+    layout->addLayout(example);
+    layout->addStretch();
+    layout->addLayout(row({ButtonSave, cancel}, true));
+    setFixedSize(layout->sizeHint().expandedTo(kClientSize));
 
     for (QRadioButton *radio : {RadioBtnOff, RadioBtnDate, RadioBtnDiveN}) {
         group->addButton(radio);

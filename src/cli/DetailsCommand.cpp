@@ -27,7 +27,8 @@ int details(const QStringList &arguments)
     if (rows.isEmpty())
         return ExitOk;
     const QChar separator =
-        arguments[0] == QLatin1String("--txt") ? QChar(u'\t') : DetailsTable::separatorFor({});
+        DetailsTable::separatorFor(arguments[0] == QLatin1String("--txt") ? DetailsTable::ExportKind::Tab
+                                                                          : DetailsTable::ExportKind::Comma);
     if (!AtomicFile::write(arguments[1], DetailsTable::exportText(rows, separator), &error))
         return fail(ExitFailure, arguments[1] + QStringLiteral(": ") + error);
     return ExitOk;

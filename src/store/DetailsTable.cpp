@@ -244,9 +244,9 @@ QString totalsText(const Totals &t)
            QStringLiteral("%1h:%2min").arg(t.minutes / 60).arg(t.minutes % 60, 2, 10, QChar(u'0'));
 }
 
-QChar separatorFor(const QString &fileName, const QLocale &locale)
+QChar separatorFor(ExportKind kind, const QLocale &locale)
 {
-    return fileName.contains(QLatin1String(".txt")) ? QChar(u'\t') : LocaleFormats::listSeparator(locale);
+    return kind == ExportKind::Tab ? QChar(u'\t') : LocaleFormats::listSeparator(locale);
 }
 
 QByteArray exportText(const QList<Row> &rows, QChar separator)

@@ -72,8 +72,9 @@ struct Totals
 Totals totals(const QList<DiveSummaryRecord> &records);
 QString totalsText(const Totals &totals);
 
-// TAB when the file name contains ".txt", otherwise the locale's list separator.
-QChar separatorFor(const QString &fileName, const QLocale &locale = QLocale::system());
+// The two forms of the saved table: comma delimited (the locale's list separator) or TAB delimited.
+enum class ExportKind { Comma, Tab };
+QChar separatorFor(ExportKind kind, const QLocale &locale = QLocale::system());
 // Captions, then every row, each field followed by the separator; Windows-1252 with CR LF.
 QByteArray exportText(const QList<Row> &rows, QChar separator);
 

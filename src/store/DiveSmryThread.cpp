@@ -84,6 +84,14 @@ bool SummaryBuildRunning()
     return h.thread && h.thread->building();
 }
 
+bool WaitForSummaryBuild(int milliseconds)
+{
+    BuilderHolder &h = holder();
+    if (h.thread && h.thread->building())
+        h.thread->wait(QDeadlineTimer(milliseconds));
+    return !SummaryBuildRunning();
+}
+
 void StopSummaryBuild()
 {
     BuilderHolder &h = holder();

@@ -39,5 +39,7 @@ private:
 // False when a build is already running.
 bool StartSummaryBuild(QObject *window, std::function<void()> onBuilt, SummaryBuilder build = BuildSummary);
 bool SummaryBuildRunning();
+// Waits up to the given time for a running builder to finish; true when none is running then.
+bool WaitForSummaryBuild(int milliseconds);
 // Asks a running builder to stop, raises its priority and waits up to 2 seconds.
 void StopSummaryBuild();

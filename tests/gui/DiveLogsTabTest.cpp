@@ -1,4 +1,5 @@
 #include "DiveLogsTab.h"
+#include "CalibrationPage.h"
 #include "DetailsModel.h"
 #include "DiveFileBuilder.h"
 #include "DiveLoader.h"
@@ -23,7 +24,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,9 +39,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <QtEndian>
 
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -80,28 +82,6 @@ void select(QListWidget *list, std::initializer_list<int> rows)
     list->clearSelection();
     for (int r : rows)
         list->item(r)->setSelected(true);
-}
-
-// A calibration page with one record, as a device delivers it.
-QByteArray calibrationPage(quint32 time, bool ok)
-{
-    QByteArray b(507, char(0xFF));
-    const auto put16 = [&](int offset, quint16 v) {
-        v = qToLittleEndian(v);
-        std::memcpy(b.data() + offset, &v, 2);
-    };
-    const quint32 t = qToLittleEndian(time);
-    std::memcpy(b.data(), &t, 4);
-    for (int c = 0; c < 3; ++c) {
-        put16(4 + 2 * c, 200);
-        put16(12 + 2 * c, 1000);
-    }
-    put16(20, 1013);
-    b[22] = char(98);
-    b[23] = char(ok ? 0x80 : 0);
-    put16(504, 27314);
-    b[506] = 1;
-    return b;
 }
 
 DiveSummaryRecord summary(const char *name, int number, double lengthSeconds, float depth)
@@ -506,6 +486,21 @@ private Q_SLOTS:
         release.store(true);
     }
 
+    void detailsWaitForAQuickBuildWithoutTheBox()
+    {
+        realDives(3);
+        TFDLManager window({});
+        openDiveLogs(window);
+        QVERIFY(!SummaryFileExists());
+        MessageBox::setNextAnswer(QMessageBox::Ok); // were a box to come, it would not block
+        QTest::mouseClick(button(window, "ButtonDetails"), Qt::LeftButton);
+        // No box came between: the table is there at once, built from the new cache.
+        QVERIFY(window.detailsWindow()->isVisible());
+        QCOMPARE(window.detailsWindow()->model()->rowCount(), 3);
+        QVERIFY(!QApplication::overrideCursor());
+        window.detailsWindow()->close();
+    }
+
     void detailsTableSortsTotalsAndExports()
     {
         dives({"00012345_001_05-Jan-2015", "00012345_002_06-Jan-2015", "00012345_003_07-Jan-2015"});
@@ -547,7 +542,7 @@ private Q_SLOTS:
                  QStringLiteral("Dive time summary|Total dives:  3\r\nTotal time:  1h:46min"));
 
         const QString txt = m_home->path() + QStringLiteral("/dives.txt");
-        TFDetails::setNextFileName(txt);
+        TFDetails::setNextFileName(txt, DetailsTable::ExportKind::Tab);
         QTest::mouseClick(button(*details, "ButtonExport"), Qt::LeftButton);
         QFile file(txt);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -565,6 +560,76 @@ private Q_SLOTS:
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(m_opened[0].Tag, 2);
+    }
+
+    void saveAllDataOnAnEmptyTableShowsNoDialog()
+    {
+        TFDLManager window({});
+        TFDetails *details = window.detailsWindow();
+        details->showDetails(); // an empty cache
+        QVERIFY(details->isVisible());
+        QCOMPARE(details->model()->rowCount(), 0);
+        bool dialogShown = false;
+        QTimer::singleShot(300, details, [&dialogShown] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                dialogShown = true;
+                modal->close();
+            }
+        });
+        QTest::mouseClick(button(*details, "ButtonExport"), Qt::LeftButton);
+        QTest::qWait(400);
+        QVERIFY(!dialogShown);
+        QVERIFY(QDir(m_home->folders().exportFolder).entryList(QDir::Files).isEmpty());
+        details->close();
+    }
+
+    void theSaveDialogsFilterDecidesSuffixAndSeparator()
+    {
+        dives({"00012345_001_05-Jan-2015"});
+        AddSummaryRecord(summary("00012345_001_05-Jan-2015", 1, 600, 10.5f));
+        QVERIFY(SaveSummaryCache());
+        TFDLManager window({});
+        openDiveLogs(window);
+        QTest::mouseClick(button(window, "ButtonDetails"), Qt::LeftButton);
+        TFDetails *details = window.detailsWindow();
+        QVERIFY(details->isVisible());
+
+        const QString folder = m_home->path() + QStringLiteral("/out");
+        QVERIFY(QDir().mkpath(folder));
+        struct Case
+        {
+            int filter; // position in the filter list
+            const char *typed;
+            const char *saved;
+            char separator;
+        };
+        const QLocale locale;
+        const char listSeparator = locale.decimalPoint() == QStringLiteral(",") ? ';' : ',';
+        for (const Case &c : {Case{1, "dives", "dives.txt", '\t'}, Case{0, "more", "more.csv", listSeparator},
+                              Case{1, "typed.dat", "typed.dat", '\t'}}) {
+            // Answer the real dialog as a user does: pick the filter, type the name, press Enter.
+            QTimer::singleShot(0, details, [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                auto *types =
+                    dialog ? dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")) : nullptr;
+                auto *name =
+                    dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+                if (!types || !name) {
+                    if (QWidget *modal = QApplication::activeModalWidget())
+                        modal->close();
+                    return;
+                }
+                QTest::keyClick(types, c.filter == 1 ? Qt::Key_Down : Qt::Key_Up);
+                dialog->setDirectory(folder);
+                name->setText(QString::fromLatin1(c.typed));
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            QTest::mouseClick(button(*details, "ButtonExport"), Qt::LeftButton);
+            const QByteArray saved = TestFiles::read(folder + u'/' + QString::fromLatin1(c.saved));
+            QVERIFY2(saved.startsWith(QByteArray("Serial #") + c.separator + '#' + c.separator), c.saved);
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
+        details->close();
     }
 
     void detailsBuildFromRealDiveFiles()
@@ -703,14 +768,16 @@ private Q_SLOTS:
         QCOMPARE(third->DiveFile, paths[2]);
         QCOMPARE(third->windowTitle(), QStringLiteral("Dive 3"));
         QVERIFY(!third->cellText(2, 0).isEmpty()); // loaded
-        third->setGeometry(120, 130, 700, 480);
+        // Wider than any of the three needs for its summary texts.
+        const QRect placed(120, 130, third->minimumWidth() + 40, 480);
+        third->setGeometry(placed);
 
         buttonWithText(third, QStringLiteral(">>"))->click();
         QTRY_VERIFY(third.isNull());
         QCOMPARE(diveWindows().size(), 1);
         QPointer<TFDive> first = diveWindows().first();
         QCOMPARE(first->DiveFile, paths[0]);
-        QCOMPARE(first->geometry(), QRect(120, 130, 700, 480));
+        QCOMPARE(first->geometry(), placed);
         QCOMPARE(tab->selectedLines(), QList<int>({0}));
 
         buttonWithText(first, QStringLiteral("<<"))->click();

@@ -1,6 +1,7 @@
 #include "DiveFileBuilder.h"
 #include "DiveLoader.h"
 #include "DiveWindowHost.h"
+#include "Rounding.h"
 #include "TFDive.h"
 #include "TFProp.h"
 #include "TestFiles.h"
@@ -8,6 +9,7 @@
 #include "X1LogBuilder.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -277,6 +279,47 @@ private Q_SLOTS:
         QCOMPARE(host.detailsChanged, 0);
     }
 
+    void openingAndClosingDiveWindowsChangesNoFile()
+    {
+        TestHome home;
+        FakeHost host;
+        const QString folder = home.folders().storeFolder;
+        const QString noNotes = shortDive().diveFile().diveNumber(1).writeTo(folder);
+        const QString shortNotes = shortDive().diveFile().diveNumber(2).writeTo(folder);
+        const QString longNotes = shortDive().diveFile().diveNumber(3).writeTo(folder);
+        const auto sideOf = [](const QString &file) {
+            return file.left(file.size() - 7) + QStringLiteral(".txt");
+        };
+        QVERIFY(TestFiles::write(sideOf(shortNotes), "Reef\r\ncalm\r\n"));
+        QVERIFY(TestFiles::write(sideOf(longNotes), QByteArray(300, 'n') + "\r\nsecond line\r\n"));
+        // Every file of the store with its bytes and time, from before the windows opened.
+        const auto snapshot = [&] {
+            QMap<QString, QPair<QByteArray, QDateTime>> files;
+            for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+                files.insert(info.fileName(), {TestFiles::read(info.filePath()), info.lastModified()});
+            return files;
+        };
+        const auto before = snapshot();
+        QThread::msleep(20); // a rewrite would show in the times
+
+        for (const QString &file : {noNotes, shortNotes, longNotes}) {
+            auto dive = openDive(host, file);
+            QVERIFY(dive);
+            dive->show();
+            QVERIFY(QTest::qWaitForWindowActive(dive.get()));
+            QVERIFY(!dive->memo()->hasFocus());
+            QCOMPARE(dive->panelMemo()->height(), 23);
+            dive->close();
+        }
+        const auto after = snapshot();
+        QCOMPARE(after.keys(), before.keys());
+        for (const QString &name : before.keys()) {
+            QVERIFY2(after[name].first == before[name].first, qPrintable(name));
+            QVERIFY2(after[name].second == before[name].second, qPrintable(name));
+        }
+        QCOMPARE(host.detailsChanged, 0);
+    }
+
     void memoGrowsWithItsLinesAndEscapeCollapsesIt()
     {
         TestHome home;
@@ -316,7 +359,7 @@ private Q_SLOTS:
         wheel(pb, -120); // towards the user: closer
         QCOMPARE(dive->zoom(), 1);
         const QScrollArea *sb = dive->findChild<QScrollArea *>();
-        QCOMPARE(pb->width(), qRound(sb->width() * 1.25));
+        QCOMPARE(pb->width(), int(roundHalfEven(sb->width() * 1.25)));
         wheel(pb, 120);
         wheel(pb, 120);
         QCOMPARE(dive->zoom(), 0);

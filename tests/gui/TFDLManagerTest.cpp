@@ -5,11 +5,13 @@
 #include "PageControl.h"
 #include "RadioGroup.h"
 #include "Settings.h"
+#include "TFDetails.h"
 #include "TFDive.h"
 #include "TestFiles.h"
 #include "TestHome.h"
 #include "UrlOpener.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -184,6 +187,33 @@ private Q_SLOTS:
         QVERIFY(!settings->valueExists(QStringLiteral("RebuildDetailsReqd")));
     }
 
+    void closeEndsTheProgramWithTheDetailsWindowOpen()
+    {
+        bool ended = false;
+        {
+            TFDLManager window({});
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.detailsWindow()->showDetails();
+            QVERIFY(QTest::qWaitForWindowExposed(window.detailsWindow()));
+            QTimer::singleShot(0, &window, [&window] {
+                QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("ButtonClose")),
+                                  Qt::LeftButton);
+            });
+            QTimer guard;
+            guard.setSingleShot(true);
+            connect(&guard, &QTimer::timeout, qApp, &QCoreApplication::quit);
+            guard.start(5000);
+            QApplication::exec(); // the program's own loop: it ends when its windows are closed
+            ended = guard.isActive();
+            for (const QWidget *w : QApplication::topLevelWidgets())
+                QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        }
+        QVERIFY(ended);
+        // The settings were written on the way out.
+        QVERIFY(Settings::openForReading()->valueExists(QStringLiteral("FormPos")));
+    }
+
     void startAppliesTheStoredSettings()
     {
         const int today = DayNumber::today();
@@ -229,9 +259,20 @@ private Q_SLOTS:
         QVERIFY(window.windowState() & Qt::WindowMaximized);
         QVERIFY(window.pos().x() != -5);
         QVERIFY(window.pos().y() != 3000);
+        // A rejected position leaves the placement to the window system, not at 0 on that axis.
+        QVERIFY(!window.testAttribute(Qt::WA_Moved));
         // A settings key without NewVersionCheck is a first start of the reminder: scheduled, not due.
         QVERIFY(!window.updateCheckDue());
         QCOMPARE(storedInteger("NewVersionCheck"), DayNumber::today() + 61);
+    }
+
+    void oneRejectedAxisLeavesThePlacementToTheWindowSystem()
+    {
+        for (const char *pos : {"0,100,3000,800,600", "0,-5,90,800,600", "0,100,0,800,600"}) {
+            Settings::openForWriting().writeString(QStringLiteral("FormPos"), QString::fromLatin1(pos));
+            TFDLManager window({});
+            QVERIFY2(!window.testAttribute(Qt::WA_Moved), pos);
+        }
     }
 
     void invalidDiveComputerSelectionKeepsTheDefault()

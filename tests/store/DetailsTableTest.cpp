@@ -146,9 +146,9 @@ TEST(DetailsTable, TotalsRoundEveryDive)
 
 TEST(DetailsTable, ExportSeparators)
 {
-    EXPECT_EQ(separatorFor(QStringLiteral("/tmp/dives.txt"), kEnglish), u'\t');
-    EXPECT_EQ(separatorFor(QStringLiteral("/tmp/dives.csv"), kEnglish), u',');
-    EXPECT_EQ(separatorFor(QStringLiteral("/tmp/dives.csv"), QLocale(QLocale::German)), u';');
+    EXPECT_EQ(separatorFor(ExportKind::Tab, kEnglish), u'\t');
+    EXPECT_EQ(separatorFor(ExportKind::Comma, kEnglish), u',');
+    EXPECT_EQ(separatorFor(ExportKind::Comma, QLocale(QLocale::German)), u';');
 
     DiveSummaryRecord r = record("12345", 1, at(QDate(2015, 1, 5), QTime(9, 0)), 600);
     r.Notes = "Caf\xe9";

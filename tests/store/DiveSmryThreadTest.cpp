@@ -106,3 +106,25 @@ TEST(DiveSmryThread, StopsPromptlyAndKeepsTheOldFile)
     EXPECT_EQ(QFile(SummaryFilePath()).size(), 384);
     ResetSummaryCache();
 }
+
+TEST(DiveSmryThread, WaitEndsWithTheBuildOrAtItsLimit)
+{
+    App app;
+    TestHome home;
+    ResetSummaryCache();
+    ASSERT_TRUE(TestFiles::touch(home.storeFile(QStringLiteral("00012345_001_a.nrdive"))));
+    EXPECT_TRUE(WaitForSummaryBuild(0)); // nothing running
+
+    QSemaphore release;
+    auto heldBuild = [&](const QString &name) -> std::optional<DiveSummaryRecord> {
+        release.acquire();
+        return recordNamed(name);
+    };
+    ASSERT_TRUE(StartSummaryBuild(nullptr, {}, heldBuild));
+    EXPECT_FALSE(WaitForSummaryBuild(50));
+    EXPECT_TRUE(SummaryBuildRunning());
+    release.release();
+    EXPECT_TRUE(WaitForSummaryBuild(10000));
+    EXPECT_EQ(SummaryCount(), 1);
+    ResetSummaryCache();
+}

@@ -9,6 +9,7 @@
 #include "Rounding.h"
 #include "SummaryGrid.h"
 #include "TFProp.h"
+#include "TextFit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,12 +29,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <numeric>
+
 QString *TFDive::s_errorSink = nullptr;
 
 namespace {
 
 const QString kPlaceholder = QStringLiteral("  [ enter the dive details or description here... ]");
 constexpr QSize kClientSize(671, 435);
+constexpr QSize kMinimumSize(600, 400);
 constexpr int kMemoTop = 6;
 constexpr int kMemoCollapsed = 23;
 constexpr int kMemoExpanded = 88;
@@ -77,7 +81,7 @@ private:
 TFDive::TFDive(DiveWindowHost *host) : QWidget(nullptr, Qt::Window), m_host(host)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumSize(600, 400);
+    setMinimumSize(kMinimumSize);
     resize(kClientSize);
     createControls();
     ArrangeControls();
@@ -164,6 +168,8 @@ void TFDive::createControls()
     m_buttonBack->resize(33, 25);
     m_buttonNext->resize(33, 25);
     m_buttonClose->resize(65, 25);
+    for (QPushButton *button : {m_buttonConfig, m_buttonBack, m_buttonNext, m_buttonClose})
+        TextFit::widen(button);
     connect(m_buttonConfig, &QPushButton::clicked, this, &TFDive::ButtonConfigClick);
     connect(m_buttonBack, &QPushButton::clicked, this, [this] { ButtonBackNextClick(-1); });
     connect(m_buttonNext, &QPushButton::clicked, this, [this] { ButtonBackNextClick(1); });
@@ -176,6 +182,9 @@ void TFDive::createControls()
     connect(next, &QShortcut::activated, this, [this] { ButtonBackNextClick(1); });
 
     m_panelMemo->raise(); // an expanded memo lies over the graph
+    // The memo is first in the tab order, yet only the user enters it: the window starts on the
+    // up-down, so opening a dive neither drops the memo down nor counts it as edited.
+    m_upDown->setFocus();
 }
 
 void TFDive::ArrangeControls()
@@ -191,14 +200,15 @@ void TFDive::ArrangeControls()
     const int sbTop = kMemoTop + kMemoCollapsed + 4;
     m_sb->setGeometry(L, sbTop, cw - 2 * L, ch - sbTop - L / 2 - kGridHeight - L);
 
-    const int gridLeft = L + kZoomWidth + 4;
+    const int zoomWidth = TextFit::labelWidth(m_label1, kZoomWidth);
+    const int gridLeft = L + zoomWidth + 4;
     const int gridTop = ch - L - kGridHeight;
     const int gridWidth =
         cw - gridLeft - m_buttonBack->width() - m_buttonNext->width() - m_buttonClose->width() - 3 * L;
     m_grid->setGeometry(gridLeft, gridTop, gridWidth, kGridHeight);
 
-    m_label1->setGeometry(L, gridTop, kZoomWidth, 16);
-    m_zoomBar->setGeometry(L, m_label1->y() + m_label1->height() + 2, kZoomWidth, 28);
+    m_label1->setGeometry(L, gridTop, zoomWidth, 16);
+    m_zoomBar->setGeometry(L, m_label1->y() + m_label1->height() + 2, zoomWidth, 28);
 
     const int x0 = m_grid->x() + m_grid->width() + L;
     m_buttonConfig->move(x0 + kMixButtonWidth + 10, gridTop + 2);
@@ -301,6 +311,39 @@ void TFDive::fillGrid()
             m_grid->setItem(r, c, new QTableWidgetItem(cells[c][r]));
     m_grid->clearSelection();
     m_grid->setCurrentCell(-1, -1);
+    fitWindowToGrid();
+    fitGridColumns();
+}
+
+std::array<int, 4> TFDive::gridTextWidths() const
+{
+    std::array<int, 4> widths{};
+    for (int c = 0; c < 4; ++c)
+        widths[c] = TextFit::columnWidth(m_grid, c, 0);
+    return widths;
+}
+
+void TFDive::fitWindowToGrid()
+{
+    // The grid takes what the window's width leaves it; the window is made wide enough for its texts.
+    const std::array<int, 4> widths = gridTextWidths();
+    const int gridNeed = std::accumulate(widths.begin(), widths.end(), 2 * m_grid->frameWidth());
+    const int minimum = std::max(kMinimumSize.width(), width() - m_grid->width() + gridNeed);
+    setMinimumWidth(minimum);
+    if (width() < minimum)
+        resize(minimum, height());
+}
+
+void TFDive::fitGridColumns()
+{
+    // A quarter each as drawn; where a text needs more, each column gets its text and a share of the rest.
+    const int inner = m_grid->width() - 2 * m_grid->frameWidth();
+    const std::array<int, 4> widths = gridTextWidths();
+    const int total = std::accumulate(widths.begin(), widths.end(), 0);
+    const bool quartersFit = std::all_of(widths.begin(), widths.end(), [&](int w) { return w <= inner / 4; });
+    for (int c = 0; c < 4; ++c)
+        m_grid->horizontalHeader()->resizeSection(
+            c, quartersFit ? inner / 4 : widths[c] + std::max(0, inner - total) / 4);
 }
 
 QString TFDive::cellText(int column, int row) const
@@ -336,7 +379,7 @@ void TFDive::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // Anchored controls keep the arrangement's distances to the edges.
     ArrangeControls();
-    m_grid->horizontalHeader()->setDefaultSectionSize(m_grid->viewport()->width() / 4);
+    fitGridColumns();
     MemoDescriptionExit();
     applyZoomSize();
 }
@@ -459,14 +502,16 @@ void TFDive::ButtonConfigClick()
 
 void TFDive::saveDescription()
 {
-    if (!m_hasDive || m_placeholder || !m_memo->isEnabled())
+    // Untouched notes stay where they are, even short ones read from the side file: a window opened
+    // and closed without entering the memo changes no file.
+    if (!m_hasDive || m_placeholder || !m_edited || !m_memo->isEnabled())
         return;
     const QStringList lines = m_memo->toPlainText().split(u'\n');
     const DiveDescription::Plan plan = DiveDescription::plan(lines, m_loaded.dive.Info.Description);
     const QString side = DiveDescription::sideFileName(DiveFile);
     if (plan.toSideFile) {
         // The notes reach the side file before the header lets go of the old ones.
-        if (m_edited && !DiveDescription::writeSideFile(side, lines))
+        if (!DiveDescription::writeSideFile(side, lines))
             return;
         if (plan.changed && DiveDescription::writeToDiveFile(DiveFile, plan.description))
             m_host->diveDetailsChanged();
@@ -477,8 +522,7 @@ void TFDive::saveDescription()
             return; // the side file stays while the header could not take the notes
         m_host->diveDetailsChanged();
     }
-    if (m_edited)
-        QFile::remove(side);
+    QFile::remove(side);
 }
 
 void TFDive::closeEvent(QCloseEvent *event)

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 class DiveWindowHost;
 class GraphView;
 class QFrame;
@@ -70,6 +72,9 @@ private:
     void StringGridDblClick();
     void saveDescription();
     void fillGrid();
+    std::array<int, 4> gridTextWidths() const;
+    void fitWindowToGrid();
+    void fitGridColumns();
     void showLoadError(const QString &message);
 
     DiveWindowHost *m_host;
