@@ -5,13 +5,10 @@
 AboutLinks AboutLinks::fromSettings()
 {
     AboutLinks links{
-        QStringLiteral("www.tidewell.example.com"),
-        QStringLiteral("support@tidewell.example.com"),
-        QStringLiteral("www.dodozavirur.example.com"),
-        QStringLiteral("www.tdc.example.com"),
-        QStringLiteral("support@tdc.example.com"),
-        QStringLiteral("www.heinrichsweikamp.example.com"),
-        QStringLiteral("info@heinrichsweikamp.example.com"),
+        QStringLiteral("www.tidewell.example.com"),    QStringLiteral("support@tidewell.example.com"),
+        QStringLiteral("www.dodozavirur.example.com"), QStringLiteral("www.tdc.example.com"),
+        QStringLiteral("support@tdc.example.com"),     QStringLiteral("www.hollerbeck.example.com"),
+        QStringLiteral("info@hollerbeck.example.com"),
     };
     const std::optional<Settings> settings = Settings::openForReading();
     if (!settings)
@@ -24,7 +21,7 @@ AboutLinks AboutLinks::fromSettings()
     read("DodozavirurWeb", links.dodozavirurWeb);
     read("TDCWeb", links.tdcWeb);
     read("TDCMail", links.tdcMail);
-    read("HeinrichsWeikampWeb", links.heinrichsWeikampWeb);
-    read("HeinrichsWeikampMail", links.heinrichsWeikampMail);
+    read("HollerbeckWeb", links.hollerbeckWeb);
+    read("HollerbeckMail", links.hollerbeckMail);
     return links;
 }

@@ -11,8 +11,8 @@ struct AboutLinks
     QString dodozavirurWeb;
     QString tdcWeb;
     QString tdcMail;
-    QString heinrichsWeikampWeb;
-    QString heinrichsWeikampMail;
+    QString hollerbeckWeb;
+    QString hollerbeckMail;
 
     static AboutLinks fromSettings();
 };

@@ -62,8 +62,8 @@ AboutTab::AboutTab(const AboutLinks &links, QWidget *parent) : QWidget(parent)
     layout->addLayout(heading);
     layout->addSpacing(8);
     layout->addWidget(wrappedLabel(QStringLiteral(
-        "The Nereon divelog manager works in conjuction with the Technical Dive ComputersTDC-3, "
-        "the Dodozavirur X1, and the HeinrichsWeikamp DR5 dive computers.  Use this program to retrieve "
+        "The Nereon divelog manager works in conjuction with the Tidal Depth ComputersTDC-3, "
+        "the Dodozavirur X1, and the Hollerbeck DR5 dive computers.  Use this program to retrieve "
         "the dive data and logs from the dive computer, and to view dives and further export to other "
         "formats.")));
     layout->addSpacing(4);
@@ -74,11 +74,10 @@ AboutTab::AboutTab(const AboutLinks &links, QWidget *parent) : QWidget(parent)
     };
     addSupport(QStringLiteral("Support of your Dodozavirur X1 dive computer is no longer available."),
                {webLink(links.dodozavirurWeb)});
-    addSupport(
-        QStringLiteral("For support of your TDC-3 dive computer, contact Technical Dive Computers at:"),
-        {webLink(links.tdcWeb), mailLink(links.tdcMail, false)});
-    addSupport(QStringLiteral("For support of your DR5 dive computer, contact HeinrichsWeikamp at:"),
-               {webLink(links.heinrichsWeikampWeb), mailLink(links.heinrichsWeikampMail, true)});
+    addSupport(QStringLiteral("For support of your TDC-3 dive computer, contact Tidal Depth Computers at:"),
+               {webLink(links.tdcWeb), mailLink(links.tdcMail, false)});
+    addSupport(QStringLiteral("For support of your DR5 dive computer, contact Hollerbeck at:"),
+               {webLink(links.hollerbeckWeb), mailLink(links.hollerbeckMail, true)});
     layout->addStretch();
 }
 

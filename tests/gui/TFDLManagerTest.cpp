@@ -353,21 +353,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         LinkLabel *web = linkWithText(window, QStringLiteral("www.tdc.example.org"));
-        LinkLabel *hwMail = linkWithText(window, QStringLiteral("info@heinrichsweikamp.example.com"));
+        LinkLabel *hollerbeckMail = linkWithText(window, QStringLiteral("info@hollerbeck.example.com"));
         LinkLabel *makerMail = linkWithText(window, QStringLiteral("support@tidewell.example.com"));
-        QVERIFY(web && hwMail && makerMail);
+        QVERIFY(web && hollerbeckMail && makerMail);
         QCOMPARE(web->palette().color(QPalette::WindowText), QColor(Qt::blue));
         QVERIFY(web->font().underline());
         QCOMPARE(web->cursor().shape(), Qt::PointingHandCursor);
 
         QTest::mouseClick(web, Qt::LeftButton);
-        QTest::mouseClick(hwMail, Qt::LeftButton);
+        QTest::mouseClick(hollerbeckMail, Qt::LeftButton);
         QTest::mouseClick(makerMail, Qt::LeftButton);
         QCOMPARE(m_opened.size(), 3);
         QCOMPARE(m_opened.at(0).toString(), QStringLiteral("https://www.tdc.example.org"));
-        QCOMPARE(
-            m_opened.at(1).toString(QUrl::FullyEncoded),
-            QStringLiteral("mailto:info@heinrichsweikamp.example.com?subject=Dive%20computer%20question"));
+        QCOMPARE(m_opened.at(1).toString(QUrl::FullyEncoded),
+                 QStringLiteral("mailto:info@hollerbeck.example.com?subject=Dive%20computer%20question"));
         QCOMPARE(m_opened.at(2).toString(QUrl::FullyEncoded),
                  QStringLiteral("mailto:support@tidewell.example.com?subject=Divelog%20program%20question"));
         QVERIFY(web->visited());
