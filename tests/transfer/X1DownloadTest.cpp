@@ -390,7 +390,7 @@ TEST(X1Download, UnpluggedAttachmentEndsTheTransferAtOnce)
         UsbXpress::setBridgeDevicePathsForTesting(std::nullopt);
 
         const auto hungUp = s.sim->hungUpAt();
-        ASSERT_TRUE(hungUp.has_value());
+        ASSERT_TRUE(hungUp.has_value()) << s.lines.join(u'\n').toStdString();
         // Over before a single receive would have run into its deadline, and without further attempts.
         EXPECT_LT(ended - *hungUp, std::chrono::milliseconds(X1Wire::kReceiveTimeoutMs));
         const qsizetype at = s.lines.indexOf(QStringLiteral("X1 attachment disconnected."));

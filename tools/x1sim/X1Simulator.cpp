@@ -114,11 +114,14 @@ std::optional<std::chrono::steady_clock::time_point> X1Simulator::hungUpAt() con
 // Closing the master hangs up the terminal side, as unplugging the attachment does to its device.
 void X1Simulator::hangUp()
 {
+    {
+        // Taken first: the link may see the hang-up and finish before close() even returns here.
+        QMutexLocker lock(&m_mutex);
+        m_hungUpAt = Clock::now();
+    }
     ::close(m_slave);
     ::close(m_master);
     m_slave = m_master = -1;
-    QMutexLocker lock(&m_mutex);
-    m_hungUpAt = Clock::now();
 }
 
 bool X1Simulator::sendBytes(QByteArrayView bytes)
