@@ -14,6 +14,7 @@ const std::vector<Command> &commands()
         listCommand(),
         renameCommand(),
         detailsCommand(),
+        exportCommand(),
         summaryCommand(),
         bookmarksCommand(),
         pdeCommand(),

@@ -23,5 +23,6 @@ Command showCommand();
 Command listCommand();
 Command renameCommand();
 Command detailsCommand();
+Command exportCommand();
 
 } // namespace Cli

@@ -22,20 +22,6 @@ QString timeText(double dayNumber, bool longTime, const QLocale &locale)
                                           : LocaleFormats::shortTimeFormat(locale));
 }
 
-QString timeSeparator(const QLocale &locale)
-{
-    // The separator the locale puts between hours and minutes.
-    const QString format = LocaleFormats::shortTimeFormat(locale);
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c != u'h' && c != u'H' && !c.isLetter())
-            return QString(c);
-        if (c == u'm')
-            break;
-    }
-    return QStringLiteral(":");
-}
-
 QString batteryLevel(int code)
 {
     static const char *const names[] = {"M", "P", "Dead", "25%", "50%", "75%", "100%"};
@@ -68,7 +54,7 @@ QString runtimeText(double start, double end, bool longTime, const QLocale &loca
     // exactly one hour does not show as 00:59:59.
     const qint64 ms = roundHalfEven(days * 86400000.0);
     const qint64 seconds = ms / 1000;
-    const QString sep = timeSeparator(locale);
+    const QString sep = LocaleFormats::timeSeparator(locale);
     return QStringLiteral("Runtime: ") + twoDigits(seconds / 3600) + sep + twoDigits((seconds / 60) % 60) +
            sep + twoDigits(seconds % 60);
 }
