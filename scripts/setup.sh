@@ -11,7 +11,7 @@ PACKAGES=(
     libcurl4-openssl-dev libssl-dev zlib1g-dev libzip-dev libsimpleini-dev libgif-dev libusb-1.0-0-dev
     libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core libxml2-utils
 )
 JOBS=${JOBS:-2}
 

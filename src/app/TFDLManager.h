@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DiveWindowHost.h"
+#include "ExportCommand.h"
 #include "TConvertLargeToSmallThread.h"
 
 #include <memory>
@@ -105,6 +106,8 @@ private:
 
     // The dive list's opener: a dive window for the request.
     QWidget *openDiveWindow(const DiveViewRequest &request);
+    // "Export data" for dives of the list (names without folder and extension), over a window.
+    void exportDives(const QStringList &names, QWidget *form);
     void closeDiveWindows();
 
     // Queued calls to itself, named after what they do.
@@ -126,4 +129,5 @@ private:
     TFRename *m_rename = nullptr;
     TFPO2CalView *m_po2CalView = nullptr;
     std::unique_ptr<TFDetails> m_details;
+    ExportCommand m_exportCommand{this};
 };
