@@ -15,6 +15,7 @@ const std::vector<Command> &commands()
         renameCommand(),
         detailsCommand(),
         exportCommand(),
+        printLogBookCommand(),
         summaryCommand(),
         bookmarksCommand(),
         pdeCommand(),

@@ -24,5 +24,6 @@ Command listCommand();
 Command renameCommand();
 Command detailsCommand();
 Command exportCommand();
+Command printLogBookCommand();
 
 } // namespace Cli

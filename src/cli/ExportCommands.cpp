@@ -2,6 +2,7 @@
 
 #include "AliasScheme.h"
 #include "DiveExport.h"
+#include "LogBook.h"
 #include "SerialMap.h"
 #include "Version.h"
 
@@ -49,7 +50,31 @@ int exportDives(const QStringList &arguments)
     return outcome.failedDives.isEmpty() && outcome.writeErrors.isEmpty() ? ExitOk : ExitFailure;
 }
 
+int printLogBook(const QStringList &arguments)
+{
+    if (arguments.size() < 2 || arguments.first().startsWith(QLatin1String("--")))
+        return fail(ExitUsage, QStringLiteral("usage: nrdlm-cli print-logbook OUT.pdf FILES..."));
+    QString error;
+    const LogBookOutcome outcome = PrintLogBookPdf(arguments.mid(1), arguments.first(), &error);
+    if (!error.isEmpty())
+        return fail(ExitFailure, arguments.first() + QStringLiteral(": ") + error);
+    if (outcome.failedDive)
+        return fail(ExitFailure, *outcome.failedDive + QStringLiteral(": Unable to load dive file; ") +
+                                     QString::number(outcome.printed) + QStringLiteral(" pages printed"));
+    out() << outcome.printed << QStringLiteral(" pages") << Qt::endl;
+    return ExitOk;
+}
+
 } // namespace
+
+Command printLogBookCommand()
+{
+    Command command{QStringLiteral("print-logbook"), QStringLiteral("OUT.pdf FILES..."),
+                    QStringLiteral("Print the log book pages of dives into a PDF file, one page a dive."),
+                    printLogBook};
+    command.gui = true;
+    return command;
+}
 
 Command exportCommand()
 {

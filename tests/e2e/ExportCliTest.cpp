@@ -56,3 +56,19 @@ TEST(ExportCli, RefusedDiveAndBadUse)
                     .contains("<dive id=\"dive_00004711_001_12-Mar-2024\">"));
     EXPECT_EQ(runCli({QStringLiteral("export"), QStringLiteral("--format=pdf"), out, bad}).exitCode, 1);
 }
+
+TEST(ExportCli, PrintLogBookWritesOnePageADive)
+{
+    TestHome home;
+    const QString pdf = home.path() + QStringLiteral("/logbook.pdf");
+    const CliResult result = runCli(
+        {QStringLiteral("print-logbook"), pdf, storeDive(home, 1), storeDive(home, 2), storeDive(home, 3)});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, "3 pages\n");
+    EXPECT_TRUE(TestFiles::read(pdf).startsWith("%PDF"));
+    const QString bad = home.folders().storeFolder + QStringLiteral("00004711_009_12-Mar-2024.nrdive");
+    ASSERT_TRUE(TestFiles::write(bad, QByteArray(400, '\x01')));
+    const CliResult stopped = runCli({QStringLiteral("print-logbook"), pdf, storeDive(home, 1), bad});
+    EXPECT_EQ(stopped.exitCode, 2);
+    EXPECT_TRUE(stopped.err.contains("Unable to load dive file; 1 pages printed"));
+}
