@@ -57,6 +57,8 @@ TFDLManager::TFDLManager(const QStringList &arguments, QWidget *parent)
         [this](const DiveViewRequest &request) { return openDiveWindow(request); });
     connect(m_diveLogs, &DiveLogsTab::exportRequested, this,
             [this](const QStringList &names) { exportDives(names, this); });
+    connect(m_diveLogs, &DiveLogsTab::printRequested, this,
+            [this](const QStringList &names) { m_logBookCommand.run(diveFiles(names)); });
     FormCreate();
 }
 
@@ -268,12 +270,17 @@ void TFDLManager::ExportGraphData(int masterIndex, TFDive *sender)
 
 void TFDLManager::exportDives(const QStringList &names, QWidget *form)
 {
-    if (names.isEmpty())
-        return;
+    if (!names.isEmpty())
+        m_exportCommand.run(diveFiles(names), AliasScheme::Alias(SerialMap::filePath(), names.first()), form,
+                            Version);
+}
+
+QStringList TFDLManager::diveFiles(const QStringList &names) const
+{
     QStringList files;
     for (const QString &name : names)
         files << Folders::current().storeFolder + name + kNrdive;
-    m_exportCommand.run(files, AliasScheme::Alias(SerialMap::filePath(), names.first()), form, Version);
+    return files;
 }
 
 void TFDLManager::diveDetailsChanged()

@@ -2,6 +2,7 @@
 
 #include "DiveWindowHost.h"
 #include "ExportCommand.h"
+#include "LogBookCommand.h"
 #include "TConvertLargeToSmallThread.h"
 
 #include <memory>
@@ -108,6 +109,8 @@ private:
     QWidget *openDiveWindow(const DiveViewRequest &request);
     // "Export data" for dives of the list (names without folder and extension), over a window.
     void exportDives(const QStringList &names, QWidget *form);
+    // Store paths of dives of the list.
+    QStringList diveFiles(const QStringList &names) const;
     void closeDiveWindows();
 
     // Queued calls to itself, named after what they do.
@@ -130,4 +133,5 @@ private:
     TFPO2CalView *m_po2CalView = nullptr;
     std::unique_ptr<TFDetails> m_details;
     ExportCommand m_exportCommand{this};
+    LogBookCommand m_logBookCommand{this};
 };

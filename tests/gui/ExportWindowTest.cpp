@@ -128,6 +128,47 @@ private Q_SLOTS:
                  QStringLiteral("Cannot access a dive data file from the drive.|Unable to load dive file"));
         QVERIFY(written().isEmpty());
     }
+
+    // No printer is installed here: the pages go into a PDF file named in the save dialog.
+    void printLogBookIntoAPdf()
+    {
+        for (int n = 1; n <= 4; ++n)
+            storeDive(n);
+        TFDLManager window({});
+        openDiveLogs(window);
+        QListWidget *list = window.diveLogs()->listBox();
+        for (int row = 0; row < 4; ++row)
+            list->item(row)->setSelected(true);
+        const QString pdf = outFolder() + QStringLiteral("book.pdf");
+        FileDialog::setNextAnswer(FileDialog::Answer{pdf, 1});
+        window.findChild<QPushButton *>(QStringLiteral("ButtonPrint"))->click();
+        QCOMPARE(FileDialog::lastRequest().filter, QStringLiteral("PDF (*.pdf)"));
+        const QByteArray bytes = TestFiles::read(pdf);
+        QVERIFY(bytes.startsWith("%PDF"));
+        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page "), 4);
+    }
+
+    void failingDiveStopsThePrinting()
+    {
+        storeDive(1);
+        const QString bad = m_home->folders().storeFolder + QStringLiteral("00004711_002_12-Mar-2024.nrdive");
+        QVERIFY(TestFiles::write(bad, QByteArray(400, '\x01')));
+        storeDive(3);
+        TFDLManager window({});
+        openDiveLogs(window);
+        QListWidget *list = window.diveLogs()->listBox();
+        for (int row = 0; row < 3; ++row)
+            list->item(row)->setSelected(true);
+        const QString pdf = outFolder() + QStringLiteral("book.pdf");
+        FileDialog::setNextAnswer(FileDialog::Answer{pdf, 1});
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        window.findChild<QPushButton *>(QStringLiteral("ButtonPrint"))->click();
+        QCOMPARE(MessageBox::lastText(),
+                 QStringLiteral("Cannot access a dive data file from the drive.|Unable to load "
+                                "dive file - is it being used by another program?"));
+        const QByteArray bytes = TestFiles::read(pdf);
+        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page "), 1); // the page before it stays
+    }
 };
 
 QTEST_MAIN(ExportWindowTest)
