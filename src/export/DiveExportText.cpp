@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <charconv>
+
 namespace {
 
 QString twoDigits(qint64 value)
@@ -21,6 +23,34 @@ QString minutesText(qint64 minutes, const QString &sep)
 {
     return QString::number(minutes / 60) + sep + twoDigits(minutes % 60) + sep + QStringLiteral("00");
 }
+
+// Fixed decimals with the locale's decimal point and minus sign, as QLocale writes them without
+// group separators, at a fraction of its cost: a long dive has tens of thousands of them.
+class SampleNumbers
+{
+public:
+    explicit SampleNumbers(const QLocale &locale)
+        : m_point(LocaleFormats::decimalSeparator(locale)), m_minus(locale.negativeSign())
+    {}
+    void append(QString &out, double value, int decimals) const
+    {
+        char buffer[64];
+        const auto end =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+        for (const char *c = buffer; c < end; ++c) {
+            if (*c == '.')
+                out += m_point;
+            else if (*c == '-')
+                out += m_minus;
+            else
+                out += QLatin1Char(*c);
+        }
+    }
+
+private:
+    QChar m_point;
+    QString m_minus;
+};
 
 QString modelLine(const TDiveData &info)
 {
@@ -73,8 +103,14 @@ DiveExportText BuildDiveExportText(const QString &fileName, const QString &exten
                        "SetPt\tpp_O2\tpp_He\tpp_N2\tIn_fO2\tIn_fHe\tIn_fN2\tWtrT");
     if (sensors)
         header += QStringLiteral("\tPO2_C1\tPO2_C2\tPO2_C3");
+    const bool csv = extension.compare(QLatin1String(".csv"), Qt::CaseInsensitive) == 0;
+    // The fields go straight in with the separator a tab would become.
+    const QChar fieldSeparator = csv ? LocaleFormats::listSeparator(locale) : QChar(u'\t');
+    if (csv)
+        header.replace(u'\t', fieldSeparator);
     text.samples.reserve(count + 1);
     text.samples << header;
+    const SampleNumbers numbers(locale);
     for (int i = 0; i < count; ++i) {
         const TDiveSeg &s = dive.Segment[std::size_t(i)];
         const qint64 h = i / (perMinute * 60);
@@ -82,36 +118,32 @@ DiveExportText BuildDiveExportText(const QString &fileName, const QString &exten
         const qint64 ss = roundHalfEven(double(i % perMinute) * X1SamplePeriodx4 / 4.0);
         const double temp =
             info.Temp_Imperial > 0 ? s.WaterTemp / 10.0 * 9.0 / 5.0 + 32.0 : s.WaterTemp / 10.0;
-        QStringList fields{number(s.Depth, 1),
-                           QString::number(h) + sep + twoDigits(mm) + sep + twoDigits(ss),
-                           QString::number(s.NDL),
-                           number(s.FirstStopDepth, 1),
-                           minutesText(s.FirstStopTime, sep),
-                           minutesText(s.TTS, sep),
-                           QString::number(int(s.CircuitType)),
-                           number(s.FO2, 2),
-                           number(s.FHe, 2),
-                           number(s.FN2, 2),
-                           number(s.SP, 2),
-                           number(s.ppO2, 2),
-                           number(s.ppHe, 2),
-                           number(s.ppN2, 2),
-                           number(s.InfO2, 2),
-                           number(s.InfHe, 2),
-                           number(s.InfN2, 2),
-                           number(temp, 1)};
+        QString line;
+        line.reserve(160);
+        const auto field = [&](double value, int decimals) {
+            numbers.append(line, value, decimals);
+            line += fieldSeparator;
+        };
+        field(s.Depth, 1);
+        line += QString::number(h) + sep + twoDigits(mm) + sep + twoDigits(ss) + fieldSeparator;
+        line += QString::number(s.NDL) + fieldSeparator;
+        field(s.FirstStopDepth, 1);
+        line += minutesText(s.FirstStopTime, sep) + fieldSeparator;
+        line += minutesText(s.TTS, sep) + fieldSeparator;
+        line += QString::number(int(s.CircuitType)) + fieldSeparator;
+        for (const float value :
+             {s.FO2, s.FHe, s.FN2, s.SP, s.ppO2, s.ppHe, s.ppN2, s.InfO2, s.InfHe, s.InfN2})
+            field(value, 2);
+        numbers.append(line, temp, 1);
         if (sensors) {
             const TPO2Array cells =
                 std::size_t(i) < dive.PO2Array.size() ? dive.PO2Array[std::size_t(i)] : TPO2Array{};
-            for (int c = 1; c <= 3; ++c)
-                fields << number(cells[std::size_t(c)] * 0.01, 2);
+            for (int c = 1; c <= 3; ++c) {
+                line += fieldSeparator;
+                numbers.append(line, cells[std::size_t(c)] * 0.01, 2);
+            }
         }
-        text.samples << fields.join(u'\t');
-    }
-    if (extension.compare(QLatin1String(".csv"), Qt::CaseInsensitive) == 0) {
-        const QChar list = LocaleFormats::listSeparator(locale);
-        for (QString &line : text.samples)
-            line.replace(u'\t', list);
+        text.samples << line;
     }
 
     const QDateTime start = DayNumber::toDateTime(info.DiveStartTime);
