@@ -196,7 +196,8 @@ void Uddf32Document::addDive(const ExportDive &export_)
     }
     xml.writeEndElement(); // informationafterdive
     xml.writeEndElement(); // dive
-    m_dives += element;
+    // Indented to sit inside its repetition group; notes lines hold no line breaks.
+    m_dives += "\n\t\t\t" + element.trimmed().replace("\n", "\n\t\t\t");
 }
 
 QByteArray Uddf32Document::finish() const
@@ -263,6 +264,6 @@ QByteArray Uddf32Document::finish() const
     xml.writeEndElement(); // uddf
     xml.writeEndDocument();
     QByteArray bytes = text.toUtf8();
-    bytes.replace(QByteArray("<!--") + kDivesPlace.toUtf8() + QByteArray("-->"), m_dives);
+    bytes.replace("\n\t\t\t<!--" + kDivesPlace.toUtf8() + "-->", m_dives);
     return bytes;
 }
