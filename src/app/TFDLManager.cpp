@@ -2,6 +2,7 @@
 
 #include "AboutLinks.h"
 #include "AboutTab.h"
+#include "AliasScheme.h"
 #include "Bookmarks.h"
 #include "CommaText.h"
 #include "CommandLineDive.h"
@@ -12,6 +13,7 @@
 #include "MessageBox.h"
 #include "PageControl.h"
 #include "RadioGroup.h"
+#include "SerialMap.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "StartupRules.h"
@@ -54,6 +56,10 @@ TFDLManager::TFDLManager(const QStringList &arguments, QWidget *parent)
     m_details->setLaunchDiveGraph([this](const QString &name) { m_diveLogs->LaunchDiveGraph(name); });
     m_diveLogs->diveWindows().setOpener(
         [this](const DiveViewRequest &request) { return openDiveWindow(request); });
+    connect(m_diveLogs, &DiveLogsTab::exportRequested, this,
+            [this](const QStringList &names) { exportDives(names, this); });
+    connect(m_diveLogs, &DiveLogsTab::printRequested, this,
+            [this](const QStringList &names) { m_logBookCommand.run(diveFiles(names)); });
     FormCreate();
 }
 
@@ -274,8 +280,24 @@ void TFDLManager::ExportGraphData(int masterIndex, TFDive *sender)
 {
     const int index = m_diveLogs->diveWindows().masterIndexOf(sender);
     const int line = index >= 0 ? index : masterIndex;
+    // A dive window exports its own dive.
     if (line >= 0 && line < m_diveLogs->MasterFileList.size())
-        Q_EMIT m_diveLogs->exportRequested({m_diveLogs->MasterFileList[line]});
+        exportDives({m_diveLogs->MasterFileList[line]}, sender ? static_cast<QWidget *>(sender) : this);
+}
+
+void TFDLManager::exportDives(const QStringList &names, QWidget *form)
+{
+    if (!names.isEmpty())
+        m_exportCommand.run(diveFiles(names), AliasScheme::Alias(SerialMap::filePath(), names.first()), form,
+                            Version);
+}
+
+QStringList TFDLManager::diveFiles(const QStringList &names) const
+{
+    QStringList files;
+    for (const QString &name : names)
+        files << Folders::current().storeFolder + name + kNrdive;
+    return files;
 }
 
 void TFDLManager::diveDetailsChanged()

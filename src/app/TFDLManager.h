@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DiveWindowHost.h"
+#include "ExportCommand.h"
+#include "LogBookCommand.h"
 #include "TConvertLargeToSmallThread.h"
 
 #include <memory>
@@ -105,6 +107,10 @@ private:
 
     // The dive list's opener: a dive window for the request.
     QWidget *openDiveWindow(const DiveViewRequest &request);
+    // "Export data" for dives of the list (names without folder and extension), over a window.
+    void exportDives(const QStringList &names, QWidget *form);
+    // Store paths of dives of the list.
+    QStringList diveFiles(const QStringList &names) const;
     void closeDiveWindows();
 
     // Queued calls to itself, named after what they do.
@@ -126,4 +132,6 @@ private:
     TFRename *m_rename = nullptr;
     TFPO2CalView *m_po2CalView = nullptr;
     std::unique_ptr<TFDetails> m_details;
+    ExportCommand m_exportCommand{this};
+    LogBookCommand m_logBookCommand{this};
 };

@@ -15,6 +15,8 @@ const std::vector<Command> &commands()
         addCommand(),
         renameCommand(),
         detailsCommand(),
+        exportCommand(),
+        printLogBookCommand(),
         summaryCommand(),
         bookmarksCommand(),
         pdeCommand(),

@@ -24,5 +24,7 @@ Command showCommand();
 Command listCommand();
 Command renameCommand();
 Command detailsCommand();
+Command exportCommand();
+Command printLogBookCommand();
 
 } // namespace Cli

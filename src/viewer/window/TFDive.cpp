@@ -180,6 +180,8 @@ void TFDive::createControls()
     connect(back, &QShortcut::activated, this, [this] { ButtonBackNextClick(-1); });
     auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     connect(next, &QShortcut::activated, this, [this] { ButtonBackNextClick(1); });
+    auto *exportData = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    connect(exportData, &QShortcut::activated, this, [this] { m_host->ExportGraphData(MasterIndex, this); });
 
     m_panelMemo->raise(); // an expanded memo lies over the graph
     // The memo is first in the tab order, yet only the user enters it: the window starts on the

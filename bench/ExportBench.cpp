@@ -1,0 +1,104 @@
+// "Export data" with "All types" for 1,000 dives, against loading the same files twice in the same
+// run: the export loads every dive once for the gas definitions and once for the profile and the text
+// files, so everything beyond the two loads is the writers' own cost (goal: ratio at most 1.5).
+#include "DiveExport.h"
+#include "DiveFileBuilder.h"
+#include "DiveLoader.h"
+#include "X1LogBuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+namespace {
+
+constexpr int kDives = 1000;
+
+// Fifty minutes at 2 s: down to a wavy bottom on trimix, up on nitrox with stops.
+DiveFileBuilder dive(int number)
+{
+    X1LogBuilder b = X1LogBuilder().diveNumber(number % 999 + 1).periodIndex(3).decoModel(4);
+    b.gasTable({{.n2 = 44, .he = 35, .tableIndex = 0}, {.n2 = 50, .tableIndex = 1}});
+    constexpr int samples = 1500;
+    for (int i = 0; i < samples; ++i) {
+        const double f = double(i) / samples;
+        const int depth = f < 0.05
+                              ? int(4000 * f / 0.05)
+                              : (f < 0.6 ? 4000 + int(300 * std::sin(f * 90)) : int(4000 * (1 - f) / 0.4));
+        const bool deco = f > 0.7;
+        b.sample({.depthCm = depth,
+                  .temp = 240 - int(60 * f),
+                  .firstStopCm = deco ? 300 * (1 + int((1 - f) * 10)) : 0,
+                  .minutes = deco ? int((1 - f) * 60) : 99,
+                  .stopTime = deco ? 1 + (i / 60) % 4 : 0,
+                  .gasSlot = f < 0.75 ? 0 : 1});
+    }
+    return b.diveFile().serial(QString::number(1000 + number / 999)).diveNumber(number % 999 + 1);
+}
+
+void BM_ExportAllTypesAgainstTwoLoads(benchmark::State &state)
+{
+    QTemporaryDir store;
+    QTemporaryDir out;
+    QStringList files;
+    for (int n = 0; n < kDives; ++n)
+        files << dive(n).writeTo(store.path() + u'/');
+    ExportRequest request;
+    request.files = files;
+    request.chosenFile = out.path() + QStringLiteral("/dives");
+    request.generator = {QStringLiteral("Nereon divelog manager"), QStringLiteral("2.31")};
+
+    using Clock = std::chrono::steady_clock;
+    Clock::duration exporting{};
+    Clock::duration loading{};
+    std::clock_t exportCpu = 0;
+    std::clock_t loadCpu = 0;
+    for (auto _ : state) {
+        // Export and loads take turns, so a busier spell of the shared machine weighs on both.
+        const auto start = Clock::now();
+        const std::clock_t cpuStart = std::clock();
+        const ExportOutcome outcome = ExportDives(request);
+        const auto exported = Clock::now();
+        const std::clock_t cpuExported = std::clock();
+        if (outcome.written.size() != 2 * kDives + 1) {
+            state.SkipWithError("the export did not write every file");
+            return;
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const QString &file : files) {
+                DiveLoadResult result;
+                LoadDiveRecord(file, result);
+                benchmark::DoNotOptimize(result.dive.Segment.data());
+            }
+        }
+        exporting += exported - start;
+        loading += Clock::now() - exported;
+        exportCpu += cpuExported - cpuStart;
+        loadCpu += std::clock() - cpuExported;
+    }
+    const auto ms = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() / double(state.iterations());
+    };
+    state.counters["export_ms"] = ms(exporting);
+    state.counters["load_twice_ms"] = ms(loading);
+    state.counters["ratio"] = ms(exporting) / ms(loading);
+    // Processor time alone: what is left once the file system's own work (a new file and a sync
+    // for each of the 2,001 files) is set aside.
+    state.counters["cpu_ratio"] = double(exportCpu) / double(std::max<std::clock_t>(1, loadCpu));
+    qint64 bytes = 0;
+    for (const QFileInfo &file : QDir(out.path()).entryInfoList(QDir::Files))
+        bytes += file.size();
+    state.counters["MB_written"] = bytes / 1e6;
+}
+
+} // namespace
+
+BENCHMARK(BM_ExportAllTypesAgainstTwoLoads)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,39 @@
+#include "ExportCommand.h"
+
+#include "DiveExport.h"
+#include "FileDialog.h"
+#include "Folders.h"
+#include "MessageBox.h"
+
+#include <QFileInfo>
+#include <QWidget>
+
+void ExportCommand::run(const QStringList &files, const QString &alias, QWidget *form, const QString &version)
+{
+    if (files.isEmpty())
+        return;
+    if (m_initialFolder.isEmpty())
+        m_initialFolder = Folders::current().exportFolder;
+    const std::optional<FileDialog::Answer> answer = FileDialog::save(
+        form, {QStringLiteral("Export dive data:  Save As"), m_initialFolder, exportDialogFilter(),
+               suggestedExportName(files.first(), alias), form->frameGeometry().topLeft() + QPoint(20, 50)});
+    if (!answer)
+        return;
+    m_initialFolder = QFileInfo(answer->file).absolutePath();
+
+    ExportRequest request;
+    request.files = files;
+    request.chosenFile = answer->file;
+    request.filter = answer->filterIndex;
+    request.alias = alias;
+    request.generator = {m_mainWindow->windowTitle(), version};
+    const ExportOutcome outcome = ExportDives(request);
+    for (qsizetype i = 0; i < outcome.failedDives.size(); ++i)
+        MessageBox::show(
+            m_mainWindow, QMessageBox::Critical,
+            QStringLiteral("Cannot access a dive data file from the drive.|Unable to load dive file"),
+            QMessageBox::Ok, QPoint(0, 100));
+    for (const QString &error : outcome.writeErrors)
+        MessageBox::show(m_mainWindow, QMessageBox::Critical, QStringLiteral("File error|") + error,
+                         QMessageBox::Ok, QPoint(0, 100));
+}

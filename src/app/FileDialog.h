@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+// Every save dialog the program shows goes through here, placed relative to a window. Tests give the
+// next answer in advance, so no dialog blocks them; the request is remembered.
+class FileDialog
+{
+public:
+    struct Request
+    {
+        QString title;
+        QString folder;
+        QString filter; // ";;" between the filters
+        QString fileName;
+        QPoint position;
+    };
+    struct Answer
+    {
+        QString file;
+        int filterIndex = 1; // from 1, in the filter's order
+    };
+
+    // Nothing when the user cancels.
+    static std::optional<Answer> save(QWidget *parent, const Request &request);
+
+    static void setNextAnswer(const std::optional<Answer> &answer); // nothing: the user cancels
+    static Request lastRequest();
+
+private:
+    static std::optional<std::optional<Answer>> s_nextAnswer;
+    static Request s_lastRequest;
+};

@@ -1,0 +1,126 @@
+#include "DiveExport.h"
+
+#include "AtomicFile.h"
+#include "DiveExportText.h"
+#include "Uddf32Document.h"
+
+#include <QFileInfo>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+QString withoutSerialPrefix(const QString &name)
+{
+    return name.indexOf(u'_') == 8 ? name.mid(9) : name;
+}
+
+// An alias becomes a file name in the chosen folder: it must not name another folder.
+QString aliasFileName(const QString &alias)
+{
+    QString name = alias;
+    for (QChar &c : name) {
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
+            c = u'_';
+    }
+    return name == QLatin1String(".") || name == QLatin1String("..") ? QStringLiteral("_") : name;
+}
+
+std::unique_ptr<UddfWriter> uddfWriter(const ExportRequest &request)
+{
+    if (request.filter == efAllTypes || request.filter == efUddf30)
+        return std::make_unique<UddfDocument>(request.generator, int(request.files.size()));
+    if (request.filter == efUddf32)
+        return std::make_unique<Uddf32Document>(request.generator);
+    return nullptr;
+}
+
+QString uddfPath(const ExportRequest &request, const QString &folder)
+{
+    if (request.files.size() == 1) {
+        QString name = QFileInfo(request.chosenFile).fileName();
+        const qsizetype at = name.indexOf(QLatin1String(".uddf"), 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            name.truncate(at);
+        return folder + name + QStringLiteral(".uddf");
+    }
+    return folder + exportBaseName(request.files.first()) + QStringLiteral("_to_") +
+           exportBaseName(request.files.last()) + QStringLiteral(".uddf");
+}
+
+} // namespace
+
+QString exportDialogFilter()
+{
+    return QStringLiteral("All types (*.*);;UDDF-3.0 (*.uddf);;Comma delimited (*.csv);;"
+                          "Tab delimited text (*.txt);;UDDF 3.2 validated (*.uddf)");
+}
+
+QString exportBaseName(const QString &file)
+{
+    return withoutSerialPrefix(QFileInfo(file).completeBaseName());
+}
+
+QString suggestedExportName(const QString &firstFile, const QString &alias)
+{
+    return alias.isEmpty() ? exportBaseName(firstFile) : aliasFileName(alias);
+}
+
+ExportOutcome ExportDives(const ExportRequest &request)
+{
+    ExportOutcome outcome;
+    if (request.files.isEmpty())
+        return outcome;
+    const QString folder = QFileInfo(request.chosenFile).absolutePath() + u'/';
+    const bool csv = request.filter == efAllTypes || request.filter == efCsv;
+    const bool txt = request.filter == efAllTypes || request.filter == efText;
+    const auto write = [&](const QString &path, const QByteArray &bytes) {
+        QString error;
+        if (AtomicFile::write(path, bytes, &error))
+            outcome.written << path;
+        else
+            outcome.writeErrors << path + QStringLiteral(": ") + error;
+    };
+
+    // Gases first: the document defines every mix before the first profile refers to one.
+    std::set<qsizetype> failed;
+    const std::unique_ptr<UddfWriter> uddf = uddfWriter(request);
+    if (uddf) {
+        for (qsizetype i = 0; i < request.files.size(); ++i) {
+            if (const std::optional<ExportDive> dive = loadExportDive(request.files[i]))
+                uddf->addGases(dive->dive);
+            else
+                failed.insert(i);
+        }
+    }
+    // The profile and the text files of a dive come from one load.
+    for (qsizetype i = 0; i < request.files.size(); ++i) {
+        const QString &file = request.files[i];
+        std::optional<ExportDive> dive;
+        if (!failed.count(i))
+            dive = loadExportDive(file);
+        if (!dive) {
+            outcome.failedDives << file;
+            continue;
+        }
+        if (uddf)
+            uddf->addDive(*dive);
+        if (!csv && !txt)
+            continue;
+        QString name = exportBaseName(file);
+        if (request.files.size() == 1)
+            name = request.alias.isEmpty() ? QFileInfo(request.chosenFile).fileName()
+                                           : aliasFileName(request.alias);
+        const DiveExportText text = BuildDiveExportText(file, QStringLiteral(".csv"), dive->dive,
+                                                        dive->X1SamplePeriodx4, request.locale);
+        if (csv)
+            write(folder + name + QStringLiteral(".csv"), exportFileBytes(text.samples));
+        if (txt)
+            write(folder + name + QStringLiteral(".txt"), exportFileBytes(text.summary));
+    }
+    if (uddf) {
+        write(uddfPath(request, folder), uddf->finish());
+    }
+    return outcome;
+}

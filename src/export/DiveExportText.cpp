@@ -1,0 +1,179 @@
+#include "DiveExportText.h"
+
+#include "Ansi.h"
+#include "CommaText.h"
+#include "DayNumber.h"
+#include "LocaleFormats.h"
+#include "Rounding.h"
+#include "SummaryGrid.h"
+
+#include <QFileInfo>
+
+#include <charconv>
+
+namespace {
+
+QString twoDigits(qint64 value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+// Minutes as h:mm:00.
+QString minutesText(qint64 minutes, const QString &sep)
+{
+    return QString::number(minutes / 60) + sep + twoDigits(minutes % 60) + sep + QStringLiteral("00");
+}
+
+// Fixed decimals with the locale's decimal point and minus sign, as QLocale writes them without
+// group separators, at a fraction of its cost: a long dive has tens of thousands of them.
+class SampleNumbers
+{
+public:
+    explicit SampleNumbers(const QLocale &locale)
+        : m_point(LocaleFormats::decimalSeparator(locale)), m_minus(locale.negativeSign())
+    {}
+    void append(QString &out, double value, int decimals) const
+    {
+        char buffer[64];
+        const auto end =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+        for (const char *c = buffer; c < end; ++c) {
+            if (*c == '.')
+                out += m_point;
+            else if (*c == '-')
+                out += m_minus;
+            else
+                out += QLatin1Char(*c);
+        }
+    }
+
+private:
+    QChar m_point;
+    QString m_minus;
+};
+
+QString modelLine(const TDiveData &info)
+{
+    static const char *const models[] = {"Gauge mode", "VPM-B",  "VPM-B/E",
+                                         "VPM-B/FBO",  "ZHL-GF", "VPM-B + GFS"};
+    const int model = info.DecoModel;
+    QString text = QStringLiteral("Model: ") +
+                   (model >= 0 && model <= 5 ? QString::fromLatin1(models[model]) : QString::number(model));
+    if (model == 5)
+        text += u' ' + QString::number(info.VPMConserve) + QStringLiteral(" / ") + QString::number(info.GFHi);
+    else if (model == 4)
+        text += u' ' + QString::number(info.GFLo) + u'/' + QString::number(info.GFHi);
+    else if (model >= 1 && model <= 3)
+        text += QStringLiteral(" +") + QString::number(info.VPMConserve);
+    return text;
+}
+
+} // namespace
+
+QString exportDiveName(const QString &fileName)
+{
+    QString name = QFileInfo(fileName).fileName();
+    name = name.left(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
+    if (name.size() > 1 && name.at(1) == u' ')
+        name = name.mid(2);
+    else if (name.indexOf(u'_') == 8)
+        name = name.mid(9);
+    const qsizetype underscore = name.indexOf(u'_');
+    return underscore < 0 ? QString() : name.left(underscore);
+}
+
+DiveExportText BuildDiveExportText(const QString &fileName, const QString &extension, const TSWDive &dive,
+                                   int X1SamplePeriodx4, const QLocale &systemLocale)
+{
+    QLocale locale = systemLocale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const auto number = [&](double value, int decimals) {
+        return locale.toString(value, 'f', decimals);
+    };
+    const QString sep = LocaleFormats::timeSeparator(locale);
+    const TDiveData &info = dive.Info;
+    const bool sensors = !dive.PO2Array.empty();
+    const int count = std::min<int>(info.SegCount, int(dive.Segment.size()));
+    // Samples per minute; a period beyond two minutes still counts one.
+    const qint64 perMinute = std::max<qint64>(1, roundHalfEven(240.0 / std::max(1, X1SamplePeriodx4)));
+
+    DiveExportText text;
+    QString header =
+        QStringLiteral("Depth\tRunTime\tNDLTime\tStopD\tStopT\tEndDeco\tCC\tMix_O2\tMix_He\tMix_N2\t"
+                       "SetPt\tpp_O2\tpp_He\tpp_N2\tIn_fO2\tIn_fHe\tIn_fN2\tWtrT");
+    if (sensors)
+        header += QStringLiteral("\tPO2_C1\tPO2_C2\tPO2_C3");
+    const bool csv = extension.compare(QLatin1String(".csv"), Qt::CaseInsensitive) == 0;
+    // The fields go straight in with the separator a tab would become.
+    const QChar fieldSeparator = csv ? LocaleFormats::listSeparator(locale) : QChar(u'\t');
+    if (csv)
+        header.replace(u'\t', fieldSeparator);
+    text.samples.reserve(count + 1);
+    text.samples << header;
+    const SampleNumbers numbers(locale);
+    for (int i = 0; i < count; ++i) {
+        const TDiveSeg &s = dive.Segment[std::size_t(i)];
+        const qint64 h = i / (perMinute * 60);
+        const qint64 mm = (i % (perMinute * 60)) / perMinute;
+        const qint64 ss = roundHalfEven(double(i % perMinute) * X1SamplePeriodx4 / 4.0);
+        const double temp =
+            info.Temp_Imperial > 0 ? s.WaterTemp / 10.0 * 9.0 / 5.0 + 32.0 : s.WaterTemp / 10.0;
+        QString line;
+        line.reserve(160);
+        const auto field = [&](double value, int decimals) {
+            numbers.append(line, value, decimals);
+            line += fieldSeparator;
+        };
+        field(s.Depth, 1);
+        line += QString::number(h) + sep + twoDigits(mm) + sep + twoDigits(ss) + fieldSeparator;
+        line += QString::number(s.NDL) + fieldSeparator;
+        field(s.FirstStopDepth, 1);
+        line += minutesText(s.FirstStopTime, sep) + fieldSeparator;
+        line += minutesText(s.TTS, sep) + fieldSeparator;
+        line += QString::number(int(s.CircuitType)) + fieldSeparator;
+        for (const float value :
+             {s.FO2, s.FHe, s.FN2, s.SP, s.ppO2, s.ppHe, s.ppN2, s.InfO2, s.InfHe, s.InfN2})
+            field(value, 2);
+        numbers.append(line, temp, 1);
+        if (sensors) {
+            const TPO2Array cells =
+                std::size_t(i) < dive.PO2Array.size() ? dive.PO2Array[std::size_t(i)] : TPO2Array{};
+            for (int c = 1; c <= 3; ++c) {
+                line += fieldSeparator;
+                numbers.append(line, cells[std::size_t(c)] * 0.01, 2);
+            }
+        }
+        text.samples << line;
+    }
+
+    const QDateTime start = DayNumber::toDateTime(info.DiveStartTime);
+    const QDateTime end = DayNumber::toDateTime(info.DiveEndTime);
+    QStringList &summary = text.summary;
+    summary << QStringLiteral("s/n: ") + info.dcSerialText();
+    summary << QStringLiteral("Dive: ") + exportDiveName(fileName);
+    summary << QStringLiteral("Date: ") +
+                   locale.toString(start.date(), LocaleFormats::shortDateFormat(locale));
+    summary << QStringLiteral("Start: ") +
+                   locale.toString(start.time(), LocaleFormats::shortTimeFormat(locale));
+    summary << QStringLiteral("Runtime: ") +
+                   QString::number(roundHalfEven((info.DiveEndTime - info.DiveStartTime) * 1440.0)) +
+                   QStringLiteral(" min");
+    summary << QStringLiteral("End: ") + locale.toString(end.time(), LocaleFormats::shortTimeFormat(locale));
+    summary << QStringLiteral("Surf int: ") + surfaceIntervalText(info.SurfInt);
+    summary << QStringLiteral("Surf Press: ") + QString::number(roundHalfEven(info.Elevation)) +
+                   QStringLiteral(" mb");
+    summary << modelLine(info);
+    if (info.DecoModel > 0)
+        summary << QStringLiteral("CNS: ") + QString::number(info.CNSStart) + QStringLiteral(" to ") +
+                       QString::number(info.CNSEnd) + QStringLiteral(" %");
+    summary << QStringLiteral("Max: ") + number(info.MaxDepth, 1) +
+                   (info.Units_Imperial == 1 ? QStringLiteral(" ft") : QStringLiteral(" m"));
+    if (info.DecoModel > 0)
+        summary << QStringLiteral("Battery: %1 to %2%").arg(info.BatteryVoltStart).arg(info.BatteryVoltEnd);
+    return text;
+}
+
+QByteArray exportFileBytes(const QStringList &lines)
+{
+    return Ansi::toAnsi(CommaText::linesText(lines));
+}

@@ -1,0 +1,269 @@
+#include "Uddf32Document.h"
+
+#include "DayNumber.h"
+#include "Rounding.h"
+
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+namespace {
+
+const QString kNamespace = QStringLiteral("http://www.streit.cc/uddf/3.2/");
+const QString kDiveComputer = QStringLiteral("my_divecomputer");
+// Where the dive elements, written one by one as they load, go into the document.
+const QString kDivesPlace = QStringLiteral("dives");
+
+QString number(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+QString dateTime(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+}
+
+QString kelvin(float tenthsCelsius)
+{
+    return number(tenthsCelsius * 0.1 + 273.15, 2);
+}
+
+QString pascal(float bar)
+{
+    return QString::number(roundHalfEven(std::max(double(bar), 0.0) * 101325.0));
+}
+
+// Letters, digits, "_", "-" and "." only, starting with a letter.
+QString xmlName(const QString &prefix, const QString &text)
+{
+    QString name = prefix + text;
+    for (QChar &c : name) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_' && c != u'-' && c != u'.')
+            c = u'_';
+    }
+    return name;
+}
+
+// XML has no place for control characters; a notes file may hold some.
+QString withoutControlCharacters(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20 && c != u'\t')
+            c = u' ';
+    }
+    return text;
+}
+
+void battery(QXmlStreamWriter &xml, std::int32_t volts)
+{
+    xml.writeStartElement(QStringLiteral("batterychargecondition"));
+    xml.writeAttribute(QStringLiteral("deviceref"), kDiveComputer);
+    xml.writeCharacters(number(volts * 0.01, 2));
+    xml.writeEndElement();
+}
+
+void switchMix(QXmlStreamWriter &xml, const UddfMix &mix)
+{
+    xml.writeEmptyElement(QStringLiteral("switchmix"));
+    xml.writeAttribute(QStringLiteral("ref"), uddf32MixId(mix));
+}
+
+void setPo2(QXmlStreamWriter &xml, float bar)
+{
+    xml.writeStartElement(QStringLiteral("setpo2"));
+    xml.writeAttribute(QStringLiteral("setby"), QStringLiteral("computer"));
+    xml.writeCharacters(pascal(bar));
+    xml.writeEndElement();
+}
+
+} // namespace
+
+QString uddf32MixId(const UddfMix &mix)
+{
+    return xmlName(QString(), mix.id());
+}
+
+Uddf32Document::Uddf32Document(const UddfGenerator &generator) : m_generator(generator) {}
+
+void Uddf32Document::addGases(const TSWDive &dive)
+{
+    for (const UddfMix &mix : diveMixes(dive)) {
+        const QString id = uddf32MixId(mix);
+        if (!m_mixIds.contains(id)) {
+            m_mixIds.insert(id);
+            m_mixes.push_back(mix);
+        }
+    }
+}
+
+void Uddf32Document::addDive(const ExportDive &export_)
+{
+    const TSWDive &dive = export_.dive;
+    const TDiveData &info = dive.Info;
+    const int count = info.SegCount;
+    const double depthFactor = metresPerDepthUnit(info);
+    const double period = export_.X1SamplePeriodx4 / 4.0;
+
+    // Dives of the same name from different folders still need identifiers of their own.
+    QString id = xmlName(QStringLiteral("dive_"), export_.name);
+    for (int n = 2; m_diveIds.contains(id); ++n)
+        id = xmlName(QStringLiteral("dive_"), export_.name) + u'_' + QString::number(n);
+    m_diveIds.insert(id);
+
+    QByteArray element;
+    QXmlStreamWriter xml(&element);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(-1);
+    xml.writeStartElement(QStringLiteral("dive"));
+    xml.writeAttribute(QStringLiteral("id"), id);
+
+    xml.writeStartElement(QStringLiteral("informationbeforedive"));
+    if (info.DiveNumber > 0)
+        xml.writeTextElement(QStringLiteral("divenumber"), QString::number(info.DiveNumber));
+    xml.writeTextElement(QStringLiteral("datetime"), dateTime(DayNumber::toDateTime(info.DiveStartTime)));
+    xml.writeStartElement(QStringLiteral("surfaceintervalbeforedive"));
+    xml.writeTextElement(QStringLiteral("passedtime"), QString::number(qint64(info.SurfInt) * 60));
+    xml.writeEndElement();
+    xml.writeTextElement(QStringLiteral("altitude"),
+                         QString::number(roundHalfEven(std::max(0.0, 1013.0 - info.Elevation) * 9.5)));
+    xml.writeEndElement();
+
+    const TDiveSeg &first = segmentAt(dive, 1);
+    const bool closed = first.CircuitType == ctClosed;
+    xml.writeStartElement(QStringLiteral("samples"));
+    xml.writeStartElement(QStringLiteral("waypoint"));
+    if (info.DecoModel > 0)
+        battery(xml, info.BatteryVoltStart);
+    xml.writeTextElement(QStringLiteral("depth"), QStringLiteral("0.0"));
+    xml.writeTextElement(QStringLiteral("divetime"), QStringLiteral("0.0"));
+    if (closed)
+        setPo2(xml, first.ppO2);
+    switchMix(xml, UddfMix::of(first));
+    xml.writeTextElement(QStringLiteral("temperature"), kelvin(first.WaterTemp));
+    xml.writeEndElement();
+    for (int i = 1; i <= count - 2; ++i) {
+        const TDiveSeg &s = segmentAt(dive, i);
+        const UddfWaypointEvents events = waypointEvents(dive, i, closed);
+        xml.writeStartElement(QStringLiteral("waypoint"));
+        if (events.decostop) {
+            xml.writeEmptyElement(QStringLiteral("decostop"));
+            xml.writeAttribute(QStringLiteral("kind"), QStringLiteral("mandatory"));
+            xml.writeAttribute(QStringLiteral("decodepth"), number(s.FirstStopDepth * depthFactor, 1));
+            xml.writeAttribute(QStringLiteral("duration"), number(s.FirstStopTime * 60.0, 1));
+        }
+        xml.writeTextElement(QStringLiteral("depth"), number(s.Depth * depthFactor, 2));
+        xml.writeTextElement(QStringLiteral("divetime"), number(i * period, 2));
+        if (events.setpo2)
+            setPo2(xml, *events.setpo2);
+        if (events.switchTo)
+            switchMix(xml, *events.switchTo);
+        if (events.temperature)
+            xml.writeTextElement(QStringLiteral("temperature"), kelvin(*events.temperature));
+        xml.writeEndElement();
+    }
+    xml.writeStartElement(QStringLiteral("waypoint"));
+    if (info.DecoModel > 0)
+        battery(xml, info.BatteryVoltEnd);
+    xml.writeTextElement(QStringLiteral("depth"), QStringLiteral("0.0"));
+    xml.writeTextElement(QStringLiteral("divetime"), number(std::max(count - 1, 0) * period, 2));
+    xml.writeEndElement();
+    xml.writeEndElement(); // samples
+
+    xml.writeStartElement(QStringLiteral("informationafterdive"));
+    if (count > 2) {
+        float lowest = segmentAt(dive, 1).WaterTemp;
+        for (int i = 2; i <= count - 2; ++i)
+            lowest = std::min(lowest, segmentAt(dive, i).WaterTemp);
+        xml.writeTextElement(QStringLiteral("lowesttemperature"), kelvin(lowest));
+    }
+    xml.writeTextElement(QStringLiteral("greatestdepth"), number(info.MaxDepth * depthFactor, 2));
+    xml.writeTextElement(QStringLiteral("diveduration"),
+                         number((info.DiveEndTime - info.DiveStartTime) * 86400.0, 1));
+    xml.writeTextElement(QStringLiteral("diveplan"), QStringLiteral("dive-computer"));
+    QStringList paras;
+    if (export_.notes) {
+        for (const QString &text : *export_.notes) {
+            if (!text.isEmpty())
+                paras << withoutControlCharacters(text);
+        }
+    }
+    if (!paras.isEmpty()) {
+        xml.writeStartElement(QStringLiteral("notes"));
+        for (const QString &text : paras)
+            xml.writeTextElement(QStringLiteral("para"), text);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement(); // informationafterdive
+    xml.writeEndElement(); // dive
+    // Indented to sit inside its repetition group; notes lines hold no line breaks.
+    m_dives += "\n\t\t\t" + element.trimmed().replace("\n", "\n\t\t\t");
+}
+
+QByteArray Uddf32Document::finish() const
+{
+    QString text;
+    QXmlStreamWriter xml(&text);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(-1);
+    xml.writeStartDocument();
+    xml.writeDefaultNamespace(kNamespace);
+    xml.writeStartElement(kNamespace, QStringLiteral("uddf"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("3.2.3"));
+
+    xml.writeStartElement(QStringLiteral("generator"));
+    xml.writeTextElement(QStringLiteral("name"), m_generator.name);
+    xml.writeTextElement(QStringLiteral("type"), QStringLiteral("divecomputer"));
+    xml.writeStartElement(QStringLiteral("manufacturer"));
+    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("tidewell"));
+    xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Tidewell Software Corp."));
+    xml.writeEndElement();
+    xml.writeTextElement(QStringLiteral("version"), m_generator.version);
+    xml.writeTextElement(QStringLiteral("datetime"), dateTime(m_generator.now));
+    xml.writeEndElement();
+
+    xml.writeStartElement(QStringLiteral("diver"));
+    xml.writeStartElement(QStringLiteral("owner"));
+    xml.writeAttribute(QStringLiteral("id"), xmlName(QString(), m_generator.ownerId));
+    xml.writeStartElement(QStringLiteral("personal"));
+    xml.writeTextElement(QStringLiteral("firstname"), QString());
+    xml.writeTextElement(QStringLiteral("lastname"), QString());
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("equipment"));
+    xml.writeStartElement(QStringLiteral("divecomputer"));
+    xml.writeAttribute(QStringLiteral("id"), kDiveComputer);
+    xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Dive computer"));
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndElement(); // owner
+    xml.writeEndElement(); // diver
+
+    if (!m_mixes.empty()) {
+        xml.writeStartElement(QStringLiteral("gasdefinitions"));
+        for (const UddfMix &mix : m_mixes) {
+            xml.writeStartElement(QStringLiteral("mix"));
+            xml.writeAttribute(QStringLiteral("id"), uddf32MixId(mix));
+            xml.writeTextElement(QStringLiteral("name"), mix.name());
+            xml.writeTextElement(QStringLiteral("o2"), number(mix.FO2, 3));
+            xml.writeTextElement(QStringLiteral("n2"), number(mix.FN2, 3));
+            xml.writeTextElement(QStringLiteral("he"), number(mix.FHe, 3));
+            xml.writeTextElement(QStringLiteral("ar"), QStringLiteral("0.000"));
+            xml.writeTextElement(QStringLiteral("h2"), QStringLiteral("0.000"));
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    if (!m_dives.isEmpty()) {
+        xml.writeStartElement(QStringLiteral("profiledata"));
+        xml.writeStartElement(QStringLiteral("repetitiongroup"));
+        xml.writeAttribute(QStringLiteral("id"), QStringLiteral("id_repgrp_1"));
+        xml.writeComment(kDivesPlace);
+        xml.writeEndElement();
+        xml.writeEndElement();
+    }
+    xml.writeEndElement(); // uddf
+    xml.writeEndDocument();
+    QByteArray bytes = text.toUtf8();
+    bytes.replace("\n\t\t\t<!--" + kDivesPlace.toUtf8() + "-->", m_dives);
+    return bytes;
+}

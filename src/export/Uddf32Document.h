@@ -1,0 +1,27 @@
+#pragma once
+
+#include "UddfDocument.h"
+
+#include <QSet>
+
+// The same dives as a UDDF 3.2.3 document that validates against the published schema: namespace,
+// element order, XML identifiers, the owner's personal block, UTF-8.
+class Uddf32Document : public UddfWriter
+{
+public:
+    explicit Uddf32Document(const UddfGenerator &generator);
+
+    void addGases(const TSWDive &dive) override;
+    void addDive(const ExportDive &dive) override;
+    QByteArray finish() const override;
+
+private:
+    UddfGenerator m_generator;
+    std::vector<UddfMix> m_mixes;
+    QSet<QString> m_mixIds;
+    QSet<QString> m_diveIds;
+    QByteArray m_dives; // the dive elements, written by a writer of their own
+};
+
+// A mix identifier that is an XML name: "id_tmix18/45" becomes "id_tmix18_45".
+QString uddf32MixId(const UddfMix &mix);

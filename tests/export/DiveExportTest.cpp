@@ -1,0 +1,140 @@
+#include "DiveExport.h"
+#include "DiveFileBuilder.h"
+#include "TestFiles.h"
+#include "X1LogBuilder.h"
+
+#include "PrintQString.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// A dive on air and 32 % nitrox, 10 s samples, with notes that need escaping.
+DiveFileBuilder diveFile(int number, int periodIndex = 5)
+{
+    std::vector<X1Sample> samples;
+    for (int i = 0; i < 12; ++i)
+        samples.push_back({.depthCm = 300 + 100 * i,
+                           .temp = 180 - i,
+                           .firstStopCm = i > 8 ? 300 : 0,
+                           .stopTime = i > 8 ? 2 : 0,
+                           .gasSlot = i < 6 ? 0 : 1});
+    return X1LogBuilder()
+        .diveNumber(number)
+        .periodIndex(periodIndex)
+        .gasTable({{.n2 = 79}, {.n2 = 68, .tableIndex = 1}})
+        .samples(samples)
+        .diveFile()
+        .diveNumber(number)
+        .description("\"a<b & c\",second");
+}
+
+struct ExportFixture : ::testing::Test
+{
+    QTemporaryDir store;
+    QTemporaryDir out;
+    QString storeFolder() const { return store.path() + u'/'; }
+
+    ExportRequest request(const QStringList &files, int filter,
+                          const QString &chosen = QStringLiteral("typed"))
+    {
+        ExportRequest r;
+        r.files = files;
+        r.filter = filter;
+        r.chosenFile = out.path() + u'/' + chosen;
+        r.generator = {QStringLiteral("Nereon divelog manager"), QStringLiteral("2.31")};
+        r.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+        return r;
+    }
+    QStringList written() const { return QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+};
+
+} // namespace
+
+TEST_F(ExportFixture, AllTypesForTwoDivesWritesFiveFiles)
+{
+    const QStringList files{diveFile(3).writeTo(storeFolder()), diveFile(4).writeTo(storeFolder())};
+    const ExportOutcome outcome = ExportDives(request(files, efAllTypes));
+    EXPECT_TRUE(outcome.failedDives.isEmpty());
+    EXPECT_TRUE(outcome.writeErrors.isEmpty());
+    EXPECT_EQ(written(),
+              QStringList({QStringLiteral("003_12-Mar-2024.csv"), QStringLiteral("003_12-Mar-2024.txt"),
+                           QStringLiteral("003_12-Mar-2024_to_004_12-Mar-2024.uddf"),
+                           QStringLiteral("004_12-Mar-2024.csv"), QStringLiteral("004_12-Mar-2024.txt")}));
+    const QByteArray uddf =
+        TestFiles::read(out.path() + QStringLiteral("/003_12-Mar-2024_to_004_12-Mar-2024.uddf"));
+    EXPECT_EQ(uddf.count("<dive id="), 2);
+    EXPECT_EQ(uddf.count("<mix id=\"id_air\">"), 1);
+    EXPECT_EQ(uddf.count("<mix id=\"id_ntrx32\">"), 1);
+    EXPECT_TRUE(uddf.contains("<para>a&lt;b &amp; c</para>\r\n"));
+    EXPECT_TRUE(uddf.contains("<name>Nereon divelog manager</name>"));
+    const QByteArray csv = TestFiles::read(out.path() + QStringLiteral("/003_12-Mar-2024.csv"));
+    EXPECT_EQ(csv.count("\r\n"), 15); // header, 12 samples, 2 brackets
+    EXPECT_TRUE(csv.contains("\r\n3.0,0:00:10,"));
+    const QByteArray txt = TestFiles::read(out.path() + QStringLiteral("/003_12-Mar-2024.txt"));
+    EXPECT_TRUE(txt.startsWith("s/n: 4711\r\nDive: 003\r\n"));
+}
+
+TEST_F(ExportFixture, FiltersAndSingleDiveNames)
+{
+    const QString file = diveFile(3).writeTo(storeFolder());
+    struct Case
+    {
+        int filter;
+        QString chosen, alias;
+        QStringList files;
+    } cases[] = {
+        {efUddf30, QStringLiteral("mine.uddf.bak"), QString(), {QStringLiteral("mine.uddf")}},
+        {efCsv, QStringLiteral("typed"), QString(), {QStringLiteral("typed.csv")}},
+        {efText, QStringLiteral("typed"), QStringLiteral("Reef"), {QStringLiteral("Reef.txt")}},
+        // An alias names a file in the chosen folder, never another folder.
+        {efCsv, QStringLiteral("typed"), QStringLiteral("../up"), {QStringLiteral(".._up.csv")}},
+        {efUddf32, QStringLiteral("v32"), QString(), {QStringLiteral("v32.uddf")}},
+    };
+    for (const Case &c : cases) {
+        QDir(out.path()).removeRecursively();
+        QDir().mkpath(out.path());
+        ExportRequest r = request({file}, c.filter, c.chosen);
+        r.alias = c.alias;
+        ExportDives(r);
+        EXPECT_EQ(written(), c.files) << c.filter;
+    }
+}
+
+TEST_F(ExportFixture, RefusedDiveWritesNothingForIt)
+{
+    const QString bad = storeFolder() + QStringLiteral("00004711_002_11-Mar-2024.nrdive");
+    ASSERT_TRUE(TestFiles::write(bad, QByteArray(300, 'x')));
+    const QStringList files{diveFile(1).writeTo(storeFolder()), bad, diveFile(3).writeTo(storeFolder())};
+    const ExportOutcome outcome = ExportDives(request(files, efAllTypes));
+    EXPECT_EQ(outcome.failedDives, QStringList{bad});
+    EXPECT_EQ(written().size(), 5);
+    EXPECT_FALSE(written().contains(QStringLiteral("002_11-Mar-2024.csv")));
+    const QByteArray uddf =
+        TestFiles::read(out.path() + QStringLiteral("/001_12-Mar-2024_to_003_12-Mar-2024.uddf"));
+    EXPECT_EQ(uddf.count("<dive id="), 2);
+}
+
+TEST_F(ExportFixture, Uddf32DocumentValidatesAgainstTheSchema)
+{
+    QStringList files{diveFile(3).writeTo(storeFolder()), diveFile(4, 0).writeTo(storeFolder())};
+    ExportRequest r = request(files, efUddf32);
+    r.generator.name = QStringLiteral("Nereon <divelog> & manager");
+    const ExportOutcome outcome = ExportDives(r);
+    ASSERT_EQ(outcome.written.size(), 1);
+    const QByteArray doc = TestFiles::read(outcome.written.first());
+    EXPECT_TRUE(doc.contains("<uddf xmlns=\"http://www.streit.cc/uddf/3.2/\" version=\"3.2.3\">"));
+    EXPECT_TRUE(doc.contains("<mix id=\"id_ntrx32\">"));
+    EXPECT_TRUE(doc.contains("<divetime>0.25</divetime>")); // quarter-second samples keep their times
+    EXPECT_TRUE(doc.contains("<para>a&lt;b &amp; c</para>"));
+
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                              QStringLiteral(NRDLM_UDDF32_XSD), outcome.written.first()});
+    ASSERT_TRUE(xmllint.waitForFinished(60000)) << "xmllint (libxml2-utils) is needed";
+    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+}

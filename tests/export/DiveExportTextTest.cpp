@@ -1,0 +1,144 @@
+#include "DiveExportText.h"
+#include "DiveTableBuilder.h"
+
+#include "PrintQString.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QLocale kEnglish(QLocale::English, QLocale::UnitedKingdom);
+const QString kFile = QStringLiteral("/store/00004711_003_12-Mar-2024.nrdive");
+
+TSWDive flatDive(int rows, float depth = 12.34f)
+{
+    return DiveTableBuilder().rows(std::vector<DiveRow>(std::size_t(rows), DiveRow{.depth = depth})).build();
+}
+
+QString column(const QString &line, int index, QChar separator = u',')
+{
+    return line.split(separator).value(index);
+}
+
+} // namespace
+
+TEST(DiveExportText, RunTimeAtTenSeconds)
+{
+    const TSWDive dive = flatDive(13); // 15 samples with the brackets
+    const DiveExportText text = BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 40, kEnglish);
+    ASSERT_EQ(text.samples.size(), 16);
+    EXPECT_TRUE(text.samples[0].startsWith(QStringLiteral("Depth,RunTime,NDLTime,StopD,StopT,EndDeco,CC,")));
+    const char *expected[] = {"0:00:00", "0:00:10", "0:00:20", "0:00:30",
+                              "0:00:40", "0:00:50", "0:01:00", "0:01:10"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(column(text.samples[i + 1], 1), QLatin1String(expected[i])) << i;
+    EXPECT_EQ(column(text.samples[15], 1), QLatin1String("0:02:20"));
+}
+
+TEST(DiveExportText, RunTimeAtQuarterSeconds)
+{
+    const TSWDive dive = flatDive(250);
+    const DiveExportText text = BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 1, kEnglish);
+    QStringList times;
+    for (int i = 1; i <= 6; ++i)
+        times << column(text.samples[i], 1);
+    EXPECT_EQ(times.join(u' '), QLatin1String("0:00:00 0:00:00 0:00:00 0:00:01 0:00:01 0:00:01"));
+    EXPECT_EQ(column(text.samples[241], 1), QLatin1String("0:01:00"));
+}
+
+TEST(DiveExportText, CommaDecimalLocale)
+{
+    TSWDive dive = flatDive(2);
+    dive.Segment[1].FirstStopTime = 75;
+    dive.Segment[1].FirstStopDepth = 6;
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const DiveExportText text = BuildDiveExportText(kFile, QStringLiteral(".CSV"), dive, 4, german);
+    const QStringList fields = text.samples[2].split(u';'); // sample 1
+    ASSERT_EQ(fields.size(), 18);
+    EXPECT_EQ(fields[0], QLatin1String("12,3"));
+    EXPECT_EQ(fields[4], QLatin1String("1:15:00"));
+    EXPECT_EQ(fields[7], QLatin1String("0,21"));
+    EXPECT_EQ(fields[17], QLatin1String("20,0"));
+    EXPECT_TRUE(text.summary.contains(QStringLiteral("Max: 12,3 m")));
+    // Another extension keeps the tabs.
+    const DiveExportText tabs = BuildDiveExportText(kFile, QStringLiteral(".txt"), dive, 4, german);
+    EXPECT_EQ(tabs.samples[2].split(u'\t').size(), 18);
+}
+
+TEST(DiveExportText, SensorColumnsOnlyWithSensorRecords)
+{
+    TSWDive dive = flatDive(2);
+    dive.Info.Temp_Imperial = 1;
+    const DiveExportText plain = BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 4, kEnglish);
+    EXPECT_EQ(plain.samples[0].split(u',').size(), 18);
+    EXPECT_EQ(column(plain.samples[2], 17), QLatin1String("68.0")); // 20.0 C in F
+    dive.PO2Array.assign(4, TPO2Array{});
+    dive.PO2Array[1] = {0x01, 120, 95, 7}; // flags do not matter
+    const DiveExportText cells = BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 4, kEnglish);
+    EXPECT_EQ(cells.samples[0].split(u',').size(), 21);
+    EXPECT_TRUE(cells.samples[0].endsWith(QStringLiteral(",WtrT,PO2_C1,PO2_C2,PO2_C3")));
+    EXPECT_TRUE(cells.samples[2].endsWith(QStringLiteral(",1.20,0.95,0.07")));
+    EXPECT_TRUE(cells.samples[1].endsWith(QStringLiteral(",0.00,0.00,0.00")));
+}
+
+TEST(DiveExportText, SummaryLines)
+{
+    TSWDive dive = flatDive(3);
+    TDiveData &info = dive.Info;
+    info.setDcSerialText(QStringLiteral("4711"));
+    info.DiveStartTime = 45363.5;
+    info.DiveEndTime = 45363.5 + 47.6 / 1440;
+    info.SurfInt = 6060;
+    info.Elevation = 1012.5f;
+    info.CNSStart = 3;
+    info.CNSEnd = 17;
+    info.BatteryVoltStart = 180;
+    info.BatteryVoltEnd = 170;
+    info.GFLo = 30;
+    info.GFHi = 85;
+    const DiveExportText text = BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 4, kEnglish);
+    EXPECT_EQ(text.summary.join(u'|'),
+              QStringLiteral("s/n: 4711|Dive: 003|Date: 12/03/2024|Start: 12:00|Runtime: 48 min|End: 12:47|"
+                             "Surf int: 4d 5h|Surf Press: 1012 mb|Model: ZHL-GF 30/85|CNS: 3 to 17 %|"
+                             "Max: 12.3 m|Battery: 180 to 170%"));
+    info.DecoModel = 0; // gauge mode: no CNS, no battery
+    const DiveExportText gauge = BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 4, kEnglish);
+    EXPECT_EQ(gauge.summary.size(), 10);
+    EXPECT_EQ(gauge.summary[8], QLatin1String("Model: Gauge mode"));
+    EXPECT_FALSE(gauge.summary.join(u'|').contains(QStringLiteral("CNS")));
+    EXPECT_FALSE(gauge.summary.join(u'|').contains(QStringLiteral("Battery")));
+}
+
+TEST(DiveExportText, ModelLines)
+{
+    TSWDive dive = flatDive(1);
+    struct Case
+    {
+        int model, conservatism, gfHi;
+        const char *line;
+    } cases[] = {{1, 2, 0, "Model: VPM-B +2"},
+                 {3, 4, 0, "Model: VPM-B/FBO +4"},
+                 {5, 1, 90, "Model: VPM-B + GFS 1 / 90"}};
+    for (const Case &c : cases) {
+        dive.Info.DecoModel = c.model;
+        dive.Info.VPMConserve = c.conservatism;
+        dive.Info.GFHi = c.gfHi;
+        EXPECT_EQ(BuildDiveExportText(kFile, QString(), dive, 4, kEnglish).summary[8], QLatin1String(c.line));
+    }
+}
+
+TEST(DiveExportText, DiveNames)
+{
+    struct Case
+    {
+        const char *file, *name;
+    } cases[] = {
+        {"/s/00004711_003_12-Mar-2024.nrdive", "003"},
+        {"/s/4711_003_12-Mar-2024.nrdive", "4711"},
+        {"/s/A 017_x.nrdive", "017"},
+        {"/s/plain.nrdive", ""},
+        {"/s/12345678_9.v2.nrdive", ""}, // the name ends at the first "."
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(exportDiveName(QString::fromLatin1(c.file)), QLatin1String(c.name)) << c.file;
+}
