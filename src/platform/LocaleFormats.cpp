@@ -114,19 +114,6 @@ QString shortMonthName(int month, const QLocale &locale)
     return locale.monthName(month, QLocale::ShortFormat);
 }
 
-QString timeSeparator(const QLocale &locale)
-{
-    const QString format = shortTimeFormat(locale);
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c != u'h' && c != u'H' && !c.isLetter())
-            return QString(c);
-        if (c == u'm')
-            break;
-    }
-    return QStringLiteral(":");
-}
-
 QChar decimalSeparator(const QLocale &locale)
 {
     const QString point = locale.decimalPoint();

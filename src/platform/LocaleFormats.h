@@ -19,8 +19,6 @@ QString withoutTimeZone(const QString &format);
 QString timeSeparatorOf(const QString &format);
 // month is 1..12.
 QString shortMonthName(int month, const QLocale &locale = QLocale::system());
-// The separator the locale puts between hours and minutes.
-QString timeSeparator(const QLocale &locale = QLocale::system());
 QChar decimalSeparator(const QLocale &locale = QLocale::system());
 // ";" where the decimal separator is a comma, else ",".
 QChar listSeparator(const QLocale &locale = QLocale::system());

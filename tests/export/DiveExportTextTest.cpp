@@ -85,7 +85,7 @@ TEST(DiveExportText, SummaryLines)
 {
     TSWDive dive = flatDive(3);
     TDiveData &info = dive.Info;
-    info.setDcSerialText(QStringLiteral("4711"));
+    info.DC_sn = "4711";
     info.DiveStartTime = 45363.5;
     info.DiveEndTime = 45363.5 + 47.6 / 1440;
     info.SurfInt = 6060;
