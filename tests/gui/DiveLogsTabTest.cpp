@@ -3,6 +3,7 @@
 #include "DetailsModel.h"
 #include "DiveFileBuilder.h"
 #include "DiveLoader.h"
+#include "DiveLogsPage.h"
 #include "DiveSmryThread.h"
 #include "DiveSummary.h"
 #include "IniFile.h"
@@ -127,13 +128,6 @@ private:
             m_windows.append(w);
             return w;
         });
-    }
-
-    void openDiveLogs(TFDLManager &window)
-    {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.pageControl()->setCurrentIndex(TFDLManager::tabView);
     }
 
 private Q_SLOTS:

@@ -1,4 +1,5 @@
 #include "DiveFileBuilder.h"
+#include "DiveLogsPage.h"
 #include "DiveLogsTab.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
@@ -37,13 +38,6 @@ private:
     }
     QString outFolder() const { return m_home->path() + QStringLiteral("/out/"); }
     QStringList written() const { return QDir(outFolder()).entryList(QDir::Files, QDir::Name); }
-
-    void openDiveLogs(TFDLManager &window)
-    {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.pageControl()->setCurrentIndex(TFDLManager::tabView);
-    }
 
 private Q_SLOTS:
     void init()
