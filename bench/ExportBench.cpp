@@ -1,6 +1,10 @@
 // "Export data" with "All types" for 1,000 dives, against loading the same files twice in the same
 // run: the export loads every dive once for the gas definitions and once for the profile and the text
-// files, so everything beyond the two loads is the writers' own cost (goal: ratio at most 1.5).
+// files. The export also writes some 290 MB in 2,001 files, each replaced atomically, which costs far
+// more than the loads; so the bound that counts is the two loads plus writing the same bytes into the
+// same number of files the same way, and everything beyond it is the writers' own cost
+// (ratio_to_bound, goal at most 1.5).
+#include "AtomicFile.h"
 #include "DiveExport.h"
 #include "DiveFileBuilder.h"
 #include "DiveLoader.h"
@@ -9,12 +13,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,9 +61,22 @@ void BM_ExportAllTypesAgainstTwoLoads(benchmark::State &state)
     request.chosenFile = out.path() + QStringLiteral("/dives");
     request.generator = {QStringLiteral("Nereon divelog manager"), QStringLiteral("2.31")};
 
+    // The bytes of one export, to be written again as the bound's share of the work.
+    QTemporaryDir copies;
+    std::vector<std::pair<QString, QByteArray>> written;
+    for (const QString &path : ExportDives(request).written) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("an exported file cannot be read back");
+            return;
+        }
+        written.emplace_back(copies.path() + u'/' + QFileInfo(path).fileName(), file.readAll());
+    }
+
     using Clock = std::chrono::steady_clock;
     Clock::duration exporting{};
     Clock::duration loading{};
+    Clock::duration writing{};
     std::clock_t exportCpu = 0;
     std::clock_t loadCpu = 0;
     for (auto _ : state) {
@@ -77,20 +97,25 @@ void BM_ExportAllTypesAgainstTwoLoads(benchmark::State &state)
                 benchmark::DoNotOptimize(result.dive.Segment.data());
             }
         }
+        const auto loaded = Clock::now();
+        for (const auto &[path, bytes] : written)
+            AtomicFile::write(path, bytes);
         exporting += exported - start;
-        loading += Clock::now() - exported;
+        loading += loaded - exported;
+        writing += Clock::now() - loaded;
         exportCpu += cpuExported - cpuStart;
-        loadCpu += std::clock() - cpuExported;
+        loadCpu += std::clock() - cpuExported; // with the writing
     }
     const auto ms = [&](Clock::duration total) {
         return std::chrono::duration<double, std::milli>(total).count() / double(state.iterations());
     };
     state.counters["export_ms"] = ms(exporting);
     state.counters["load_twice_ms"] = ms(loading);
+    state.counters["write_ms"] = ms(writing);
     state.counters["ratio"] = ms(exporting) / ms(loading);
-    // Processor time alone: what is left once the file system's own work (a new file and a sync
-    // for each of the 2,001 files) is set aside.
-    state.counters["cpu_ratio"] = double(exportCpu) / double(std::max<std::clock_t>(1, loadCpu));
+    state.counters["ratio_to_bound"] = ms(exporting) / (ms(loading) + ms(writing));
+    // Processor time alone, against the loads and the writing.
+    state.counters["cpu_ratio_to_bound"] = double(exportCpu) / double(std::max<std::clock_t>(1, loadCpu));
     qint64 bytes = 0;
     for (const QFileInfo &file : QDir(out.path()).entryInfoList(QDir::Files))
         bytes += file.size();

@@ -115,7 +115,7 @@ ExportOutcome ExportDives(const ExportRequest &request)
         const DiveExportText text = BuildDiveExportText(file, QStringLiteral(".csv"), dive->dive,
                                                         dive->X1SamplePeriodx4, request.locale);
         if (csv)
-            write(folder + name + QStringLiteral(".csv"), exportFileBytes(text.samples));
+            write(folder + name + QStringLiteral(".csv"), text.samplesFile);
         if (txt)
             write(folder + name + QStringLiteral(".txt"), exportFileBytes(text.summary));
     }

@@ -13,43 +13,64 @@
 
 namespace {
 
-QString twoDigits(qint64 value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-// Minutes as h:mm:00.
-QString minutesText(qint64 minutes, const QString &sep)
-{
-    return QString::number(minutes / 60) + sep + twoDigits(minutes % 60) + sep + QStringLiteral("00");
-}
-
-// Fixed decimals with the locale's decimal point and minus sign, as QLocale writes them without
-// group separators, at a fraction of its cost: a long dive has tens of thousands of them.
-class SampleNumbers
+// The sample lines written straight as the file's 8-bit bytes, with the locale's decimal point, minus
+// sign and separators, at a fraction of QLocale's cost: a long dive has tens of thousands of numbers.
+class SampleBytes
 {
 public:
-    explicit SampleNumbers(const QLocale &locale)
-        : m_point(LocaleFormats::decimalSeparator(locale)), m_minus(locale.negativeSign())
-    {}
-    void append(QString &out, double value, int decimals) const
+    SampleBytes(const QLocale &locale, QChar fieldSeparator, qsizetype lines)
+        : m_point(Ansi::toAnsi(QString(LocaleFormats::decimalSeparator(locale)))),
+          m_minus(Ansi::toAnsi(locale.negativeSign())), m_field(Ansi::toAnsi(QString(fieldSeparator))),
+          m_time(Ansi::toAnsi(LocaleFormats::timeSeparator(locale)))
     {
-        char buffer[64];
+        m_bytes.reserve(std::size_t(lines) * 160);
+    }
+    void number(double value, int decimals)
+    {
+        char buffer[400]; // room for any double in fixed notation
         const auto end =
             std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
         for (const char *c = buffer; c < end; ++c) {
             if (*c == '.')
-                out += m_point;
+                m_bytes += m_point;
             else if (*c == '-')
-                out += m_minus;
+                m_bytes += m_minus;
             else
-                out += QLatin1Char(*c);
+                m_bytes += *c;
         }
     }
+    void integer(qint64 value)
+    {
+        char buffer[24];
+        m_bytes.append(buffer,
+                       std::size_t(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer));
+    }
+    void twoDigits(qint64 value)
+    {
+        if (value >= 0 && value < 10)
+            m_bytes += '0';
+        integer(value);
+    }
+    // h:mm:ss with the locale's time separator.
+    void time(qint64 h, qint64 mm, qint64 ss)
+    {
+        integer(h);
+        m_bytes += m_time;
+        twoDigits(mm);
+        m_bytes += m_time;
+        twoDigits(ss);
+    }
+    void field() { m_bytes += m_field; }
+    void text(const QString &text) { m_bytes += Ansi::toAnsi(text).toStdString(); }
+    void endLine() { m_bytes += "\r\n"; }
+    QByteArray bytes() const { return QByteArray(m_bytes.data(), qsizetype(m_bytes.size())); }
 
 private:
-    QChar m_point;
-    QString m_minus;
+    std::string m_point;
+    std::string m_minus;
+    std::string m_field;
+    std::string m_time;
+    std::string m_bytes;
 };
 
 QString modelLine(const TDiveData &info)
@@ -90,7 +111,6 @@ DiveExportText BuildDiveExportText(const QString &fileName, const QString &exten
     const auto number = [&](double value, int decimals) {
         return locale.toString(value, 'f', decimals);
     };
-    const QString sep = LocaleFormats::timeSeparator(locale);
     const TDiveData &info = dive.Info;
     const bool sensors = !dive.PO2Array.empty();
     const int count = std::min<int>(info.SegCount, int(dive.Segment.size()));
@@ -108,43 +128,49 @@ DiveExportText BuildDiveExportText(const QString &fileName, const QString &exten
     const QChar fieldSeparator = csv ? LocaleFormats::listSeparator(locale) : QChar(u'\t');
     if (csv)
         header.replace(u'\t', fieldSeparator);
-    text.samples.reserve(count + 1);
-    text.samples << header;
-    const SampleNumbers numbers(locale);
+    SampleBytes out(locale, fieldSeparator, count + 1);
+    out.text(header);
+    out.endLine();
+    // Minutes as h:mm:00.
+    const auto minutes = [&](qint64 value) {
+        out.time(value / 60, value % 60, 0);
+    };
     for (int i = 0; i < count; ++i) {
         const TDiveSeg &s = dive.Segment[std::size_t(i)];
-        const qint64 h = i / (perMinute * 60);
-        const qint64 mm = (i % (perMinute * 60)) / perMinute;
-        const qint64 ss = roundHalfEven(double(i % perMinute) * X1SamplePeriodx4 / 4.0);
         const double temp =
             info.Temp_Imperial > 0 ? s.WaterTemp / 10.0 * 9.0 / 5.0 + 32.0 : s.WaterTemp / 10.0;
-        QString line;
-        line.reserve(160);
-        const auto field = [&](double value, int decimals) {
-            numbers.append(line, value, decimals);
-            line += fieldSeparator;
-        };
-        field(s.Depth, 1);
-        line += QString::number(h) + sep + twoDigits(mm) + sep + twoDigits(ss) + fieldSeparator;
-        line += QString::number(s.NDL) + fieldSeparator;
-        field(s.FirstStopDepth, 1);
-        line += minutesText(s.FirstStopTime, sep) + fieldSeparator;
-        line += minutesText(s.TTS, sep) + fieldSeparator;
-        line += QString::number(int(s.CircuitType)) + fieldSeparator;
+        out.number(s.Depth, 1);
+        out.field();
+        out.time(i / (perMinute * 60), (i % (perMinute * 60)) / perMinute,
+                 roundHalfEven(double(i % perMinute) * X1SamplePeriodx4 / 4.0));
+        out.field();
+        out.integer(s.NDL);
+        out.field();
+        out.number(s.FirstStopDepth, 1);
+        out.field();
+        minutes(s.FirstStopTime);
+        out.field();
+        minutes(s.TTS);
+        out.field();
+        out.integer(int(s.CircuitType));
         for (const float value :
-             {s.FO2, s.FHe, s.FN2, s.SP, s.ppO2, s.ppHe, s.ppN2, s.InfO2, s.InfHe, s.InfN2})
-            field(value, 2);
-        numbers.append(line, temp, 1);
+             {s.FO2, s.FHe, s.FN2, s.SP, s.ppO2, s.ppHe, s.ppN2, s.InfO2, s.InfHe, s.InfN2}) {
+            out.field();
+            out.number(value, 2);
+        }
+        out.field();
+        out.number(temp, 1);
         if (sensors) {
             const TPO2Array cells =
                 std::size_t(i) < dive.PO2Array.size() ? dive.PO2Array[std::size_t(i)] : TPO2Array{};
             for (int c = 1; c <= 3; ++c) {
-                line += fieldSeparator;
-                numbers.append(line, cells[std::size_t(c)] * 0.01, 2);
+                out.field();
+                out.number(cells[std::size_t(c)] * 0.01, 2);
             }
         }
-        text.samples << line;
+        out.endLine();
     }
+    text.samplesFile = out.bytes();
 
     const QDateTime start = DayNumber::toDateTime(info.DiveStartTime);
     const QDateTime end = DayNumber::toDateTime(info.DiveEndTime);

@@ -9,11 +9,11 @@
 // A dive's sample file (one line per sample, the column names first) and its summary file.
 struct DiveExportText
 {
-    QStringList samples;
+    QByteArray samplesFile; // the file's bytes: 8-bit text, each line ended CR LF
     QStringList summary;
 };
 
-// Fills both lists for one loaded dive. fileName names the dive file (its folder is ignored);
+// Fills both for one loaded dive. fileName names the dive file (its folder is ignored);
 // extension ".csv" (any case) turns the tabs between the fields into the locale's list separator.
 DiveExportText BuildDiveExportText(const QString &fileName, const QString &extension, const TSWDive &dive,
                                    int X1SamplePeriodx4, const QLocale &locale = QLocale::system());

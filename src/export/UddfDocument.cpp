@@ -5,27 +5,43 @@
 #include "Rounding.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 constexpr double kFeetToMetres = 0.304794416;
 constexpr double kSameGas = 0.009;
 
-// Fixed decimals with "." whatever the locale: QString::number never consults it.
-QString fixed(double value, int decimals)
+// Fixed decimals with "." whatever the locale, without allocating: a profile has thousands of them.
+class Fixed
 {
-    return QString::number(value, 'f', decimals);
+public:
+    Fixed(double value, int decimals)
+        : m_size(
+              std::to_chars(m_text, m_text + sizeof m_text, value, std::chars_format::fixed, decimals).ptr -
+              m_text)
+    {}
+    explicit Fixed(qint64 value) : m_size(std::to_chars(m_text, m_text + sizeof m_text, value).ptr - m_text)
+    {}
+    operator QLatin1StringView() const { return QLatin1StringView(m_text, m_size); }
+    QString toString() const { return QLatin1StringView(*this); }
+
+private:
+    char m_text[400]; // room for any double in fixed notation
+    qsizetype m_size;
+};
+
+Fixed kelvin(float tenthsCelsius)
+{
+    return Fixed(tenthsCelsius * 0.1 + 273.15, 2);
 }
 
-QString kelvin(float tenthsCelsius)
+Fixed pascal(float bar)
 {
-    return fixed(tenthsCelsius * 0.1 + 273.15, 2);
-}
-
-QString pascal(float bar)
-{
-    return QString::number(roundHalfEven(std::max(double(bar), 0.0) * 101325.0));
+    return Fixed(roundHalfEven(std::max(double(bar), 0.0) * 101325.0));
 }
 
 QString stamp(const QDateTime &time)
@@ -33,24 +49,26 @@ QString stamp(const QDateTime &time)
     return time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm"));
 }
 
+// Appends indented lines piece by piece, so that no line is built as a string of its own.
 class Lines
 {
 public:
     explicit Lines(QString &text) : m_text(text) {}
-    void operator()(int indent, const QString &line)
+    template<typename... Pieces> void operator()(int indent, const Pieces &...pieces)
     {
-        m_text += QString(indent, u'\t') + line + QStringLiteral("\r\n");
+        for (int i = 0; i < indent; ++i)
+            m_text += u'\t';
+        ((m_text += pieces), ...);
+        m_text += "\r\n"_L1;
+    }
+    template<typename Value> void element(int indent, QLatin1StringView name, const Value &value)
+    {
+        (*this)(indent, u'<', name, u'>', value, "</"_L1, name, u'>');
     }
 
 private:
     QString &m_text;
 };
-
-QString element(const char *name, const QString &value)
-{
-    const QString tag = QString::fromLatin1(name);
-    return u'<' + tag + u'>' + value + QStringLiteral("</") + tag + u'>';
-}
 
 QString twoDigitPercent(double fraction)
 {
@@ -170,20 +188,20 @@ QString uddfEscaped(const QString &text)
 UddfDocument::UddfDocument(const UddfGenerator &generator, int fileCount) : m_fileCount(fileCount)
 {
     Lines line(m_head);
-    line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
-    line(0, QStringLiteral("<uddf version=\"3.0.0\">"));
-    line(1, QStringLiteral("<generator>"));
-    line(2, element("name", uddfEscaped(generator.name)));
-    line(2, QStringLiteral("<type>divecomputer</type>"));
-    line(2, QStringLiteral("<manufacturer>"));
-    line(3, QStringLiteral("<name>Tidewell Software Corp.</name>"));
-    line(2, QStringLiteral("</manufacturer>"));
-    line(2, element("version", uddfEscaped(generator.version)));
-    line(2, element("datetime", stamp(generator.now)));
-    line(1, QStringLiteral("</generator>"));
-    line(1, QStringLiteral("<diver>"));
+    line(0, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"_L1);
+    line(0, "<uddf version=\"3.0.0\">"_L1);
+    line(1, "<generator>"_L1);
+    line.element(2, "name"_L1, uddfEscaped(generator.name));
+    line(2, "<type>divecomputer</type>"_L1);
+    line(2, "<manufacturer>"_L1);
+    line(3, "<name>Tidewell Software Corp.</name>"_L1);
+    line(2, "</manufacturer>"_L1);
+    line.element(2, "version"_L1, uddfEscaped(generator.version));
+    line.element(2, "datetime"_L1, stamp(generator.now));
+    line(1, "</generator>"_L1);
+    line(1, "<diver>"_L1);
     line(2, QStringLiteral("<owner id=\"") + uddfEscaped(generator.ownerId) + QStringLiteral("\"/>"));
-    line(1, QStringLiteral("</diver>"));
+    line(1, "</diver>"_L1);
 }
 
 void UddfDocument::addGases(const TSWDive &dive)
@@ -195,13 +213,13 @@ void UddfDocument::addGases(const TSWDive &dive)
         if (m_head.contains(id) || m_gases.contains(id))
             continue;
         line(2, QStringLiteral("<mix id=\"") + id + QStringLiteral("\">"));
-        line(3, element("name", mix.name()));
-        line(3, element("o2", fixed(mix.FO2, 3)));
-        line(3, element("n2", fixed(mix.FN2, 3)));
-        line(3, element("he", fixed(mix.FHe, 3)));
-        line(3, QStringLiteral("<ar>0.000</ar>"));
-        line(3, QStringLiteral("<h2>0.000</h2>"));
-        line(2, QStringLiteral("</mix>"));
+        line.element(3, "name"_L1, mix.name());
+        line.element(3, "o2"_L1, Fixed(mix.FO2, 3));
+        line.element(3, "n2"_L1, Fixed(mix.FN2, 3));
+        line.element(3, "he"_L1, Fixed(mix.FHe, 3));
+        line(3, "<ar>0.000</ar>"_L1);
+        line(3, "<h2>0.000</h2>"_L1);
+        line(2, "</mix>"_L1);
     }
 }
 
@@ -216,79 +234,78 @@ void UddfDocument::addDive(const ExportDive &export_)
     Lines line(m_dives);
 
     line(3, QStringLiteral("<dive id=\"") + uddfEscaped(export_.name) + QStringLiteral("\">"));
-    line(4, QStringLiteral("<informationbeforedive>"));
-    line(5, element("divenumber", QString::number(info.DiveNumber)));
-    line(5, element("datetime", stamp(DayNumber::toDateTime(info.DiveStartTime))));
-    line(5, QStringLiteral("<surfaceintervalbeforedive>"));
-    line(6, element("passedtime", fixed(info.SurfInt * 60.0, 1)));
-    line(5, QStringLiteral("</surfaceintervalbeforedive>"));
-    line(5,
-         element("altitude", fixed(double(roundHalfEven(std::max(0.0, 1013.0 - info.Elevation) * 9.5)), 1)));
-    line(4, QStringLiteral("</informationbeforedive>"));
+    line(4, "<informationbeforedive>"_L1);
+    line.element(5, "divenumber"_L1, Fixed(qint64(info.DiveNumber)));
+    line.element(5, "datetime"_L1, stamp(DayNumber::toDateTime(info.DiveStartTime)));
+    line(5, "<surfaceintervalbeforedive>"_L1);
+    line.element(6, "passedtime"_L1, Fixed(info.SurfInt * 60.0, 1));
+    line(5, "</surfaceintervalbeforedive>"_L1);
+    line.element(5, "altitude"_L1,
+                 Fixed(double(roundHalfEven(std::max(0.0, 1013.0 - info.Elevation) * 9.5)), 1));
+    line(4, "</informationbeforedive>"_L1);
 
     const auto battery = [&](std::int32_t volts) {
-        line(6, QStringLiteral("<batterychargecondition deviceref=\"my_divecomputer\">") +
-                    fixed(volts * 0.01, 2) + QStringLiteral("</batterychargecondition>"));
+        line(6, "<batterychargecondition deviceref=\"my_divecomputer\">"_L1, Fixed(volts * 0.01, 2),
+             "</batterychargecondition>"_L1);
     };
     const TDiveSeg &first = segmentAt(dive, 1);
     const bool closed = first.CircuitType == ctClosed;
-    line(4, QStringLiteral("<samples>"));
-    line(5, QStringLiteral("<waypoint>"));
-    line(6, QStringLiteral("<depth>0.0</depth>"));
-    line(6, QStringLiteral("<divetime>0.0</divetime>"));
-    line(6, QStringLiteral("<switchmix ref=\"") + UddfMix::of(first).id() + QStringLiteral("\"/>"));
-    line(6, element("temperature", kelvin(first.WaterTemp)));
+    line(4, "<samples>"_L1);
+    line(5, "<waypoint>"_L1);
+    line(6, "<depth>0.0</depth>"_L1);
+    line(6, "<divetime>0.0</divetime>"_L1);
+    line(6, "<switchmix ref=\""_L1, UddfMix::of(first).id(), "\"/>"_L1);
+    line.element(6, "temperature"_L1, kelvin(first.WaterTemp));
     if (closed)
-        line(6, element("setpo2", pascal(first.ppO2)));
+        line.element(6, "setpo2"_L1, pascal(first.ppO2));
     if (info.DecoModel > 0)
         battery(info.BatteryVoltStart);
-    line(5, QStringLiteral("</waypoint>"));
+    line(5, "</waypoint>"_L1);
 
     for (int i = 1; i <= count - 2; ++i) {
         const TDiveSeg &s = segmentAt(dive, i);
         const UddfWaypointEvents events = waypointEvents(dive, i, closed);
-        line(5, QStringLiteral("<waypoint>"));
-        line(6, element("depth", fixed(s.Depth * depthFactor, 2)));
-        line(6, element("divetime", fixed(i * period, 1)));
+        line(5, "<waypoint>"_L1);
+        line.element(6, "depth"_L1, Fixed(s.Depth * depthFactor, 2));
+        line.element(6, "divetime"_L1, Fixed(i * period, 1));
         if (events.switchTo)
-            line(6, QStringLiteral("<switchmix ref=\"") + events.switchTo->id() + QStringLiteral("\"/>"));
+            line(6, "<switchmix ref=\""_L1, events.switchTo->id(), "\"/>"_L1);
         if (events.temperature)
-            line(6, element("temperature", kelvin(*events.temperature)));
+            line.element(6, "temperature"_L1, kelvin(*events.temperature));
         if (events.setpo2)
-            line(6, element("setpo2", pascal(*events.setpo2)));
+            line.element(6, "setpo2"_L1, pascal(*events.setpo2));
         if (events.decostop)
-            line(6, QStringLiteral("<decostop kind=\"mandatory\" decodepth=\"") +
-                        fixed(s.FirstStopDepth * depthFactor, 1) + QStringLiteral("\" duration=\"") +
-                        fixed(s.FirstStopTime * 60.0, 1) + QStringLiteral("\"/>"));
-        line(5, QStringLiteral("</waypoint>"));
+            line(6, "<decostop kind=\"mandatory\" decodepth=\""_L1, Fixed(s.FirstStopDepth * depthFactor, 1),
+                 "\" duration=\""_L1, Fixed(s.FirstStopTime * 60.0, 1), "\"/>"_L1);
+        line(5, "</waypoint>"_L1);
     }
 
-    line(5, QStringLiteral("<waypoint>"));
-    line(6, QStringLiteral("<depth>0.0</depth>"));
-    line(6, element("divetime", fixed(std::max(count - 1, 0) * period, 1)));
+    line(5, "<waypoint>"_L1);
+    line(6, "<depth>0.0</depth>"_L1);
+    line.element(6, "divetime"_L1, Fixed(std::max(count - 1, 0) * period, 1));
     if (info.DecoModel > 0)
         battery(info.BatteryVoltEnd);
-    line(5, QStringLiteral("</waypoint>"));
-    line(4, QStringLiteral("</samples>"));
+    line(5, "</waypoint>"_L1);
+    line(4, "</samples>"_L1);
 
     float lowest = 99999;
     for (int i = 1; i <= count - 2; ++i)
         lowest = std::min(lowest, segmentAt(dive, i).WaterTemp);
-    line(4, QStringLiteral("<informationafterdive>"));
-    line(5, element("lowesttemperature", kelvin(lowest)));
-    line(5, element("greatestdepth", fixed(info.MaxDepth * depthFactor, 2)));
-    line(5, element("diveduration", fixed((info.DiveEndTime - info.DiveStartTime) * 86400.0, 1)));
-    line(5, QStringLiteral("<diveplan>dive-computer</diveplan>"));
+    line(4, "<informationafterdive>"_L1);
+    line.element(5, "lowesttemperature"_L1, kelvin(lowest));
+    line.element(5, "greatestdepth"_L1, Fixed(info.MaxDepth * depthFactor, 2));
+    line.element(5, "diveduration"_L1, Fixed((info.DiveEndTime - info.DiveStartTime) * 86400.0, 1));
+    line(5, "<diveplan>dive-computer</diveplan>"_L1);
     if (export_.notes) {
-        line(5, QStringLiteral("<notes>"));
+        line(5, "<notes>"_L1);
         for (const QString &text : *export_.notes) {
             if (!text.isEmpty())
-                line(6, element("para", uddfEscaped(text)));
+                line.element(6, "para"_L1, uddfEscaped(text));
         }
-        line(5, QStringLiteral("</notes>"));
+        line(5, "</notes>"_L1);
     }
-    line(4, QStringLiteral("</informationafterdive>"));
-    line(3, QStringLiteral("</dive>"));
+    line(4, "</informationafterdive>"_L1);
+    line(3, "</dive>"_L1);
 }
 
 QByteArray UddfDocument::finish() const
@@ -296,17 +313,17 @@ QByteArray UddfDocument::finish() const
     QString text = m_head;
     Lines line(text);
     if (m_fileCount > 0) {
-        line(1, QStringLiteral("<gasdefinitions>"));
+        line(1, "<gasdefinitions>"_L1);
         text += m_gases;
-        line(1, QStringLiteral("</gasdefinitions>"));
+        line(1, "</gasdefinitions>"_L1);
     }
     if (!m_dives.isEmpty()) {
-        line(1, QStringLiteral("<profiledata>"));
-        line(2, QStringLiteral("<repetitiongroup id=\"id_repgrp_1\">"));
+        line(1, "<profiledata>"_L1);
+        line(2, "<repetitiongroup id=\"id_repgrp_1\">"_L1);
         text += m_dives;
-        line(2, QStringLiteral("</repetitiongroup>"));
-        line(1, QStringLiteral("</profiledata>"));
+        line(2, "</repetitiongroup>"_L1);
+        line(1, "</profiledata>"_L1);
     }
-    line(0, QStringLiteral("</uddf>"));
+    line(0, "</uddf>"_L1);
     return text.toLatin1();
 }

@@ -1,4 +1,5 @@
 #include "DiveExportText.h"
+#include "Ansi.h"
 #include "DiveTableBuilder.h"
 
 #include "PrintQString.h"
@@ -15,6 +16,15 @@ TSWDive flatDive(int rows, float depth = 12.34f)
     return DiveTableBuilder().rows(std::vector<DiveRow>(std::size_t(rows), DiveRow{.depth = depth})).build();
 }
 
+// The sample file's lines.
+QStringList sampleLines(const DiveExportText &text)
+{
+    QStringList lines = Ansi::fromAnsi(text.samplesFile).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 QString column(const QString &line, int index, QChar separator = u',')
 {
     return line.split(separator).value(index);
@@ -25,25 +35,27 @@ QString column(const QString &line, int index, QChar separator = u',')
 TEST(DiveExportText, RunTimeAtTenSeconds)
 {
     const TSWDive dive = flatDive(13); // 15 samples with the brackets
-    const DiveExportText text = BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 40, kEnglish);
-    ASSERT_EQ(text.samples.size(), 16);
-    EXPECT_TRUE(text.samples[0].startsWith(QStringLiteral("Depth,RunTime,NDLTime,StopD,StopT,EndDeco,CC,")));
+    const QStringList text =
+        sampleLines(BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 40, kEnglish));
+    ASSERT_EQ(text.size(), 16);
+    EXPECT_TRUE(text[0].startsWith(QStringLiteral("Depth,RunTime,NDLTime,StopD,StopT,EndDeco,CC,")));
     const char *expected[] = {"0:00:00", "0:00:10", "0:00:20", "0:00:30",
                               "0:00:40", "0:00:50", "0:01:00", "0:01:10"};
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(column(text.samples[i + 1], 1), QLatin1String(expected[i])) << i;
-    EXPECT_EQ(column(text.samples[15], 1), QLatin1String("0:02:20"));
+        EXPECT_EQ(column(text[i + 1], 1), QLatin1String(expected[i])) << i;
+    EXPECT_EQ(column(text[15], 1), QLatin1String("0:02:20"));
 }
 
 TEST(DiveExportText, RunTimeAtQuarterSeconds)
 {
     const TSWDive dive = flatDive(250);
-    const DiveExportText text = BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 1, kEnglish);
+    const QStringList text =
+        sampleLines(BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 1, kEnglish));
     QStringList times;
     for (int i = 1; i <= 6; ++i)
-        times << column(text.samples[i], 1);
+        times << column(text[i], 1);
     EXPECT_EQ(times.join(u' '), QLatin1String("0:00:00 0:00:00 0:00:00 0:00:01 0:00:01 0:00:01"));
-    EXPECT_EQ(column(text.samples[241], 1), QLatin1String("0:01:00"));
+    EXPECT_EQ(column(text[241], 1), QLatin1String("0:01:00"));
 }
 
 TEST(DiveExportText, CommaDecimalLocale)
@@ -53,7 +65,7 @@ TEST(DiveExportText, CommaDecimalLocale)
     dive.Segment[1].FirstStopDepth = 6;
     const QLocale german(QLocale::German, QLocale::Germany);
     const DiveExportText text = BuildDiveExportText(kFile, QStringLiteral(".CSV"), dive, 4, german);
-    const QStringList fields = text.samples[2].split(u';'); // sample 1
+    const QStringList fields = sampleLines(text)[2].split(u';'); // sample 1
     ASSERT_EQ(fields.size(), 18);
     EXPECT_EQ(fields[0], QLatin1String("12,3"));
     EXPECT_EQ(fields[4], QLatin1String("1:15:00"));
@@ -61,24 +73,26 @@ TEST(DiveExportText, CommaDecimalLocale)
     EXPECT_EQ(fields[17], QLatin1String("20,0"));
     EXPECT_TRUE(text.summary.contains(QStringLiteral("Max: 12,3 m")));
     // Another extension keeps the tabs.
-    const DiveExportText tabs = BuildDiveExportText(kFile, QStringLiteral(".txt"), dive, 4, german);
-    EXPECT_EQ(tabs.samples[2].split(u'\t').size(), 18);
+    const QStringList tabs = sampleLines(BuildDiveExportText(kFile, QStringLiteral(".txt"), dive, 4, german));
+    EXPECT_EQ(tabs[2].split(u'\t').size(), 18);
 }
 
 TEST(DiveExportText, SensorColumnsOnlyWithSensorRecords)
 {
     TSWDive dive = flatDive(2);
     dive.Info.Temp_Imperial = 1;
-    const DiveExportText plain = BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 4, kEnglish);
-    EXPECT_EQ(plain.samples[0].split(u',').size(), 18);
-    EXPECT_EQ(column(plain.samples[2], 17), QLatin1String("68.0")); // 20.0 C in F
+    const QStringList plain =
+        sampleLines(BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 4, kEnglish));
+    EXPECT_EQ(plain[0].split(u',').size(), 18);
+    EXPECT_EQ(column(plain[2], 17), QLatin1String("68.0")); // 20.0 C in F
     dive.PO2Array.assign(4, TPO2Array{});
     dive.PO2Array[1] = {0x01, 120, 95, 7}; // flags do not matter
-    const DiveExportText cells = BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 4, kEnglish);
-    EXPECT_EQ(cells.samples[0].split(u',').size(), 21);
-    EXPECT_TRUE(cells.samples[0].endsWith(QStringLiteral(",WtrT,PO2_C1,PO2_C2,PO2_C3")));
-    EXPECT_TRUE(cells.samples[2].endsWith(QStringLiteral(",1.20,0.95,0.07")));
-    EXPECT_TRUE(cells.samples[1].endsWith(QStringLiteral(",0.00,0.00,0.00")));
+    const QStringList cells =
+        sampleLines(BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 4, kEnglish));
+    EXPECT_EQ(cells[0].split(u',').size(), 21);
+    EXPECT_TRUE(cells[0].endsWith(QStringLiteral(",WtrT,PO2_C1,PO2_C2,PO2_C3")));
+    EXPECT_TRUE(cells[2].endsWith(QStringLiteral(",1.20,0.95,0.07")));
+    EXPECT_TRUE(cells[1].endsWith(QStringLiteral(",0.00,0.00,0.00")));
 }
 
 TEST(DiveExportText, SummaryLines)
