@@ -139,7 +139,7 @@ bool UsbDriverChecks::ReprogramAttachment(std::uint16_t &pid)
 
 bool UsbDriverChecks::CopyDriverFiles()
 {
-    if (m_filesCopied)
+    if (m_filesCopied || m_places.driversFolder.isEmpty())
         return true;
     m_filesCopied = true;
     QDir().mkpath(m_places.driversFolder);
@@ -174,7 +174,10 @@ bool UsbDriverChecks::RunDriverInstaller(std::uint16_t pid, int x, int y)
     const std::optional<QStringList> arguments = installerArguments(pid, folder + m_packageName, x, y);
     if (!arguments)
         return false;
-    const InstallerCommand command = elevatedCommand(folder + m_installerName, *arguments, m_runningAsRoot);
+    const QString installer = m_installerProgram.isEmpty() ? folder + m_installerName : m_installerProgram;
+    if (!QFileInfo(installer).isAbsolute())
+        return false; // no drivers folder: never a program looked up by name
+    const InstallerCommand command = elevatedCommand(installer, *arguments, m_runningAsRoot);
     return m_runner(command.program, command.arguments, folder) == 0;
 }
 

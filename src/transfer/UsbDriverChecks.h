@@ -43,6 +43,8 @@ public:
 
     void setProgramRunner(ProgramRunner runner) { m_runner = std::move(runner); }
     void setRunningAsRoot(bool root) { m_runningAsRoot = root; }
+    // The installer to run instead of the one written into the drivers folder.
+    void setInstallerProgram(QString path) { m_installerProgram = std::move(path); }
 
     bool CheckDriverState();
     const DriverState &state() const { return m_state; }
@@ -64,6 +66,7 @@ private:
     QList<DriverFile> m_driverFiles;
     QString m_installerName;
     QString m_packageName;
+    QString m_installerProgram;
     ProgramRunner m_runner;
     bool m_runningAsRoot;
     DriverState m_state;

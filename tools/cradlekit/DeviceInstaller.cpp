@@ -80,7 +80,7 @@ bool DeviceInstaller::DiInstallDriver(const QString &infPath, std::uint32_t flag
     if (QFileInfo::exists(newId)) {
         for (const QString &id : boundIds(package)) {
             QFile file(newId);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
                 return fail(ERROR_ACCESS_DENIED);
             // The driver refuses an ID it knows already; that is no failure.
             file.write(id.toLatin1() + '\n');
