@@ -27,6 +27,9 @@ files=(
     usr/lib/udev/rules.d/60-nereon-x1.rules
     usr/share/man/man1/nrdlm.1
     usr/share/man/man1/nrdlm-cli.1
+    usr/libexec/nrdlm/cradlekit64
+    usr/libexec/nrdlm/cradlekit32
+    usr/share/polkit-1/actions/com.tidewell.nereon.cradlekit.policy
 )
 listing=$(dpkg-deb -c "$deb")
 for f in "${files[@]}"; do
@@ -69,6 +72,11 @@ for product in ea60 ea61 ea62; do
             "$rules" || fail "the udev rules miss $subsystem device 10c4:$product"
     done
 done
+
+# pkexec starts the installer from where the package puts it.
+policy="$root/usr/share/polkit-1/actions/com.tidewell.nereon.cradlekit.policy"
+xmllint --noout "$policy" || fail "the polkit action is not well-formed XML"
+grep -qF '>/usr/libexec/nrdlm/cradlekit64<' "$policy" || fail "the polkit action does not name the installer"
 
 icons="$root/usr/share/icons/hicolor"
 file -b "$icons/scalable/apps/nrdlm.svg" | grep -q 'SVG' || fail "the scalable icon is no SVG"

@@ -46,7 +46,7 @@ run_tests() { # run_tests DIR
 package() { # the Debian package build/nrdlm_VERSION_amd64.deb from the windowed build, checked
     # Only what the package holds is built here; a test build has built it all already.
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNRDLM_GUI=ON >/dev/null
-    cmake --build build -j "$JOBS" --target nrdlm nrdlm-cli nrdlm_help
+    cmake --build build -j "$JOBS" --target nrdlm nrdlm-cli nrdlm_help cradlekit64 cradlekit32
     rm -f build/nrdlm_*.deb
     (cd build && cpack -G DEB >/dev/null)
     bash packaging/check-package.sh build/nrdlm_*.deb

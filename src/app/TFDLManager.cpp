@@ -9,6 +9,7 @@
 #include "DayNumber.h"
 #include "DiveLogsTab.h"
 #include "DiveSmryThread.h"
+#include "DriverRepair.h"
 #include "Folders.h"
 #include "MessageBox.h"
 #include "PageControl.h"
@@ -159,6 +160,8 @@ void TFDLManager::FormCreate()
     SkipDriverChecks = !QDir(folders.storeFolder)
                             .entryList({QStringLiteral("44275327*")}, QDir::Files | QDir::Hidden)
                             .isEmpty();
+    m_driverRepair =
+        std::make_unique<DriverRepair>(this, DriverRepair::systemChecks(DriversFolder), SkipDriverChecks);
     QMetaObject::invokeMethod(this, &TFDLManager::startBackgroundConversion, Qt::QueuedConnection);
     m_pageControl->setTabVisible(tabDAN,
                                  QFileInfo::exists(folders.storeFolder + QStringLiteral("PDE_data.ini")));

@@ -12,6 +12,7 @@
 
 class AboutTab;
 class DiveLogsTab;
+class DriverRepair;
 class PageControl;
 class TFDetails;
 class TFPO2CalView;
@@ -50,6 +51,8 @@ public:
     TFRename *renameDialog() const { return m_rename; }
     TFDetails *detailsWindow() const { return m_details.get(); }
     TFPO2CalView *po2CalView() const { return m_po2CalView; }
+    // The X1 attachment's driver checks and repair, for the "Retrieve dives" tab.
+    DriverRepair *driverRepair() const { return m_driverRepair.get(); }
 
     // The details table is rebuilt at its next showing unless current.
     void markDetailsTable(bool current);
@@ -134,4 +137,5 @@ private:
     std::unique_ptr<TFDetails> m_details;
     ExportCommand m_exportCommand{this};
     LogBookCommand m_logBookCommand{this};
+    std::unique_ptr<DriverRepair> m_driverRepair;
 };

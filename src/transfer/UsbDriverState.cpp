@@ -1,0 +1,105 @@
+#include "UsbDriverState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+#include <utility>
+
+const DriverFlags *DriverState::forPid(std::uint16_t pid) const
+{
+    switch (pid) {
+    case kPidSerial:
+        return &ea60;
+    case kPidAttachment1:
+        return &ea61;
+    case kPidAttachment2:
+        return &ea62;
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+
+DriverFlags *flagsFor(DriverState &state, std::uint16_t pid)
+{
+    return const_cast<DriverFlags *>(std::as_const(state).forPid(pid));
+}
+
+std::optional<std::uint16_t> readHexFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool ok = false;
+    const uint value = QString::fromLatin1(file.read(16)).trimmed().toUInt(&ok, 16);
+    if (!ok || value > 0xFFFF)
+        return std::nullopt;
+    return std::uint16_t(value);
+}
+
+// The driver bound to the first interface of the device that has one; empty when none.
+QString boundService(const QDir &devices, const QString &device)
+{
+    const QStringList interfaces = devices.entryList({device + QStringLiteral(":*")}, QDir::Dirs, QDir::Name);
+    for (const QString &interface : interfaces) {
+        const QFileInfo driver(devices.filePath(interface + QStringLiteral("/driver")));
+        if (driver.isSymLink() || driver.exists())
+            return QFileInfo(driver.symLinkTarget().isEmpty() ? driver.canonicalFilePath()
+                                                              : driver.symLinkTarget())
+                .fileName();
+    }
+    return {};
+}
+
+} // namespace
+
+DriverState readDriverState(const QString &sysfsRoot)
+{
+    DriverState state;
+    const QDir devices(sysfsRoot + QStringLiteral("/bus/usb/devices"));
+    const QStringList entries = devices.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &device : entries) {
+        if (device.contains(u':'))
+            continue; // an interface
+        if (readHexFile(devices.filePath(device + QStringLiteral("/idVendor"))) != 0x10C4)
+            continue;
+        const std::optional<std::uint16_t> pid =
+            readHexFile(devices.filePath(device + QStringLiteral("/idProduct")));
+        DriverFlags *flags = pid ? flagsFor(state, *pid) : nullptr;
+        if (!flags)
+            continue;
+        const QString service = boundService(devices, device);
+        if (!flags->driverInstalled)
+            flags->knownWithoutDriver = true;
+        if (!service.isEmpty())
+            flags->driverInstalled = true;
+        if (flags->driverInstalled)
+            flags->knownWithoutDriver = false;
+        if (!service.isEmpty() && service != kExpectedService)
+            flags->wrongService = true;
+    }
+    return state;
+}
+
+bool installDriversVisible(const DriverState &s, std::uint16_t detectedPid)
+{
+    const bool ea61Wrong = s.ea61.driverInstalled && s.ea61.wrongService;
+    const bool ea62Wrong = s.ea62.driverInstalled && s.ea62.wrongService;
+    return (!s.ea61.driverInstalled && !s.ea62.driverInstalled) ||
+           (detectedPid == 0 && (ea61Wrong || ea62Wrong)) || (detectedPid == kPidAttachment1 && ea61Wrong) ||
+           (detectedPid == kPidAttachment2 && ea62Wrong) || !s.ea61.driverInstalled;
+}
+
+bool noDriverInstalled(const DriverState &s)
+{
+    return !s.ea61.driverInstalled && !s.ea62.driverInstalled;
+}
+
+bool attachmentMissing(const DriverState &s, bool found, std::uint16_t detectedPid)
+{
+    const DriverFlags *flags = s.forPid(detectedPid);
+    return !found || detectedPid == 0 || !flags || !flags->driverInstalled;
+}
