@@ -41,6 +41,8 @@ public:
 
     QString SerialNumber() const { return FSerialNumber; }
     QString Firmware() const { return QString::fromLatin1(FFirmware); }
+    // The session's state as a number (the X1 and DR5/VUR states share their values; 7 is closed).
+    int state() const { return FState.load(); }
     int BytesTotal() const { return FBytesTotal; }
     int LowDive() const { return FLowDive; }
     int HighDive() const { return FHighDive; }
@@ -81,7 +83,6 @@ protected:
     void DownloadDives(int diveCount);
 
     void setState(int state) { FState = state; }
-    int state() const { return FState.load(); }
     void postLine(const QString &line);
     void postState();
     void postLog(const QString &line);
