@@ -99,10 +99,12 @@ void TDR5Thread::Transfer()
              QString::fromLatin1(FFirmware));
     RegisterIdentity();
 
-    if (!Dr5ReadPage(0, page.data()) || stopping()) {
+    if (!Dr5ReadPage(0, page.data())) {
         postLine(kCloseRequest);
         return;
     }
+    if (stopping())
+        return;
     if (!Dr5Pages::signatureValid(Dr5Pages::headerSignature(page), FPIN)) {
         postLine(QStringLiteral("ERROR:  DR5 flash memory signature is invalid."));
         postLine(kCloseRequest);

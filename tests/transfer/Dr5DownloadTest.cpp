@@ -8,6 +8,7 @@
 #include "Dr5Volume.h"
 #include "Dr5VolumeBuilder.h"
 #include "LittleEndian.h"
+#include "Settings.h"
 #include "TDR5Thread.h"
 #include "TestHome.h"
 #include "X1FlashImageBuilder.h"
@@ -82,10 +83,10 @@ struct Session
     QList<int> progressBytes;
     QList<int> progressTotals;
 
-    explicit Session(const Dr5VolumeImage &image)
+    explicit Session(const Dr5VolumeImage &image, const Dr5KeySet &keys = Dr5KeySet::defaults())
     {
         QString error;
-        EXPECT_TRUE(image.write(volume.path(), Dr5KeySet::defaults(), &error)) << error.toStdString();
+        EXPECT_TRUE(image.write(volume.path(), keys, &error)) << error.toStdString();
         thread.setVolumeRoot(volume.path());
         thread.setPausesForTesting(false);
         QObject::connect(
@@ -550,6 +551,56 @@ TEST(Dr5Download, PinReplacesTheLeadingDigitsAndSetsTheSignature)
     ASSERT_EQ(s.thread.NewDives().size(), 5);
     expectDecodesToLog(home.storeFile(fileFor(exampleDive(1), QStringLiteral("42123456"))), exampleDive(1),
                        s.thread.NewDives().first(), "42123456");
+}
+
+TEST(Dr5Download, KeySetComesFromTheSettings)
+{
+    TestHome home;
+    Dr5KeySet keys = Dr5KeySet::defaults();
+    keys.pageKeys = {1, 2, 0x30000003, 0xFFFFFFFF};
+    keys.deviceTable.fill(0x11);
+    {
+        Settings settings = Settings::openForWriting();
+        settings.writeString(QStringLiteral("DR5Keys/PageKeys"), QStringLiteral("1 2 0x30000003 4294967295"));
+        settings.writeString(QStringLiteral("DR5Keys/DeviceTable"), QString(1024, u'1'));
+    }
+    {
+        Session s(fiveDives().build(), keys);
+        s.run();
+        EXPECT_EQ(s.thread.NewDives().size(), 5);
+    }
+    // With the built-in keys the same volume does not even give a device record.
+    {
+        Settings settings = Settings::openForWriting();
+        settings.deleteValue(QStringLiteral("DR5Keys/PageKeys"));
+        settings.deleteValue(QStringLiteral("DR5Keys/DeviceTable"));
+    }
+    {
+        Session s(fiveDives().build(), keys);
+        s.run();
+        EXPECT_TRUE(s.saw(QStringLiteral("ERROR:  File format fails checks, cannot proceed.")));
+    }
+    for (const QString &bad :
+         {QStringLiteral("1 2 3"), QStringLiteral("1 2 3 0x100000000"), QStringLiteral("a b c d")}) {
+        Settings::openForWriting().writeString(QStringLiteral("DR5Keys/DeviceKeys"), bad);
+        EXPECT_FALSE(Dr5KeySet::fromSettings().has_value()) << bad.toStdString();
+        Session s(fiveDives().build());
+        s.run();
+        EXPECT_TRUE(
+            s.saw(QStringLiteral("ERROR:  The DR5 key set in the settings is not valid, cannot proceed.")));
+        EXPECT_TRUE(s.thread.NewDives().isEmpty());
+    }
+}
+
+TEST(Dr5Volume, SettingNamesTheVolume)
+{
+    TestHome home;
+    QTemporaryDir volume;
+    ASSERT_TRUE(QDir().mkpath(volume.path() + QStringLiteral("/.system/data")));
+    Settings::openForWriting().writeString(QString::fromLatin1(Dr5Volume::kVolumeSetting), volume.path());
+    EXPECT_EQ(Dr5Volume::FindDataVolume(), volume.path());
+    // The switch wins over the setting.
+    EXPECT_EQ(Dr5Volume::FindDataVolume(home.path()), QString());
 }
 
 } // namespace

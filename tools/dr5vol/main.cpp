@@ -1,9 +1,12 @@
 #include "Dr5VolumeBuilder.h"
+#include "LittleEndian.h"
 #include "X1FlashImageBuilder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <cmath>
 
 namespace {
 
@@ -46,7 +49,9 @@ X1LogBuilder demoLog(int number)
             ++leg;
         const auto [t0, d0] = profile[leg - 1];
         const auto [t1, d1] = profile[leg];
-        const int depth = t1 == t0 ? d1 : d0 + (d1 - d0) * (t - t0) / (t1 - t0);
+        int depth = t1 == t0 ? d1 : d0 + (d1 - d0) * (t - t0) / (t1 - t0);
+        if (leg == 2) // the bottom follows the reef a little
+            depth += int(120 * std::sin(t / 45.0));
         X1Sample s;
         s.depthCm = depth + (k % 7 == 3 ? 4 : 0);
         s.temp = 240 - depth * 60 / std::max(maxCm, 1);
@@ -61,6 +66,23 @@ X1LogBuilder demoLog(int number)
     }
     log.durationSeconds(std::uint32_t(total));
     return log;
+}
+
+// A bookmark page with one bookmark in each demo dive, ten minutes in.
+QByteArray demoBookmarks()
+{
+    QByteArray page("\x08\xDC\xB3\x3E", 4);
+    const char16_t *texts[] = {u"Turtle", u"Wreck", u"Cave", u"Shark", u"Octopus"};
+    for (int n = 1; n <= 5; ++n) {
+        QByteArray entry(22, '\0');
+        LE::putU32(entry, 0, 600 * 4);
+        LE::putU16(entry, 4, std::uint16_t(n));
+        const QString text = QString::fromUtf16(texts[n - 1]);
+        for (int k = 0; k < text.size() && k < 8; ++k)
+            LE::putU16(entry, 6 + 2 * k, text.at(k).unicode());
+        page += entry;
+    }
+    return page;
 }
 
 } // namespace
@@ -102,7 +124,7 @@ int main(int argc, char *argv[])
     builder.device(serial, "0107");
     for (int n = 1; n <= (parser.isSet(demoOption) ? 5 : dives); ++n)
         builder.addDive(parser.isSet(demoOption) ? demoLog(n) : X1FlashImageBuilder::exampleLog(n, samples));
-    builder.bookmarks(QByteArray("\x08\xDC\xB3\x3E", 4) + QByteArray(440, '\0'));
+    builder.bookmarks(parser.isSet(demoOption) ? demoBookmarks() : QByteArray("\x08\xDC\xB3\x3E", 4));
     builder.configuration();
     QString error;
     if (!builder.build().write(parser.positionalArguments().first(), Dr5KeySet::defaults(), &error)) {
