@@ -40,7 +40,8 @@ bool parseTable(const QString &text, std::array<std::uint8_t, 512> &out)
 {
     const QString trimmed = text.trimmed();
     for (const QChar c : trimmed) {
-        if (!c.isDigit() && !(c.toLower() >= u'a' && c.toLower() <= u'f'))
+        const char16_t u = c.toLower().unicode();
+        if (!(u >= u'0' && u <= u'9') && !(u >= u'a' && u <= u'f'))
             return false;
     }
     const QByteArray bytes = QByteArray::fromHex(trimmed.toLatin1());

@@ -7,30 +7,22 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <set>
 
 namespace Dr5Volume {
 
 namespace {
 
-// Network and optical file systems are never a device volume; neither are the kernel's own.
+// Network and optical file systems are never a device volume; neither are the kernel's own nor those
+// held in memory or images (a folder made by dr5vol in /tmp is named with --volume instead).
 bool leftOut(const QString &type)
 {
-    static const std::set<QString> kTypes = {
-        QStringLiteral("nfs"),       QStringLiteral("nfs4"),       QStringLiteral("cifs"),
-        QStringLiteral("smb3"),      QStringLiteral("smbfs"),      QStringLiteral("ncpfs"),
-        QStringLiteral("afs"),       QStringLiteral("9p"),         QStringLiteral("ceph"),
-        QStringLiteral("glusterfs"), QStringLiteral("fuse.sshfs"), QStringLiteral("davfs"),
-        QStringLiteral("iso9660"),   QStringLiteral("udf"),        QStringLiteral("proc"),
-        QStringLiteral("sysfs"),     QStringLiteral("devtmpfs"),   QStringLiteral("devpts"),
-        QStringLiteral("cgroup"),    QStringLiteral("cgroup2"),    QStringLiteral("securityfs"),
-        QStringLiteral("debugfs"),   QStringLiteral("tracefs"),    QStringLiteral("pstore"),
-        QStringLiteral("bpf"),       QStringLiteral("mqueue"),     QStringLiteral("hugetlbfs"),
-        QStringLiteral("configfs"),  QStringLiteral("fusectl"),    QStringLiteral("binfmt_misc"),
-        QStringLiteral("autofs"),    QStringLiteral("efivarfs"),   QStringLiteral("nsfs"),
-        QStringLiteral("overlay"),   QStringLiteral("squashfs"),   QStringLiteral("tmpfs"),
-    };
-    return kTypes.count(type) > 0;
+    static const QStringList kTypes =
+        QStringLiteral("nfs nfs4 cifs smb3 smbfs ncpfs afs 9p ceph glusterfs fuse.sshfs davfs "
+                       "fuse.gvfsd-fuse fuse.rclone iso9660 udf proc sysfs devtmpfs devpts cgroup "
+                       "cgroup2 securityfs debugfs tracefs pstore bpf mqueue hugetlbfs configfs fusectl "
+                       "binfmt_misc autofs efivarfs nsfs overlay squashfs tmpfs")
+            .split(u' ');
+    return kTypes.contains(type);
 }
 
 // mountinfo escapes blanks and a few other characters as \ooo.
