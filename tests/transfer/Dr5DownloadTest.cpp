@@ -373,6 +373,11 @@ struct FailureCase
     bool closeRequest = true;
 };
 
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class Dr5DownloadFailure : public ::testing::TestWithParam<FailureCase>
 {};
 
@@ -478,6 +483,11 @@ struct StoreCase
     QList<int> downloaded;
     QString line;
 };
+
+void PrintTo(const StoreCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Dr5DownloadStore : public ::testing::TestWithParam<StoreCase>
 {};
