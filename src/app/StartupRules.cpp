@@ -77,6 +77,17 @@ QString comPort(const QStringList &arguments)
     return lowest ? QStringLiteral("COM%1").arg(lowest) : QStringLiteral("USB");
 }
 
+QString volumeSwitch(const QStringList &arguments)
+{
+    const QString volumeOption = QStringLiteral("--volume=");
+    QString volume;
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(volumeOption))
+            volume = argument.mid(volumeOption.size());
+    }
+    return volume;
+}
+
 QList<int> oldInstallerNumbers(const QString &version)
 {
     QString digits = version;

@@ -36,6 +36,8 @@ QString versionText(const QString &productVersion);
 
 // "USB" unless a "COMn" switch (n 1..16, lowest wins) or --port=PATH names the port.
 QString comPort(const QStringList &arguments);
+// The DR5/VUR volume named by --volume=PATH (the last one wins); empty when none is named.
+QString volumeSwitch(const QStringList &arguments);
 
 // The numbers i of the older downloaded installers "nrdlm<i>.exe" to delete for this version.
 QList<int> oldInstallerNumbers(const QString &version);

@@ -1,8 +1,12 @@
 #include "Commands.h"
 
+#include "Dr5Volume.h"
+#include "Folders.h"
+#include "TDR5Thread.h"
 #include "TX1LiveThread.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 
@@ -10,45 +14,15 @@ namespace Cli {
 
 namespace {
 
-int runX1(const QStringList &arguments)
+// Runs one transfer session to its end: its lines and progress on standard output, then the new dives.
+int runSession(TDiveDownloadThread &thread, int closedState)
 {
-    const QString usage =
-        QStringLiteral("usage: nrdlm-cli transfer x1 [--port=PATH|USB] [--pin=N] [--upload-page FILE]");
-    QByteArray port = "USB";
-    std::uint16_t pin = 0;
-    std::optional<QByteArray> upload;
-    for (int k = 0; k < arguments.size(); ++k) {
-        const QString &a = arguments.at(k);
-        if (a.startsWith(QLatin1String("--port="))) {
-            port = a.mid(7).toLocal8Bit();
-        } else if (a.startsWith(QLatin1String("--pin="))) {
-            bool ok = false;
-            const uint value = a.mid(6).toUInt(&ok);
-            if (!ok || value > 0xFFFF)
-                return fail(ExitUsage, QStringLiteral("the PIN is a number from 0 to 65535"));
-            pin = std::uint16_t(value);
-        } else if (a == QLatin1String("--upload-page") && k + 1 < arguments.size()) {
-            QFile file(arguments.at(++k));
-            if (!file.open(QIODevice::ReadOnly))
-                return fail(ExitFailure, QStringLiteral("cannot read %1").arg(file.fileName()));
-            upload = file.read(528).leftJustified(528, '\0');
-        } else {
-            return fail(ExitUsage, usage);
-        }
-    }
-    if (port.isEmpty())
-        return fail(ExitUsage, usage);
-
-    TX1LiveThread thread;
-    thread.setPort(port);
-    thread.setPIN(pin);
-    thread.setUploadPage(upload);
     QObject context;
     bool failed = false;
     int total = 0;
     qint64 done = 0;
     QObject::connect(
-        &thread, &TX1LiveThread::transferMessage, &context,
+        &thread, &TDiveDownloadThread::transferMessage, &context,
         [&](const QString &line, int) {
             if (line.isNull())
                 return;
@@ -66,7 +40,7 @@ int runX1(const QStringList &arguments)
         },
         Qt::QueuedConnection);
     QObject::connect(
-        &thread, &TX1LiveThread::transferProgress, &context,
+        &thread, &TDiveDownloadThread::transferProgress, &context,
         [&](int newTotal, int bytes) {
             if (newTotal)
                 total = newTotal;
@@ -86,21 +60,104 @@ int runX1(const QStringList &arguments)
     for (const TNewDiveUpload &dive : thread.NewDives())
         out() << dive.DiveNumber << '\t' << dive.FileName << '\n';
     out().flush();
-    return failed || thread.State() != x1Closed ? int(ExitFailure) : int(ExitOk);
+    return failed || thread.state() != closedState ? int(ExitFailure) : int(ExitOk);
+}
+
+std::optional<std::uint16_t> pinValue(const QString &text)
+{
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value > 0xFFFF)
+        return std::nullopt;
+    return std::uint16_t(value);
+}
+
+int runX1(const QStringList &arguments)
+{
+    const QString usage =
+        QStringLiteral("usage: nrdlm-cli transfer x1 [--port=PATH|USB] [--pin=N] [--upload-page FILE]");
+    QByteArray port = "USB";
+    std::uint16_t pin = 0;
+    std::optional<QByteArray> upload;
+    for (int k = 0; k < arguments.size(); ++k) {
+        const QString &a = arguments.at(k);
+        if (a.startsWith(QLatin1String("--port="))) {
+            port = a.mid(7).toLocal8Bit();
+        } else if (a.startsWith(QLatin1String("--pin="))) {
+            const std::optional<std::uint16_t> value = pinValue(a.mid(6));
+            if (!value)
+                return fail(ExitUsage, QStringLiteral("the PIN is a number from 0 to 65535"));
+            pin = *value;
+        } else if (a == QLatin1String("--upload-page") && k + 1 < arguments.size()) {
+            QFile file(arguments.at(++k));
+            if (!file.open(QIODevice::ReadOnly))
+                return fail(ExitFailure, QStringLiteral("cannot read %1").arg(file.fileName()));
+            upload = file.read(528).leftJustified(528, '\0');
+        } else {
+            return fail(ExitUsage, usage);
+        }
+    }
+    if (port.isEmpty())
+        return fail(ExitUsage, usage);
+
+    TX1LiveThread thread;
+    thread.setPort(port);
+    thread.setPIN(pin);
+    thread.setUploadPage(upload);
+    return runSession(thread, x1Closed);
+}
+
+int runDr5(const QStringList &arguments)
+{
+    const QString usage = QStringLiteral("usage: nrdlm-cli transfer dr5 [--volume=PATH] [--pin=N]");
+    QString volume;
+    std::uint16_t pin = 0;
+    for (const QString &a : arguments) {
+        if (a.startsWith(QLatin1String("--volume=")) && a.size() > 9) {
+            volume = a.mid(9);
+        } else if (a.startsWith(QLatin1String("--pin="))) {
+            const std::optional<std::uint16_t> value = pinValue(a.mid(6));
+            if (!value)
+                return fail(ExitUsage, QStringLiteral("the PIN is a number from 0 to 65535"));
+            pin = *value;
+        } else {
+            return fail(ExitUsage, usage);
+        }
+    }
+    out() << "Checking for DR5/X file Volume\n";
+    const QString root = Dr5Volume::FindDataVolume(volume);
+    if (!Dr5Volume::DataVolumePresent(root))
+        return fail(ExitFailure, QStringLiteral("DR5/X Volume not found.... plug in USB cable, start now."));
+    if (!Dr5Volume::DataFilesPresent(root))
+        return fail(ExitFailure, QStringLiteral("DR5/X Dive log data files not found."));
+    out() << "Log data files located.\n";
+    if (!QDir().mkpath(Folders::current().storeFolder))
+        return fail(ExitFailure, QStringLiteral("cannot create %1").arg(Folders::current().storeFolder));
+
+    TDR5Thread thread;
+    thread.setVolumeRoot(root);
+    thread.setDataFiles(Folders::current().storeFolder);
+    thread.setPIN(pin);
+    return runSession(thread, dr5Closed);
 }
 
 } // namespace
 
 Command transferCommand()
 {
-    return {QStringLiteral("transfer"), QStringLiteral("x1 [--port=PATH|USB] [--pin=N] [--upload-page FILE]"),
-            QStringLiteral("Download new dives from an X1 (or send it one page)."),
-            [](const QStringList &arguments) {
-                if (arguments.isEmpty() || arguments.first() != QLatin1String("x1"))
-                    return fail(ExitUsage, QStringLiteral("usage: nrdlm-cli transfer x1 [--port=PATH|USB] "
-                                                          "[--pin=N] [--upload-page FILE]"));
+    return {
+        QStringLiteral("transfer"),
+        QStringLiteral("x1 [--port=PATH|USB] [--pin=N] [--upload-page FILE] | dr5 [--volume=PATH] [--pin=N]"),
+        QStringLiteral("Download new dives from an X1 (or send it one page) or from a DR5/VUR volume."),
+        [](const QStringList &arguments) {
+            if (!arguments.isEmpty() && arguments.first() == QLatin1String("x1"))
                 return runX1(arguments.mid(1));
-            }};
+            if (!arguments.isEmpty() && arguments.first() == QLatin1String("dr5"))
+                return runDr5(arguments.mid(1));
+            return fail(ExitUsage, QStringLiteral("usage: nrdlm-cli transfer x1 [--port=PATH|USB] [--pin=N] "
+                                                  "[--upload-page FILE]\n"
+                                                  "       nrdlm-cli transfer dr5 [--volume=PATH] [--pin=N]"));
+        }};
 }
 
 } // namespace Cli

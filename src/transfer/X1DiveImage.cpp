@@ -9,12 +9,12 @@ namespace X1DiveImage {
 
 using namespace FlashLayoutEntry;
 
-qsizetype expectedSize(const X1Pages::IndexEntry &entry, int gasEntries)
+qsizetype expectedSize(const X1Pages::IndexEntry &entry, int gasEntries, int base)
 {
     const qsizetype s = X1Pages::sampleSize(entry);
     if ((entry.flags & 3) == 0)
-        return 570 + s * qsizetype(entry.samples);
-    return 570 + 6 * gasEntries + s * qsizetype(entry.samples);
+        return base + s * qsizetype(entry.samples);
+    return base + 6 * gasEntries + s * qsizetype(entry.samples);
 }
 
 QByteArray deviceText(const QString &serial, const QByteArray &firmware)
@@ -49,27 +49,27 @@ int nextDataPage(int page)
     return next;
 }
 
-int diveEndPage(const X1Pages::IndexEntry &entry)
+int diveEndPage(const X1Pages::IndexEntry &entry, int pageSize)
 {
     std::int64_t end =
-        entry.sampleStartPage + std::int64_t(entry.samples) * X1Pages::sampleSize(entry) / 528 + 2;
+        entry.sampleStartPage + std::int64_t(entry.samples) * X1Pages::sampleSize(entry) / pageSize + 2;
     while (end > FlashLayout(DataLast))
         end -= FlashLayout(DataPages);
     return int(end);
 }
 
-bool fitsDataRing(const X1Pages::IndexEntry &entry)
+bool fitsDataRing(const X1Pages::IndexEntry &entry, int pageSize)
 {
     const int first = FlashLayout(DataFirst);
     const int last = FlashLayout(DataLast);
-    const std::int64_t ringBytes = std::int64_t(FlashLayout(DataPages)) * 528;
+    const std::int64_t ringBytes = std::int64_t(FlashLayout(DataPages)) * pageSize;
     if (entry.headerPage < first || entry.headerPage > last)
         return false;
     if (entry.sampleStartPage < first || entry.sampleStartPage > last)
         return false;
     if (std::int64_t(entry.samples) * X1Pages::sampleSize(entry) >= ringBytes)
         return false;
-    const int end = diveEndPage(entry);
+    const int end = diveEndPage(entry, pageSize);
     return end >= first && end <= last;
 }
 

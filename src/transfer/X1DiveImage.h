@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 
-// The dive file image of one X1 dive before sealing: 256 zero bytes, the index entry, the device
-// text, then the flash bytes from the dive header on.
+// The dive file image of one X1 or DR5/VUR dive before sealing: 256 zero bytes, the index entry, the
+// device text, then the flash bytes from the dive header on. The two differ in their page size.
 namespace X1DiveImage {
 
 constexpr int kEntryOffset = 256;
@@ -13,7 +13,8 @@ constexpr int kDeviceTextOffset = 328;
 constexpr int kDeviceTextSize = 16;
 constexpr int kLogOffset = 344;
 
-qsizetype expectedSize(const X1Pages::IndexEntry &entry, int gasEntries);
+// base: 570 for the X1's 528-byte pages, 554 for the DR5/VUR's 512-byte pages.
+qsizetype expectedSize(const X1Pages::IndexEntry &entry, int gasEntries, int base);
 // serial "-" firmware, zero-terminated and zero-padded to 16 bytes.
 QByteArray deviceText(const QString &serial, const QByteArray &firmware);
 // end := start + duration when the end lies before a known start and the duration is known.
@@ -25,8 +26,8 @@ void writeAt(QByteArray &image, qsizetype offset, QByteArrayView bytes);
 // The page after the given one in the data ring.
 int nextDataPage(int page);
 // The page after the dive's last data page, in the ring.
-int diveEndPage(const X1Pages::IndexEntry &entry);
+int diveEndPage(const X1Pages::IndexEntry &entry, int pageSize);
 // False when the entry points outside the data ring or claims more samples than the ring holds.
-bool fitsDataRing(const X1Pages::IndexEntry &entry);
+bool fitsDataRing(const X1Pages::IndexEntry &entry, int pageSize);
 
 } // namespace X1DiveImage

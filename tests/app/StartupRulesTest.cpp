@@ -120,6 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
         ComPortCase{{QStringLiteral("-COM2"), QStringLiteral("--port=/dev/pts/4")}, "/dev/pts/4"},
         ComPortCase{{QStringLiteral("--port=")}, "USB"}));
 
+TEST(VolumeSwitch, LastNamedVolumeOrNone)
+{
+    EXPECT_EQ(volumeSwitch({}), QString());
+    EXPECT_EQ(volumeSwitch({QStringLiteral("dive.nrdive"), QStringLiteral("-COM3")}), QString());
+    EXPECT_EQ(volumeSwitch({QStringLiteral("--volume=/media/a"), QStringLiteral("--volume=/media/b c")}),
+              QStringLiteral("/media/b c"));
+}
+
 TEST(OldInstallers, NumbersBelowTheRunningVersion)
 {
     EXPECT_EQ(oldInstallerNumbers(QStringLiteral("2.25")), (QList<int>{220, 221, 222, 223, 224}));
