@@ -308,6 +308,13 @@ void TFDive::BtnInfoNavClick(int step)
 {
     const int x = int(roundHalfEven(MousePos.x() + step * PixelperRec));
     MousePos.setX(x != MousePos.x() ? x : MousePos.x() + (step > 0 ? 1 : -1));
+    // Stepping past either end stays on the end sample instead of leaving the graph.
+    const GraphLayout g = computeGraphLayout(graphInput(), m_pb->size());
+    if (g.hasData && g.SegCount >= 3) {
+        QPoint local = m_pb->mapFromGlobal(MousePos);
+        local.setX(std::clamp(local.x(), g.x(1), g.x(g.SegCount - 2)));
+        MousePos = m_pb->mapToGlobal(local);
+    }
     CleanInfoBox();
     ShowInfoAtMouse();
 }
