@@ -108,7 +108,8 @@ bool BuildInfoData(const GraphInput &in, QSize size, QPoint point, InfoData &out
     out.MouseClick = point;
     if (!in.SWDive)
         return false;
-    const GraphLayout g = computeGraphLayout(in, size);
+    // The box needs the axes, not the temperature scale: no pass over every sample.
+    const GraphLayout g = computeGraphLayout(in, size, false);
     if (!(g.Gl < point.x() && point.x() < g.Gr && g.Gt < point.y() && point.y() < g.Gb))
         return false;
     if (!g.hasData || g.SegCount < 3)
