@@ -691,6 +691,24 @@ private Q_SLOTS:
         QTest::keyClick(dive.get(), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(host.exports, 1);
     }
+
+    void po2CellsStandsInTheLeftColumnInPlaceOfLayerFive()
+    {
+        TDrawLayerDetailsArray layers = defaultLayers();
+        QStringList colors;
+        TFProp prop(layers, &colors);
+        prop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&prop));
+        const auto at = [&](int layer) {
+            return prop.checkBox(layer)->geometry();
+        };
+        QCOMPARE(at(glPO2Cells).x(), at(4).x());
+        QVERIFY(at(4).y() < at(glPO2Cells).y() && at(glPO2Cells).y() < at(5).y());
+        QCOMPARE(at(glPO2Cells).y(), at(13).y());
+        QCOMPARE(at(7).x(), at(0).x());
+        QVERIFY(at(8).x() > at(0).x());
+        QCOMPARE(prop.checkBox(4)->nextInFocusChain(), static_cast<QWidget *>(prop.checkBox(glPO2Cells)));
+    }
 };
 
 QTEST_MAIN(DiveWindowTest)

@@ -48,7 +48,7 @@ TFBookmark::TFBookmark(QWidget *parent) : QDialog(parent, Qt::Tool)
     m_editText->setMaxLength(25);
     m_editText->setGeometry(50, 36, 160, 22);
 
-    (new QLabel(QStringLiteral("Location:"), this))->setGeometry(8, 62, 60, 18);
+    (new QLabel(QStringLiteral("Location:"), this))->setGeometry(8, 58, 60, 14);
     // Each beside the sample flag whose corner it names (paintEvent draws them).
     const QPoint places[] = {{40, 72}, {140, 72}, {40, 112}, {140, 112}};
     for (int tag = 0; tag < 4; ++tag) {
