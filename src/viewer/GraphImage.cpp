@@ -106,7 +106,7 @@ void printPage(QPainter &painter, const QImage &snapshot, const QString &caption
 {
     QPaintDevice *device = painter.device();
     const QFontMetrics fm(painter.font(), device);
-    const int th = fm.boundingRect(QStringLiteral("X")).height();
+    const int th = fm.height(); // the height of a line of text, as the canvas measures "X"
     const QRect r = printedGraphRect(device->width(), device->logicalDpiX(), th, snapshot.size());
     painter.drawImage(QRect(r.left(), r.top(), r.right() - r.left(), r.bottom() - r.top()), snapshot);
     const int x0 = r.left() + (r.right() - r.left()) / 20;

@@ -380,7 +380,7 @@ TEST(GraphImage, PrintedPageRenderedBack)
         QFont font(QStringLiteral("Arial"));
         font.setPointSize(9);
         painter.setFont(font);
-        th = QFontMetrics(font, &writer).boundingRect(QStringLiteral("X")).height();
+        th = QFontMetrics(font, &writer).height();
         GraphImage::printPage(painter, picture, QStringLiteral("Dive 17"), cells);
     }
     QProcess render;
