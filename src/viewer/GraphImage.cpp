@@ -1,7 +1,7 @@
 #include "GraphImage.h"
 
-#include "Ansi.h"
 #include "AtomicFile.h"
+#include "DiveDescription.h"
 #include "Rounding.h"
 
 #include <QBuffer>
@@ -134,10 +134,8 @@ QStringList detailsLines(const SummaryCells &cells)
 
 bool saveDetails(const QString &path, const QStringList &lines, QString *error)
 {
-    QByteArray data;
-    for (const QString &line : lines)
-        data += Ansi::toAnsi(line) + "\r\n";
-    return AtomicFile::write(path, data, error);
+    // The same text file as a dive's notes.
+    return DiveDescription::writeSideFile(path, lines, error);
 }
 
 } // namespace GraphImage

@@ -114,6 +114,18 @@ X1LogBuilder twoMixDive()
     return log;
 }
 
+// A loaded dive window on the screen.
+std::unique_ptr<TFDive> showDive(FakeHost &host, const QString &file)
+{
+    auto dive = openDive(host, file);
+    if (dive) {
+        dive->show();
+        if (!QTest::qWaitForWindowExposed(dive.get()))
+            return nullptr;
+    }
+    return dive;
+}
+
 QPoint graphPoint(TFDive &dive, int sample)
 {
     const GraphLayout g = computeGraphLayout(dive.graphInput(), dive.paintBox()->size());
@@ -471,10 +483,8 @@ private Q_SLOTS:
     {
         TestHome home;
         FakeHost host;
-        const auto dive = openDive(host, shortDive().diveFile().writeTo(home.folders().storeFolder));
+        const auto dive = showDive(host, shortDive().diveFile().writeTo(home.folders().storeFolder));
         QVERIFY(dive);
-        dive->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dive.get()));
         QWidget *pb = dive->paintBox();
         QTest::mouseClick(pb, Qt::LeftButton, {}, graphPoint(*dive, 100));
         QVERIFY(!dive->panelInfo()->isVisible()); // not before the double-click time
@@ -512,10 +522,8 @@ private Q_SLOTS:
     {
         TestHome home;
         FakeHost host;
-        const auto dive = openDive(host, shortDive().diveFile().writeTo(home.folders().storeFolder));
+        const auto dive = showDive(host, shortDive().diveFile().writeTo(home.folders().storeFolder));
         QVERIFY(dive);
-        dive->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dive.get()));
         const QPoint at = graphPoint(*dive, 100);
         closeNextDialog(); // the double click opens the graph properties
         QTest::mouseClick(dive->paintBox(), Qt::LeftButton, {}, at);
@@ -528,10 +536,8 @@ private Q_SLOTS:
     {
         TestHome home;
         FakeHost host;
-        const auto dive = openDive(host, shortDive().diveFile().writeTo(home.folders().storeFolder));
+        const auto dive = showDive(host, shortDive().diveFile().writeTo(home.folders().storeFolder));
         QVERIFY(dive);
-        dive->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dive.get()));
         QWidget *pb = dive->paintBox();
         QScrollBar *h = dive->scrollBox()->horizontalScrollBar();
         auto drag = [&](QPoint from, QPoint to) {
@@ -663,10 +669,8 @@ private Q_SLOTS:
     {
         TestHome home;
         FakeHost host;
-        const auto dive = openDive(host, shortDive().diveFile().writeTo(home.folders().storeFolder));
+        const auto dive = showDive(host, shortDive().diveFile().writeTo(home.folders().storeFolder));
         QVERIFY(dive);
-        dive->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dive.get()));
         dive->setZoom(3);
         QCoreApplication::processEvents();
         QTemporaryDir dir;
