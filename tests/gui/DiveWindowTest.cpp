@@ -9,15 +9,18 @@
 #include "Rounding.h"
 #include "TFDive.h"
 #include "TFProp.h"
+#include "TFSetSAC.h"
 #include "TestFiles.h"
 #include "TestHome.h"
 #include "X1LogBuilder.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -694,6 +697,8 @@ private Q_SLOTS:
 
         QTest::keyClick(dive.get(), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(host.exports, 1);
+        QTest::keyClick(dive.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->image().size(), dive->paintBox()->size());
     }
 
     void po2CellsStandsInTheLeftColumnInPlaceOfLayerFive()
@@ -712,6 +717,32 @@ private Q_SLOTS:
         QCOMPARE(at(7).x(), at(0).x());
         QVERIFY(at(8).x() > at(0).x());
         QCOMPARE(prop.checkBox(4)->nextInFocusChain(), static_cast<QWidget *>(prop.checkBox(glPO2Cells)));
+    }
+
+    void tankListChangesAreWrittenAtOnce()
+    {
+        TestHome home;
+        const QString file = home.folders().gasMixesFile;
+        QString message;
+        TFSetSAC::s_messageSink = &message;
+        TFSetSAC dialog;
+        dialog.editTank()->setText(QStringLiteral("8O"));
+        dialog.editFill()->setText(QStringLiteral("3000"));
+        QVERIFY(!dialog.ButtonAddClick());
+        QCOMPARE(message, QStringLiteral("Invalid character in - Tank Size"));
+        QVERIFY(!QFile::exists(file));
+        dialog.editTank()->setText(QStringLiteral("80"));
+        QVERIFY(dialog.ButtonAddClick());
+        QVERIFY(dialog.ButtonAddClick());
+        QCOMPARE(dialog.GasMixesData[1].Name, QStringLiteral("80(2)"));
+        QCOMPARE(QFile(file).size(), 64);
+        QCOMPARE(dialog.listBox()->item(0)->text(), QStringLiteral("80, 3000, cu.ft/min"));
+        for (int i = 0; i < 2; ++i) {
+            dialog.listBox()->setCurrentRow(0);
+            dialog.ButtonDeleteClick();
+        }
+        QVERIFY(!QFile::exists(file)); // an empty list leaves no file
+        TFSetSAC::s_messageSink = nullptr;
     }
 };
 
