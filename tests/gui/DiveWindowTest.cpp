@@ -543,11 +543,13 @@ private Q_SLOTS:
         QVERIFY(dive);
         QWidget *pb = dive->paintBox();
         QScrollBar *h = dive->scrollBox()->horizontalScrollBar();
+        Qt::CursorShape duringDrag = Qt::ArrowCursor;
         auto drag = [&](QPoint from, QPoint to) {
             QTest::mousePress(pb, Qt::LeftButton, {}, from);
             QMouseEvent move(QEvent::MouseMove, QPointF(to), pb->mapToGlobal(QPointF(to)), Qt::NoButton,
                              Qt::LeftButton, {});
             QCoreApplication::sendEvent(pb, &move);
+            duringDrag = pb->cursor().shape();
             QTest::mouseRelease(pb, Qt::LeftButton, {}, to);
         };
         // At zoom 0 a drag is a click.
@@ -562,7 +564,9 @@ private Q_SLOTS:
         h->setValue(100);
         const QPoint start = pb->mapFrom(dive->scrollBox()->viewport(), QPoint(300, 150));
         drag(start, start - QPoint(60, 0));
+        QCOMPARE(duringDrag, Qt::BitmapCursor); // the program's own hand
         QCOMPARE(h->value(), 160);
+        QCOMPARE(pb->cursor().shape(), Qt::ArrowCursor); // the hand goes with the drag
         QTest::qWait(QApplication::doubleClickInterval() + 100);
         QVERIFY(!dive->panelInfo()->isVisible()); // a drag is no click
 
