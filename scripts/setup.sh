@@ -12,7 +12,7 @@ PACKAGES=(
     libcurl4-openssl-dev libssl-dev zlib1g-dev libzip-dev libsimpleini-dev libgif-dev libusb-1.0-0-dev
     libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core poppler-utils
     dpkg-dev file desktop-file-utils libxml2-utils shared-mime-info groff-base
 )
 JOBS=${JOBS:-2}

@@ -10,6 +10,7 @@ const std::vector<Command> &commands()
         unsealCommand(),
         showCommand(),
         renderCommand(),
+        infoCommand(),
         // The store
         listCommand(),
         addCommand(),

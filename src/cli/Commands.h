@@ -27,5 +27,6 @@ Command detailsCommand();
 Command exportCommand();
 Command printLogBookCommand();
 Command usbDriversCommand();
+Command infoCommand();
 
 } // namespace Cli

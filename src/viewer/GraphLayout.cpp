@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-GraphLayout computeGraphLayout(const GraphInput &in, QSize size)
+GraphLayout computeGraphLayout(const GraphInput &in, QSize size, bool temperatureScale)
 {
     GraphLayout g;
     const int W = size.width();
@@ -72,7 +72,7 @@ GraphLayout computeGraphLayout(const GraphInput &in, QSize size)
     // Rounding keeps the order, so the extremes of the rounded values are the rounded extremes. Only
     // the temperature line and its scale use them; finding them means reading every sample.
     int tmax = -40, tmin = 212;
-    if (g.SegCount > 2 && !g.ppActive && in.on(glWaterTemp)) {
+    if (temperatureScale && g.SegCount > 2 && !g.ppActive && in.on(glWaterTemp)) {
         float hottest = dive.Segment[1].WaterTemp, coldest = hottest;
         for (int i = 2; i <= g.SegCount - 2; ++i) {
             hottest = std::max(hottest, dive.Segment[i].WaterTemp);

@@ -76,5 +76,6 @@ struct GraphLayout
     int gasMarkCount = 0;
 };
 
-// The geometry alone, for the window's information box and for tests.
-GraphLayout computeGraphLayout(const GraphInput &input, QSize size);
+// The geometry alone, for the window's information box and for tests. Without the temperature
+// scale the samples' temperatures are not read (Tmax and Tmin keep their defaults).
+GraphLayout computeGraphLayout(const GraphInput &input, QSize size, bool temperatureScale = true);

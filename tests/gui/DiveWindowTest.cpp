@@ -1,21 +1,36 @@
+#include "Bookmarks.h"
 #include "DiveFileBuilder.h"
 #include "DiveLoader.h"
 #include "DiveWindowHost.h"
+#include "GasConsumption.h"
+#include "GraphLayout.h"
+#include "InfoBox.h"
+#include "PanelMix.h"
 #include "Rounding.h"
 #include "TFDive.h"
 #include "TFProp.h"
+#include "TFSetSAC.h"
 #include "TestFiles.h"
 #include "TestHome.h"
 #include "X1LogBuilder.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -27,11 +42,11 @@ class FakeHost : public DiveWindowHost
 {
 public:
     void NextBack(int direction, TFDive *) override { lastDirection = direction; }
-    void ExportGraphData(int, TFDive *) override {}
+    void ExportGraphData(int, TFDive *) override { ++exports; }
     bool longTime() const override { return longTimeOn; }
     void setLongTime(bool on) override { longTimeOn = on; }
-    bool gasMixesVisible() const override { return false; }
-    void setGasMixesVisible(bool) override {}
+    bool gasMixesVisible() const override { return gasVisible; }
+    void setGasMixesVisible(bool on) override { gasVisible = on; }
     QStringList &customColors() override { return colors; }
     void diveDetailsChanged() override { ++detailsChanged; }
     QRect mainWindowGeometry() const override { return {0, 0, 800, 600}; }
@@ -40,6 +55,8 @@ public:
     bool longTimeOn = false;
     QStringList colors;
     int detailsChanged = 0;
+    int exports = 0;
+    bool gasVisible = false;
 };
 
 const LogGas kAir{.n2 = 79};
@@ -78,6 +95,53 @@ std::unique_ptr<TFDive> openDive(FakeHost &host, const QString &file)
     if (!dive->LoadDiveFile())
         return nullptr;
     return dive;
+}
+
+TTankSize twelveLitre()
+{
+    TTankSize tank;
+    tank.Name = QStringLiteral("12l");
+    tank.Size = 12;
+    tank.FillPress = 232;
+    tank.Params = GasConsumption::tpSizeLiter | GasConsumption::tpFillBar | GasConsumption::tpSacLiter;
+    return tank;
+}
+
+// Ten minutes on air, then ten on 50% nitrox, at 20 m.
+X1LogBuilder twoMixDive()
+{
+    X1LogBuilder log;
+    log.gasKind(1).gasTable({{.n2 = 79}, {.n2 = 50, .tableIndex = 1}});
+    for (int i = 0; i < 1200; ++i)
+        log.sample({.depthCm = std::min({2000, i * 20, (1199 - i) * 20}), .gasSlot = i < 600 ? 0 : 1});
+    return log;
+}
+
+// A loaded dive window on the screen.
+std::unique_ptr<TFDive> showDive(FakeHost &host, const QString &file)
+{
+    auto dive = openDive(host, file);
+    if (dive) {
+        dive->show();
+        if (!QTest::qWaitForWindowExposed(dive.get()))
+            return nullptr;
+    }
+    return dive;
+}
+
+QPoint graphPoint(TFDive &dive, int sample)
+{
+    const GraphLayout g = computeGraphLayout(dive.graphInput(), dive.paintBox()->size());
+    return QPoint(g.x(sample), (g.Gt + g.Gb) / 2);
+}
+
+// Closes the modal dialog that the next action opens.
+void closeNextDialog()
+{
+    QTimer::singleShot(50, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
 }
 
 } // namespace
@@ -292,6 +356,13 @@ private Q_SLOTS:
         };
         QVERIFY(TestFiles::write(sideOf(shortNotes), "Reef\r\ncalm\r\n"));
         QVERIFY(TestFiles::write(sideOf(longNotes), QByteArray(300, 'n') + "\r\nsecond line\r\n"));
+        // The tools' files: a tank, a remembered gas panel row and a bookmark of the first dive.
+        host.gasVisible = true;
+        QVERIFY(GasConsumption::writeTankList(home.folders().gasMixesFile, {twelveLitre()}));
+        GasConsumption::GasSelection row{twelveLitre(), {}, 0, 200, 50};
+        QVERIFY(GasConsumption::saveSelections(home.folders().gasSelectionFile,
+                                               *GasConsumption::diveKeys(noNotes), {row}));
+        QVERIFY(AddBookmark(60, 0, noNotes, QStringLiteral("start")));
         // Every file of the store with its bytes and time, from before the windows opened.
         const auto snapshot = [&] {
             QMap<QString, QPair<QByteArray, QDateTime>> files;
@@ -409,6 +480,273 @@ private Q_SLOTS:
             QVERIFY(close->x() > grid->geometry().right());
             QVERIFY(close->geometry().right() < dive.width());
         }
+    }
+
+    void aClickShowsTheBoxOfTheNearestSampleAndButtonsStep()
+    {
+        TestHome home;
+        FakeHost host;
+        const auto dive = showDive(host, shortDive().diveFile().writeTo(home.folders().storeFolder));
+        QVERIFY(dive);
+        QWidget *pb = dive->paintBox();
+        QTest::mouseClick(pb, Qt::LeftButton, {}, graphPoint(*dive, 100));
+        QVERIFY(!dive->panelInfo()->isVisible()); // not before the double-click time
+        QTRY_VERIFY(dive->panelInfo()->isVisible());
+        QCOMPARE(dive->infoBoxLines(), infoLines(dive->graphInput(), 100));
+        QCOMPARE(dive->infoBoxLines().first(), QStringLiteral("Time: 00:01:40"));
+        QVERIFY(dive->graphInput().PanelInfoVisible);
+        QCOMPARE(dive->InfoBoxLine.bottomRight(),
+                 QPoint(graphPoint(*dive, 100).x(), dive->InfoBoxLine.bottom()));
+
+        auto button = [&](const QString &text) {
+            for (QPushButton *b : dive->panelInfo()->findChildren<QPushButton *>())
+                if (b->text() == text)
+                    return b;
+            return static_cast<QPushButton *>(nullptr);
+        };
+        button(QStringLiteral(">>"))->click();
+        QCOMPARE(dive->infoBoxLines().first(), QStringLiteral("Time: 00:01:50"));
+        button(QStringLiteral("<"))->click();
+        QCOMPARE(dive->infoBoxLines().first(), QStringLiteral("Time: 00:01:49"));
+        // Stepping past the last sample stays on it.
+        for (int i = 0; i < 20; ++i)
+            button(QStringLiteral(">>"))->click();
+        QCOMPARE(dive->infoBoxLines(), infoLines(dive->graphInput(), 240));
+
+        // A click on the box closes it; a click on the margin shows none.
+        QTest::mouseClick(dive->panelInfo(), Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(!dive->panelInfo()->isVisible());
+        QTest::mouseClick(pb, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QVERIFY(!dive->panelInfo()->isVisible());
+    }
+
+    void aDoubleClickNeverShowsTheBox()
+    {
+        TestHome home;
+        FakeHost host;
+        const auto dive = showDive(host, shortDive().diveFile().writeTo(home.folders().storeFolder));
+        QVERIFY(dive);
+        const QPoint at = graphPoint(*dive, 100);
+        closeNextDialog(); // the double click opens the graph properties
+        QTest::mouseClick(dive->paintBox(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(dive->paintBox(), Qt::LeftButton, {}, at);
+        QTest::qWait(QApplication::doubleClickInterval() + 150);
+        QVERIFY(!dive->panelInfo()->isVisible());
+    }
+
+    void draggingPansOnlyWhenZoomed()
+    {
+        TestHome home;
+        FakeHost host;
+        const auto dive = showDive(host, shortDive().diveFile().writeTo(home.folders().storeFolder));
+        QVERIFY(dive);
+        QWidget *pb = dive->paintBox();
+        QScrollBar *h = dive->scrollBox()->horizontalScrollBar();
+        Qt::CursorShape duringDrag = Qt::ArrowCursor;
+        auto drag = [&](QPoint from, QPoint to) {
+            QTest::mousePress(pb, Qt::LeftButton, {}, from);
+            QMouseEvent move(QEvent::MouseMove, QPointF(to), pb->mapToGlobal(QPointF(to)), Qt::NoButton,
+                             Qt::LeftButton, {});
+            QCoreApplication::sendEvent(pb, &move);
+            duringDrag = pb->cursor().shape();
+            QTest::mouseRelease(pb, Qt::LeftButton, {}, to);
+        };
+        // At zoom 0 a drag is a click.
+        drag(QPoint(300, 150), QPoint(250, 150));
+        QTRY_VERIFY(dive->panelInfo()->isVisible());
+        QCOMPARE(pb->cursor().shape(), Qt::ArrowCursor);
+
+        dive->setZoom(3);
+        QCoreApplication::processEvents();
+        QVERIFY(!dive->panelInfo()->isVisible()); // a zoom change hides the box
+        QCOMPARE(pb->width(), qRound(dive->scrollBox()->width() * 2.0));
+        h->setValue(100);
+        const QPoint start = pb->mapFrom(dive->scrollBox()->viewport(), QPoint(300, 150));
+        drag(start, start - QPoint(60, 0));
+        QCOMPARE(duringDrag, Qt::BitmapCursor); // the program's own hand
+        QCOMPARE(h->value(), 160);
+        QCOMPARE(pb->cursor().shape(), Qt::ArrowCursor); // the hand goes with the drag
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QVERIFY(!dive->panelInfo()->isVisible()); // a drag is no click
+
+        // Right after the properties dialog closes, a press starts no drag.
+        dive->MouseDeadTime(true);
+        const int before = h->value();
+        const QPoint again = pb->mapFrom(dive->scrollBox()->viewport(), QPoint(300, 150));
+        drag(again, again - QPoint(60, 0));
+        QCOMPARE(h->value(), before);
+    }
+
+    void bookmarksAreInsertedAndDeletedThroughTheStore()
+    {
+        TestHome home;
+        FakeHost host;
+        const QString file = shortDive().diveFile().writeTo(home.folders().storeFolder);
+        const QString other = shortDive().diveFile().diveNumber(9).writeTo(home.folders().storeFolder);
+        QVERIFY(AddBookmark(30, 0, other, QStringLiteral("other dive")));
+        const auto dive = openDive(host, file);
+        QVERIFY(dive);
+        dive->DrawLayerDetails[glBookmark].Selected = false;
+        QVERIFY(!dive->insertBookmark(40, 1, QStringLiteral("   "))); // blanks only: nothing stored
+        QVERIFY(dive->insertBookmark(40, 1, QStringLiteral("wreck")));
+        QVERIFY(dive->DrawLayerDetails[glBookmark].Selected);
+        QVERIFY(dive->insertBookmark(40, 2, QStringLiteral("same second")));
+        QVERIFY(dive->insertBookmark(10, 3, QStringLiteral("earlier")));
+        QCOMPARE(int(dive->BookMarks.size()), 3);
+        QCOMPARE(dive->BookMarks[0].Comment, QStringLiteral("earlier"));
+
+        dive->PopupMenuDivePopup();
+        QVERIFY(dive->deleteBookmarksMenu()->menuAction()->isEnabled());
+        const QList<QAction *> items = dive->deleteBookmarksMenu()->actions();
+        QCOMPARE(items.size(), 5);
+        QVERIFY(items[1]->isVisible());
+        QCOMPARE(items[3]->text(), QStringLiteral("00:40  wreck"));
+        items[3]->trigger(); // deletes both bookmarks at 00:40
+        QCOMPARE(int(dive->BookMarks.size()), 1);
+        QCOMPARE(QFile(BookmarkFilePath()).size(), 2 * TBookMark::kSize);
+
+        dive->PopupMenuDivePopup();
+        QCOMPARE(dive->deleteBookmarksMenu()->actions().size(), 2); // one bookmark: only "Delete all"
+        QVERIFY(!dive->deleteBookmarksMenu()->actions()[1]->isVisible());
+        dive->deleteBookmarksMenu()->actions()[0]->trigger();
+        QVERIFY(dive->BookMarks.empty());
+        dive->PopupMenuDivePopup();
+        QVERIFY(!dive->deleteBookmarksMenu()->menuAction()->isEnabled());
+        QCOMPARE(Bookmarks().size(), 1); // the other dive's stays
+
+        // A store whose file cannot be read takes no bookmark and keeps its file.
+        const QByteArray before = TestFiles::read(BookmarkFilePath());
+        QString error;
+        TFDive::s_errorSink = &error;
+        {
+            TestFiles::UnreadableFile unreadable(BookmarkFilePath());
+            QVERIFY(!ReloadBookmarks());
+            QVERIFY(!dive->insertBookmark(50, 0, QStringLiteral("lost")));
+        }
+        TFDive::s_errorSink = nullptr;
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(TestFiles::read(BookmarkFilePath()), before);
+    }
+
+    void gasPanelSavesOnlyCompleteRowsAndRestoresThem()
+    {
+        TestHome home;
+        FakeHost host;
+        host.gasVisible = true;
+        QVERIFY(GasConsumption::writeTankList(home.folders().gasMixesFile, {twelveLitre()}));
+        const QString file = twoMixDive().diveFile().writeTo(home.folders().storeFolder);
+        const QString selections = home.folders().gasSelectionFile;
+        {
+            const auto dive = openDive(host, file);
+            QVERIFY(dive);
+            PanelMix *panel = dive->panelMix();
+            QCOMPARE(panel->rowCount(), 2);
+            QCOMPARE(panel->mixText(0), QStringLiteral("21"));
+            QCOMPARE(panel->mixText(1), QStringLiteral("50"));
+            panel->editFrom(0)->setText(QStringLiteral("200"));
+            panel->editTo(0)->setText(QStringLiteral("100"));
+            QCOMPARE(panel->combo(0)->currentIndex(), 0); // the first tank is taken
+            QVERIFY(panel->resultText(0).endsWith(QStringLiteral(" lpm")));
+            QVERIFY(panel->MixesAdjusted);
+            dive->close(); // the second row is empty: nothing is saved
+        }
+        QVERIFY(!QFile::exists(selections));
+        QString sac0;
+        {
+            const auto dive = openDive(host, file);
+            PanelMix *panel = dive->panelMix();
+            for (int r = 0; r < 2; ++r) {
+                panel->editFrom(r)->setText(QStringLiteral("200"));
+                panel->editTo(r)->setText(r == 0 ? QStringLiteral("100") : QStringLiteral("50"));
+            }
+            sac0 = panel->resultText(0);
+            dive->close();
+        }
+        QCOMPARE(QFile(selections).size(), 2 * GasConsumption::GasSelection::kSize);
+        const auto dive = openDive(host, file);
+        PanelMix *panel = dive->panelMix();
+        QCOMPARE(panel->combo(1)->currentText(), QStringLiteral("12l"));
+        QCOMPARE(panel->editTo(1)->text(), QStringLiteral("50"));
+        QCOMPARE(panel->resultText(0), sac0);
+        QVERIFY(!panel->MixesAdjusted);
+    }
+
+    void imagesDetailsAndPrintOfTheWindow()
+    {
+        TestHome home;
+        FakeHost host;
+        const auto dive = showDive(host, shortDive().diveFile().writeTo(home.folders().storeFolder));
+        QVERIFY(dive);
+        dive->setZoom(3);
+        QCoreApplication::processEvents();
+        QTemporaryDir dir;
+        QVERIFY(dive->saveImageTo(dir.filePath(QStringLiteral("g.PNG"))));
+        const QImage saved(dir.filePath(QStringLiteral("g.PNG")));
+        QCOMPARE(saved.size(),
+                 QSize(qRound(dive->scrollBox()->width() * 2.0), qRound(dive->scrollBox()->height() * 2.0)));
+        QVERIFY(!dive->saveImageTo(dir.filePath(QStringLiteral("g.jpeg"))));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("g.jpeg"))));
+
+        QVERIFY(dive->saveDetailsTo(dir.filePath(QStringLiteral("d.txt"))));
+        const QList<QByteArray> lines = TestFiles::read(dir.filePath(QStringLiteral("d.txt"))).split('\n');
+        QVERIFY(lines[0].startsWith("Date: "));
+        QVERIFY(lines[1].startsWith("Runtime: "));
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("p.pdf")));
+        dive->printTo(printer);
+        QVERIFY(TestFiles::read(dir.filePath(QStringLiteral("p.pdf"))).startsWith("%PDF"));
+
+        QTest::keyClick(dive.get(), Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(host.exports, 1);
+        QTest::keyClick(dive.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->image().size(), dive->paintBox()->size());
+    }
+
+    void po2CellsStandsInTheLeftColumnInPlaceOfLayerFive()
+    {
+        TDrawLayerDetailsArray layers = defaultLayers();
+        QStringList colors;
+        TFProp prop(layers, &colors);
+        prop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&prop));
+        const auto at = [&](int layer) {
+            return prop.checkBox(layer)->geometry();
+        };
+        QCOMPARE(at(glPO2Cells).x(), at(4).x());
+        QVERIFY(at(4).y() < at(glPO2Cells).y() && at(glPO2Cells).y() < at(5).y());
+        QCOMPARE(at(glPO2Cells).y(), at(13).y());
+        QCOMPARE(at(7).x(), at(0).x());
+        QVERIFY(at(8).x() > at(0).x());
+        QCOMPARE(prop.checkBox(4)->nextInFocusChain(), static_cast<QWidget *>(prop.checkBox(glPO2Cells)));
+    }
+
+    void tankListChangesAreWrittenAtOnce()
+    {
+        TestHome home;
+        const QString file = home.folders().gasMixesFile;
+        QString message;
+        TFSetSAC::s_messageSink = &message;
+        TFSetSAC dialog;
+        dialog.editTank()->setText(QStringLiteral("8O"));
+        dialog.editFill()->setText(QStringLiteral("3000"));
+        QVERIFY(!dialog.ButtonAddClick());
+        QCOMPARE(message, QStringLiteral("Invalid character in - Tank Size"));
+        QVERIFY(!QFile::exists(file));
+        dialog.editTank()->setText(QStringLiteral("80"));
+        QVERIFY(dialog.ButtonAddClick());
+        QVERIFY(dialog.ButtonAddClick());
+        QCOMPARE(dialog.GasMixesData[1].Name, QStringLiteral("80(2)"));
+        QCOMPARE(QFile(file).size(), 64);
+        QCOMPARE(dialog.listBox()->item(0)->text(), QStringLiteral("80, 3000, cu.ft/min"));
+        for (int i = 0; i < 2; ++i) {
+            dialog.listBox()->setCurrentRow(0);
+            dialog.ButtonDeleteClick();
+        }
+        QVERIFY(!QFile::exists(file)); // an empty list leaves no file
+        TFSetSAC::s_messageSink = nullptr;
     }
 };
 

@@ -4,19 +4,24 @@
 #include "DiveDescription.h"
 #include "DiveView.h"
 #include "DiveWindowHost.h"
+#include "GraphView.h"
 #include "LoadErrorText.h"
+#include "PanelMix.h"
 #include "ProfileGraph.h"
 #include "Rounding.h"
 #include "SummaryGrid.h"
 #include "TFProp.h"
 #include "TextFit.h"
+#include "ViewerCursors.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -26,6 +31,7 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,8 +51,6 @@ constexpr int kUpDownWidth = 17;
 constexpr int kRowHeight = 17;
 constexpr int kGridHeight = 3 * kRowHeight + 2;
 constexpr int kZoomWidth = 90;
-// The gas consumption panel's button will take this place left of "Properties".
-constexpr int kMixButtonWidth = 33;
 
 QFont arial12(bool italic = false)
 {
@@ -57,26 +61,6 @@ QFont arial12(bool italic = false)
 }
 
 } // namespace
-
-// The paint box: draws the graph of its window at its own size, the part in view only.
-class GraphView : public QWidget
-{
-public:
-    explicit GraphView(TFDive *dive) : QWidget(nullptr), m_dive(dive) {}
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter painter(this);
-        painter.setClipRect(event->rect());
-        GraphInput in = m_dive->graphInput();
-        in.font = font();
-        PaintProfileGraph(painter, size(), in);
-    }
-
-private:
-    TFDive *m_dive;
-};
 
 TFDive::TFDive(DiveWindowHost *host) : QWidget(nullptr, Qt::Window), m_host(host)
 {
@@ -147,7 +131,10 @@ void TFDive::createControls()
     m_zoomBar->setRange(0, 6);
     m_zoomBar->setPageStep(1);
     m_zoomBar->setTickPosition(QSlider::TicksBelow);
-    connect(m_zoomBar, &QSlider::valueChanged, this, [this] { applyZoomSize(); });
+    connect(m_zoomBar, &QSlider::valueChanged, this, [this] {
+        HideInfoBox();
+        applyZoomSize();
+    });
 
     m_grid = new QTableWidget(3, 4, this);
     m_grid->horizontalHeader()->hide();
@@ -164,6 +151,9 @@ void TFDive::createControls()
     m_buttonBack = new QPushButton(QStringLiteral("<<"), this);
     m_buttonNext = new QPushButton(QStringLiteral(">>"), this);
     m_buttonClose = new QPushButton(QStringLiteral("Close"), this);
+    m_bitBtnMix = new QPushButton(this);
+    m_bitBtnMix->resize(33, 25);
+    m_bitBtnMix->setToolTip(QStringLiteral("Gas consumption rate per minute (SAC)"));
     m_buttonConfig->resize(65, 25);
     m_buttonBack->resize(33, 25);
     m_buttonNext->resize(33, 25);
@@ -180,8 +170,7 @@ void TFDive::createControls()
     connect(back, &QShortcut::activated, this, [this] { ButtonBackNextClick(-1); });
     auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     connect(next, &QShortcut::activated, this, [this] { ButtonBackNextClick(1); });
-    auto *exportData = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
-    connect(exportData, &QShortcut::activated, this, [this] { m_host->ExportGraphData(MasterIndex, this); });
+    createTools();
 
     m_panelMemo->raise(); // an expanded memo lies over the graph
     // The memo is first in the tab order, yet only the user enters it: the window starts on the
@@ -213,7 +202,8 @@ void TFDive::ArrangeControls()
     m_zoomBar->setGeometry(L, m_label1->y() + m_label1->height() + 2, zoomWidth, 28);
 
     const int x0 = m_grid->x() + m_grid->width() + L;
-    m_buttonConfig->move(x0 + kMixButtonWidth + 10, gridTop + 2);
+    m_bitBtnMix->move(x0, gridTop + 2);
+    m_buttonConfig->move(x0 + m_bitBtnMix->width() + 10, gridTop + 2);
     m_buttonBack->move(x0, gridTop + m_buttonBack->height() + 8);
     m_buttonNext->move(x0 + m_buttonBack->width() + 6, m_buttonBack->y());
     m_buttonClose->move(x0 + m_buttonBack->width() + m_buttonNext->width() + 12,
@@ -239,6 +229,12 @@ GraphInput TFDive::graphInput() const
     in.DrawLayerDetails = DrawLayerDetails;
     in.DiveFile = DiveFile;
     in.ZoomLevel = zoom();
+    in.NewBookmark = NewBookmark;
+    in.NewMarkSecs = NewMarkSecs;
+    in.PanelInfoVisible = m_panelInfo->isVisible();
+    in.InfoBoxLine = InfoBoxLine;
+    in.InfoSpotRect = InfoSpotRect;
+    in.font = m_pb->font();
     return in;
 }
 
@@ -283,6 +279,8 @@ bool TFDive::LoadDiveFile()
     fillGrid();
     max_pp = maxPartialPressure(m_loaded.dive);
     Mixes = buildMixes(m_loaded.dive, m_loaded.X1SamplePeriodx4, m_loaded.Base_Units);
+    m_panelMix->BuildGasPanel(Mixes.MixGases, DiveFile);
+    placePanelMix();
     LoadBookMarks();
     m_pb->update();
     return true;
@@ -383,6 +381,8 @@ void TFDive::resizeEvent(QResizeEvent *event)
     ArrangeControls();
     fitGridColumns();
     MemoDescriptionExit();
+    HideInfoBox();
+    placePanelMix();
     applyZoomSize();
 }
 
@@ -412,13 +412,50 @@ bool TFDive::eventFilter(QObject *watched, QEvent *event)
         else if (event->type() == QEvent::KeyPress)
             memoKeyPress(static_cast<QKeyEvent *>(event)->key());
     } else if (watched == m_pb) {
-        if (event->type() == QEvent::MouseButtonDblClick)
-            ButtonConfigClick();
-        else if (event->type() == QEvent::MouseButtonPress)
+        switch (event->type()) {
+        case QEvent::MouseButtonDblClick:
+            PBDblClick();
+            return true;
+        case QEvent::MouseButtonPress:
             DropUpMemoClick();
-        else if (event->type() == QEvent::Wheel) {
+            PBMouseDown(static_cast<QMouseEvent *>(event));
+            break;
+        case QEvent::MouseMove: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPoint pos = mouse->position().toPoint();
+            if (m_dragArmed && (mouse->buttons() & Qt::LeftButton)) {
+                if (!m_dragging &&
+                    (pos - DragStartPt).manhattanLength() >= QApplication::startDragDistance()) {
+                    m_dragging = true;
+                    m_pb->setCursor(ViewerCursors::cursor(ViewerCursors::HandMoveAll));
+                }
+                if (m_dragging)
+                    PBDragOver(pos);
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                if (!m_dragging)
+                    PBClick(mouse->globalPosition().toPoint());
+                m_dragArmed = m_dragging = false;
+                m_pb->unsetCursor();
+            }
+            break;
+        }
+        case QEvent::ContextMenu: {
+            const auto *menu = static_cast<QContextMenuEvent *>(event);
+            m_popupPos = m_pb->mapTo(m_sb->viewport(), menu->pos());
+            PopupMenuDivePopup();
+            m_popupDive->exec(menu->globalPos());
+            return true;
+        }
+        case QEvent::Wheel:
             wheelEvent(static_cast<QWheelEvent *>(event));
             return true;
+        default:
+            break;
         }
     } else if (watched == m_label1 && event->type() == QEvent::MouseButtonPress) {
         DropUpMemoClick();
@@ -428,6 +465,7 @@ bool TFDive::eventFilter(QObject *watched, QEvent *event)
 
 void TFDive::MemoDescriptionEnter()
 {
+    HideInfoBox();
     m_edited = true;
     expandMemo();
     m_panelMemo->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -445,6 +483,9 @@ void TFDive::expandMemo()
     if (lines >= 4)
         height = std::min(int(roundHalfEven(h * 1.25 * (lines + 4))), this->height() - 100);
     m_panelMemo->resize(m_panelMemo->width(), std::max(height, kMemoCollapsed));
+    // A tall memo would lie under the gas panel.
+    if (lines >= 4 && m_panelMix->y() < m_panelMemo->y() + m_panelMemo->height())
+        m_panelMix->hide();
 }
 
 void TFDive::memoKeyPress(int key)
@@ -465,6 +506,7 @@ void TFDive::MemoDescriptionExit()
     m_panelMemo->resize(m_panelMemo->width(), kMemoCollapsed);
     m_panelMemo->setFrameStyle(QFrame::NoFrame);
     m_memo->moveCursor(QTextCursor::Start);
+    m_panelMix->setVisible(m_host->gasMixesVisible() && m_hasDive);
 }
 
 void TFDive::DropUpMemoClick()
@@ -488,6 +530,8 @@ void TFDive::StringGridDblClick()
 
 void TFDive::ButtonConfigClick()
 {
+    m_dragArmed = m_dragging = false;
+    m_pb->unsetCursor();
     TFProp prop(DrawLayerDetails, &m_host->customColors(), this);
     prop.move(x() + 25, y() + 25);
     const int result = prop.exec();
@@ -500,6 +544,8 @@ void TFDive::ButtonConfigClick()
     }
     if (prop.Modified)
         m_pb->update();
+    // The click that closed the dialog must not start a drag.
+    MouseDeadTime(true);
 }
 
 void TFDive::saveDescription()
@@ -530,5 +576,7 @@ void TFDive::saveDescription()
 void TFDive::closeEvent(QCloseEvent *event)
 {
     saveDescription();
+    if (m_hasDive && m_panelMix->MixesAdjusted)
+        m_panelMix->SaveGasPanel();
     event->accept();
 }

@@ -5,14 +5,21 @@
 #include "DrawLayers.h"
 #include "GraphInput.h"
 
+#include <QImage>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 
 class DiveWindowHost;
 class GraphView;
 class QFrame;
 class QLabel;
+class QMenu;
+class PanelMix;
+class QPrinter;
+class QTimer;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -51,6 +58,52 @@ public:
     DiveMixes Mixes;
     GraphInput graphInput() const;
 
+    // The information box (single click on the graph, stepping buttons).
+    QPoint MousePos; // screen position of the inspected point
+    double PixelperRec = 0;
+    QRect InfoBoxLine;
+    QRect InfoSpotRect;
+    void PBClick(QPoint globalPos);
+    void PBDblClick();
+    void ShowInfoAtMouse();
+    void HideInfoBox();
+    void BtnInfoNavClick(int step);
+    QFrame *panelInfo() const { return m_panelInfo; }
+    QStringList infoBoxLines() const;
+    // Arms the 100 ms in which a mouse-down starts no drag; says whether it is still running.
+    bool MouseDeadTime(bool arm);
+    QScrollArea *scrollBox() const { return m_sb; }
+
+    // Bookmarks.
+    bool NewBookmark = false;
+    int NewMarkSecs = 0;
+    // The time a bookmark inserted at a point of the scroll box's viewport would get.
+    int newMarkSecondsAt(QPoint viewportPos) const;
+    void MenuPopBookmarkClick(QPoint viewportPos);
+    bool insertBookmark(int seconds, int location, const QString &text);
+    // index -1 deletes every bookmark of the dive.
+    void deleteBookmark(int index);
+
+    // Gas consumption panel.
+    PanelMix *panelMix() const { return m_panelMix; }
+    void BitBtnMixClick();
+    void SetupGasClick();
+
+    // The graph as an image, printed, or the summary as text.
+    QImage snapshot();
+    void PopCopyClick();
+    void PopSaveImageAsClick();
+    bool saveImageTo(const QString &path, QString *error = nullptr);
+    void PopPrintClick();
+    void printTo(QPrinter &printer);
+    void MenuItemDetailsClick();
+    bool saveDetailsTo(const QString &path, QString *error = nullptr);
+    QMenu *popupMenuDive() const { return m_popupDive; }
+    // Fills the pop-up menu as it is about to show (enables "Delete bookmarks").
+    void PopupMenuDivePopup();
+    QMenu *deleteBookmarksMenu() const { return m_deleteMenu; }
+    void MenuPopDeleteBookmarksClick();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -76,6 +129,16 @@ private:
     void fitWindowToGrid();
     void fitGridColumns();
     void showLoadError(const QString &message);
+    void createTools();
+    void DrawInfoBox(const QStringList &lines, QPoint mouseClick);
+    void CleanInfoBox();
+    void InvalidateOverlay(const QRect &rect);
+    void TimerClicksTimer();
+    void PBMouseDown(QMouseEvent *event);
+    void PBDragOver(QPoint pos);
+    void placePanelMix();
+    void showError(const QString &title, const QString &message);
+    QString exportFolder() const;
 
     DiveWindowHost *m_host;
     DiveLoadResult m_loaded;
@@ -94,4 +157,21 @@ private:
     QPushButton *m_buttonBack;
     QPushButton *m_buttonNext;
     QPushButton *m_buttonClose;
+    QPushButton *m_bitBtnMix;
+
+    QFrame *m_panelInfo;
+    std::vector<QLabel *> m_infoLabels;
+    std::array<QPushButton *, 4> m_infoButtons{};
+    QTimer *m_timerClicks;
+    bool m_clickCancelled = false; // the timer's Tag
+    std::chrono::steady_clock::time_point m_mouseDownDeadTime;
+    QPoint DragStartPt;
+    bool m_dragArmed = false;
+    bool m_dragging = false;
+    QMenu *m_popupDive;
+    QMenu *m_deleteMenu;
+    QMenu *m_popupDetail;
+    QPoint m_popupPos; // viewport position where the pop-up menu opened
+    PanelMix *m_panelMix;
+    QString m_exportFolder;
 };

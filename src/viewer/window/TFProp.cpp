@@ -44,8 +44,19 @@ TFProp::TFProp(const TDrawLayerDetailsArray &layers, QStringList *customColors, 
     layout->addWidget(new QLabel(
         QStringLiteral("Activate an item with the check box. Change colors with the colored grid.")));
     auto *grid = new QGridLayout;
+    // Left column: layers 0 to 4, then "PO2 cells" in the place of layer 5, which moves down with
+    // 6 and 7; right column: layers 8 to 15, level with the left.
+    const auto place = [](int layer) {
+        if (layer == glPO2Cells)
+            return std::pair{5, 0};
+        if (layer < 5)
+            return std::pair{layer, 0};
+        if (layer < 8)
+            return std::pair{layer + 1, 0};
+        return std::pair{layer - 8, 3};
+    };
     for (int i = 0; i < kLayerCount; ++i) {
-        const int row = i % 9, col = (i / 9) * 3;
+        const auto [row, col] = place(i);
         m_swatches[i] = new QLabel;
         m_swatches[i]->setFixedSize(20, 16);
         m_checks[i] = new QCheckBox(layerName(i));
@@ -61,6 +72,10 @@ TFProp::TFProp(const TDrawLayerDetailsArray &layers, QStringList *customColors, 
         connect(button, &QToolButton::clicked, this, [this, i] { ToolButtonClick(i); });
     }
     layout->addLayout(grid);
+    // Tab order: down the left column, "PO2 cells" sixth, then the right column.
+    const int order[] = {0, 1, 2, 3, 4, glPO2Cells, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (std::size_t k = 1; k < std::size(order); ++k)
+        setTabOrder(m_checks[order[k - 1]], m_checks[order[k]]);
     auto *buttons = new QHBoxLayout;
     auto *ok = new QPushButton(QStringLiteral("OK"));
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -104,7 +119,11 @@ void TFProp::ToolButtonClick(int layer)
         chosen = *g_nextColor;
         g_nextColor.reset();
     } else {
-        chosen = QColorDialog::getColor(layerColor(DrawLayerDetails, layer), this);
+        QColorDialog dialog(layerColor(DrawLayerDetails, layer), this);
+        dialog.setOption(QColorDialog::DontUseNativeDialog);
+        dialog.move(x() + 20, y() + 20);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.selectedColor();
     }
     if (chosen.isValid())
         DrawLayerDetails[layer].Color = colorValue(chosen);
