@@ -24,6 +24,7 @@ const std::vector<Command> &commands()
         convertCommand(),
         // Dive computers
         transferCommand(),
+        configReportCommand(),
         // The program
         foldersCommand(),
     };

@@ -26,5 +26,6 @@ Command renameCommand();
 Command detailsCommand();
 Command exportCommand();
 Command printLogBookCommand();
+Command configReportCommand();
 
 } // namespace Cli

@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "SessionResults.h"
 #include "TX1LiveThread.h"
 
 #include <QCoreApplication>
@@ -85,6 +86,19 @@ int runX1(const QStringList &arguments)
     out() << "New dives: " << thread.NewDives().size() << '\n';
     for (const TNewDiveUpload &dive : thread.NewDives())
         out() << dive.DiveNumber << '\t' << dive.FileName << '\n';
+
+    // What the window keeps of a session, kept the same way here; then the report the Config tab shows.
+    const SessionResults results = SessionResults::fromX1(thread);
+    QStringList storeLines;
+    if (!TransferResults::storeAll(results, &storeLines))
+        failed = true;
+    for (const QString &line : storeLines)
+        out() << line << '\n';
+    const ConfigReport::Report report = results.configReport();
+    if (report.outcome == ConfigReport::Report::BadFirmware)
+        err() << "nrdlm-cli: " << report.error << '\n';
+    for (const QString &line : report.lines)
+        out() << line << '\n';
     out().flush();
     return failed || thread.State() != x1Closed ? int(ExitFailure) : int(ExitOk);
 }
