@@ -6,6 +6,7 @@
 #include "Bookmarks.h"
 #include "CommaText.h"
 #include "CommandLineDive.h"
+#include "ConfigTab.h"
 #include "DayNumber.h"
 #include "DiveLogsTab.h"
 #include "DiveSmryThread.h"
@@ -13,6 +14,7 @@
 #include "MessageBox.h"
 #include "PageControl.h"
 #include "RadioGroup.h"
+#include "RetrieveTab.h"
 #include "SerialMap.h"
 #include "Settings.h"
 #include "Shell.h"
@@ -30,6 +32,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -75,13 +78,15 @@ void TFDLManager::createControls()
     m_pageControl->setObjectName(QStringLiteral("PageControl"));
     m_aboutTab = new AboutTab(AboutLinks::fromSettings());
     m_pageControl->addTab(m_aboutTab, QStringLiteral("About"));
-    m_pageControl->addTab(createUploadTab(), QStringLiteral("Retrieve dives"));
+    m_retrieveTab = new RetrieveTab(this);
+    m_pageControl->addTab(m_retrieveTab, QStringLiteral("Retrieve dives"));
     m_diveLogs = new DiveLogsTab(this);
     m_pageControl->addTab(m_diveLogs, QStringLiteral("Dive logs"));
     m_pageControl->addTab(createDataBaseTab(), QStringLiteral("Dive database"));
     m_pageControl->addTab(emptyTab("TabSheetDAN"), QStringLiteral("DAN upload"));
     m_pageControl->addTab(emptyTab("TabSheetUtils"), QStringLiteral("Settings"));
-    m_pageControl->addTab(emptyTab("TabSheetCompConfig"), QStringLiteral("Config"));
+    m_configTab = new ConfigTab;
+    m_pageControl->addTab(m_configTab, QStringLiteral("Config"));
     m_pageControl->setChangingHandler([this] { return !Connection; });
     connect(m_pageControl, &QTabWidget::currentChanged, this, &TFDLManager::PageControlChange);
 
@@ -100,18 +105,6 @@ void TFDLManager::createControls()
     layout->setContentsMargins(4, 6, 4, 8);
     layout->addWidget(m_pageControl, 1);
     layout->addLayout(buttons);
-}
-
-QWidget *TFDLManager::createUploadTab()
-{
-    QWidget *tab = emptyTab("TabSheetUpload");
-    m_radioGroupDiveComp = new RadioGroup(
-        QStringLiteral(" Dive Computer "),
-        {QStringLiteral("Nereon-X1"), QStringLiteral("DR5/VUR"), QStringLiteral("TDC-3")}, 3, tab);
-    m_radioGroupDiveComp->setObjectName(QStringLiteral("RadioGroupDiveComp"));
-    m_radioGroupDiveComp->setGeometry(15, 16, 455, 56);
-    m_radioGroupDiveComp->setItemIndex(2);
-    return tab;
 }
 
 QWidget *TFDLManager::createDataBaseTab()
@@ -193,8 +186,10 @@ void TFDLManager::readSettings()
     NewDivesFirst = settings->readBool(QStringLiteral("NewDivesFirst"), false);
     SortByDate = settings->readBool(QStringLiteral("SortByDate"), SortByDate);
     const int diveComp = settings->readInteger(QStringLiteral("DiveCompSelect"), -1);
-    if (diveComp >= 0 && diveComp < m_radioGroupDiveComp->count())
-        m_radioGroupDiveComp->setItemIndex(diveComp);
+    if (diveComp >= 0 && diveComp < m_retrieveTab->diveComputer()->count()) {
+        m_retrieveTab->diveComputer()->setItemIndex(diveComp);
+        m_retrieveTab->RadioGroupDiveCompClick(diveComp);
+    }
 }
 
 void TFDLManager::applyFormPos(const QString &text)
@@ -359,7 +354,7 @@ void TFDLManager::writeSettings()
         settings.writeBool(QStringLiteral("RebuildDetailsReqd"), true);
     else
         settings.deleteValue(QStringLiteral("RebuildDetailsReqd"));
-    settings.writeInteger(QStringLiteral("DiveCompSelect"), m_radioGroupDiveComp->itemIndex());
+    settings.writeInteger(QStringLiteral("DiveCompSelect"), m_retrieveTab->diveComputer()->itemIndex());
 }
 
 void TFDLManager::deleteOldInstallers()
@@ -396,4 +391,41 @@ void TFDLManager::PageControlChange(int index)
 void TFDLManager::RadioGroupVDBClick(int index)
 {
     Settings::openForWriting().writeInteger(QStringLiteral("VDBOnlineSubmit"), index);
+}
+
+void TFDLManager::transferStarting()
+{
+    m_details->hide();
+    markDetailsTable(false);
+}
+
+QString TFDLManager::newDiveNames(const QList<TNewDiveUpload> &dives)
+{
+    if (!m_rename->RadioBtnOff->isChecked())
+        return m_rename->ApplyDefaultAliases(dives);
+    QString names;
+    for (const TNewDiveUpload &dive : dives)
+        names += QString::number(dive.DiveNumber) + QStringLiteral(", ");
+    return names;
+}
+
+QStringList TFDLManager::showDiveLogs()
+{
+    if (m_pageControl->currentIndex() == tabView)
+        m_diveLogs->TabSheetViewShow();
+    else
+        m_pageControl->setCurrentIndex(tabView); // lists the dives
+    return m_diveLogs->MasterFileList;
+}
+
+void TFDLManager::requestDatabaseUpload()
+{
+    const bool automatic = m_radioGroupVDB->itemIndex() == 0;
+    QMetaObject::invokeMethod(
+        this, [this, automatic] { Q_EMIT databaseUploadRequested(automatic); }, Qt::QueuedConnection);
+}
+
+void TFDLManager::showConfigReport(const ConfigReport::Report &report)
+{
+    m_configTab->showReport(report);
 }

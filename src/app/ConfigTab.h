@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+namespace ConfigReport {
+struct Report;
+}
+class QPlainTextEdit;
+
+// The "Config" tab: the dive computer's settings as the last transfer read them.
+class ConfigTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ConfigTab(QWidget *parent = nullptr);
+
+    // A report without a record (or with a firmware text that is not a number) leaves the memo.
+    void showReport(const ConfigReport::Report &report);
+    QPlainTextEdit *memo() const { return m_memo; }
+
+private:
+    QPlainTextEdit *m_memo;
+};
