@@ -56,7 +56,6 @@ void RetrieveTab::createControls()
     m_radioGroupDiveComp->setGeometry(15, 16, 480, 56);
     m_radioGroupDiveComp->setItemIndex(dcTDC3);
     connect(m_radioGroupDiveComp, &RadioGroup::clicked, this, &RetrieveTab::RadioGroupDiveCompClick);
-    RadioGroupDiveCompClick(dcTDC3);
 
     m_buttonBegin = new QPushButton(QStringLiteral("Start transfer"), this);
     m_buttonBegin->setObjectName(QStringLiteral("ButtonBegin"));
@@ -95,6 +94,7 @@ void RetrieveTab::createControls()
     m_buttonStop->setGeometry(385, 200, 85, 27);
     m_buttonStop->setEnabled(false);
     connect(m_buttonStop, &QPushButton::clicked, this, &RetrieveTab::ButtonStopDodozavirurClick);
+    RadioGroupDiveCompClick(m_radioGroupDiveComp->itemIndex());
 }
 
 QStringList RetrieveTab::memoLines() const
