@@ -72,11 +72,10 @@ TEST(ConfigReport, FirmwareGate)
         const Report report =
             ConfigReport::build(Device::X1, x1Record(0x389A01A0), {}, QString::fromLatin1(c.firmware));
         EXPECT_EQ(report.outcome, c.outcome) << c.firmware;
-        if (c.outcome == Report::OldFirmware)
-            EXPECT_EQ(
-                report.lines,
-                QStringList({QString(), QStringLiteral("This feature requires a new version of X1 firmware "
-                                                       "program to be installed.")}));
+        const QStringList firmwareLine = {
+            QString(),
+            QStringLiteral("This feature requires a new version of X1 firmware program to be installed.")};
+        EXPECT_EQ(report.lines == firmwareLine, c.outcome == Report::OldFirmware) << c.firmware;
     }
     // The gate is the X1's: a DR5/VUR record is shown whatever the text.
     EXPECT_EQ(ConfigReport::build(Device::DR5, {}, dr5Record(), QStringLiteral("0100")).outcome,
