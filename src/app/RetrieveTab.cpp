@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -78,8 +79,7 @@ void RetrieveTab::createControls()
     m_progressBar = new QProgressBar(m_group);
     m_progressBar->setObjectName(QStringLiteral("ProgressBarDodozavirur"));
     m_progressBar->setTextVisible(false);
-    m_progressBar->setRange(0, 0);
-    m_progressBar->setValue(0);
+    setProgress(0, 0);
     m_progressBar->setGeometry(10, 168, 460, 16);
     m_labelState = new QLabel(m_group);
     m_labelState->setObjectName(QStringLiteral("LabelX1USBState"));
@@ -154,7 +154,7 @@ void RetrieveTab::ButtonBeginClick()
 void RetrieveTab::StartX1Transfer()
 {
     m_labelBytes->clear();
-    m_progressBar->setValue(0);
+    setProgress(0, m_progressMax);
     m_memo->clear();
     m_memo->appendPlainText(QStringLiteral("Starting Nereon data tranfer"));
     m_buttonBegin->setEnabled(false);
@@ -211,22 +211,29 @@ void RetrieveTab::transferMessage(const QString &line, int state)
         X1Closed();
 }
 
+void RetrieveTab::setProgress(int position, int maximum)
+{
+    m_progress = position;
+    m_progressMax = maximum;
+    // A bar whose maximum is 0 would show Qt's busy animation; it is empty instead.
+    m_progressBar->setRange(0, std::max(maximum, 1));
+    m_progressBar->setValue(std::min(position, std::max(maximum, 1)));
+}
+
 void RetrieveTab::transferProgress(int total, int bytes)
 {
-    if (total != 0)
-        m_progressBar->setMaximum(total);
-    if (m_progressBar->value() + bytes > m_progressBar->maximum())
-        m_progressBar->setMaximum(m_progressBar->value() + bytes);
-    m_progressBar->setValue(m_progressBar->value() + bytes);
-    if (m_progressBar->value() > 0)
-        m_labelBytes->setText(QStringLiteral("Uploaded %1 of about %2 bytes")
-                                  .arg(m_progressBar->value())
-                                  .arg(m_progressBar->maximum()));
+    int maximum = total != 0 ? total : m_progressMax;
+    if (m_progress + bytes > maximum)
+        maximum = m_progress + bytes;
+    setProgress(m_progress + bytes, maximum);
+    if (m_progress > 0)
+        m_labelBytes->setText(
+            QStringLiteral("Uploaded %1 of about %2 bytes").arg(m_progress).arg(m_progressMax));
 }
 
 void RetrieveTab::X1Closed()
 {
-    m_progressBar->setValue(m_progressBar->maximum());
+    setProgress(m_progressMax, m_progressMax);
     m_labelBytes->clear();
     std::optional<SessionResults> results;
     if (m_x1Thread) {

@@ -66,6 +66,7 @@ private:
     void showState(int state);
     void transferMessage(const QString &line, int state);
     void transferProgress(int total, int bytes);
+    void setProgress(int position, int maximum);
     void X1Closed();
     // After any X1 or DR5/VUR session: posts the follow-up work in its order.
     void sessionClosed(const SessionResults &results);
@@ -76,6 +77,8 @@ private:
 
     RetrieveHost *m_host;
     bool m_pauses = true;
+    int m_progress = 0;
+    int m_progressMax = 0;
     std::unique_ptr<TX1LiveThread> m_x1Thread;
     RadioGroup *m_radioGroupDiveComp = nullptr;
     QPushButton *m_buttonBegin = nullptr;
