@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 ConfigTab::ConfigTab(QWidget *parent) : QWidget(parent)
 {
@@ -15,7 +16,11 @@ ConfigTab::ConfigTab(QWidget *parent) : QWidget(parent)
     m_memo->setObjectName(QStringLiteral("MemoDiveConfig"));
     m_memo->setReadOnly(true);
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_memo->setGeometry(10, 30, 491, 330);
+    m_memo->setGeometry(10, 30, 491, 300);
+    m_buttonCheckList = new QPushButton(QStringLiteral("Setup Check List"), this);
+    m_buttonCheckList->setObjectName(QStringLiteral("ButtonCheckList"));
+    m_buttonCheckList->setGeometry(10, 338, 140, 25);
+    connect(m_buttonCheckList, &QPushButton::clicked, this, &ConfigTab::checkListRequested);
     m_memo->setPlainText(ConfigReport::placeholder().join(u'\n'));
 }
 

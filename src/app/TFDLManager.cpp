@@ -19,6 +19,7 @@
 #include "Settings.h"
 #include "Shell.h"
 #include "StartupRules.h"
+#include "TFCheckList.h"
 #include "TFDetails.h"
 #include "TFDive.h"
 #include "TFPO2CalView.h"
@@ -87,6 +88,7 @@ void TFDLManager::createControls()
     m_pageControl->addTab(emptyTab("TabSheetUtils"), QStringLiteral("Settings"));
     m_configTab = new ConfigTab;
     m_pageControl->addTab(m_configTab, QStringLiteral("Config"));
+    connect(m_configTab, &ConfigTab::checkListRequested, this, &TFDLManager::ButtonCheckListClick);
     m_pageControl->setChangingHandler([this] { return !Connection; });
     connect(m_pageControl, &QTabWidget::currentChanged, this, &TFDLManager::PageControlChange);
 
@@ -428,4 +430,16 @@ void TFDLManager::requestDatabaseUpload()
 void TFDLManager::showConfigReport(const ConfigReport::Report &report)
 {
     m_configTab->showReport(report);
+}
+
+void TFDLManager::ButtonCheckListClick()
+{
+    TFCheckList dialog(this);
+    dialog.move(frameGeometry().topLeft() + QPoint(50, 30));
+    m_retrieveTab->UploadCheckList.reset();
+    dialog.FormShow();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_retrieveTab->UploadCheckList = dialog.FlashPageCheckList;
+    m_pageControl->setCurrentIndex(tabUpload);
 }

@@ -124,6 +124,7 @@ private:
     void ButtonHelpClick();
     void PageControlChange(int index);
     void RadioGroupVDBClick(int index);
+    void ButtonCheckListClick();
 
     // The dive list's opener: a dive window for the request.
     QWidget *openDiveWindow(const DiveViewRequest &request);
