@@ -7,11 +7,13 @@
 #include "PageControl.h"
 #include "PdeData.h"
 #include "RadioGroup.h"
+#include "TFCheckList.h"
 #include "TFDLManager.h"
 #include "TestHome.h"
 #include "X1FlashImageBuilder.h"
 #include "X1Simulator.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 #include <memory>
@@ -233,6 +236,90 @@ private Q_SLOTS:
         QVERIFY(!window.pageControl()->changeAllowed());
         window.setConnection(false);
         QVERIFY(window.pageControl()->changeAllowed());
+    }
+
+    void checkListFromTheConfigTabGoesWithTheNextX1Transfer()
+    {
+        X1FlashImageBuilder builder;
+        builder.addDive(X1FlashImageBuilder::exampleLog(1, 10));
+        X1Simulator sim(builder.build());
+        QVERIFY(sim.start());
+        TFDLManager window({QStringLiteral("--port=") + sim.slavePath()});
+        RetrieveTab *tab = window.retrieveTab();
+        tab->setSessionPausesForTesting(false);
+        window.pageControl()->setCurrentIndex(TFDLManager::tabCompConfig);
+        window.show();
+
+        // 25 narrow characters fit the width: the memo and the file keep them, the page takes 19.
+        const QString narrow(25, u'i');
+        QVERIFY(TFCheckList::lineWidth(narrow) <= 120);
+        const QString text = QStringLiteral("Tank {valve}\n\n") + narrow;
+        QString memoAfter;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<TFCheckList *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->Memo->setPlainText(text);
+            QTest::mouseClick(dialog->ButtonUpload, Qt::LeftButton);
+            memoAfter = dialog->Memo->toPlainText();
+        });
+        QTest::mouseClick(window.configTab()->checkListButton(), Qt::LeftButton);
+        QCOMPARE(memoAfter, QStringLiteral("Tank  valve \n\n") + narrow);
+        QCOMPARE(window.pageControl()->currentIndex(), int(TFDLManager::tabUpload));
+        QVERIFY(tab->UploadCheckList.has_value());
+        const QByteArray page = *tab->UploadCheckList;
+        QFile file(m_home->storeFile(QStringLiteral("CheckList.txt")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 (QStringLiteral("Tank  valve \r\n\r\n") + narrow + QStringLiteral("\r\n")).toLatin1());
+        QByteArray nineteen; // UTF-16 "i" 19 times and the terminator
+        for (int c = 0; c < 19; ++c)
+            nineteen.append("i\0", 2);
+        nineteen.append(2, '\0');
+        QCOMPARE(page.mid(8 + 40, 40), nineteen);
+
+        tab->diveComputer()->setItemIndex(RetrieveTab::dcX1);
+        QSignalSpy finished(tab, &RetrieveTab::transferFinished);
+        tab->ButtonBeginClick();
+        QVERIFY(!tab->UploadCheckList.has_value());
+        QVERIFY(finished.wait(kTransferTimeoutMs));
+        const QList<QByteArray> written = sim.writtenPages().values();
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.first(), page);
+    }
+
+    void emptyCheckListConfirmedErasesTheX1List()
+    {
+        TFDLManager window({});
+        TFCheckList dialog(&window);
+        dialog.FormShow();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialog.ButtonUploadClick();
+        QCOMPARE(MessageBox::lastText(), QStringLiteral("Confirm|Erase existing check list?"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.FlashPageCheckList, QByteArray(528, char(0xFF)));
+
+        TFCheckList cancelled(&window);
+        cancelled.FormShow();
+        MessageBox::setNextAnswer(QMessageBox::Cancel);
+        cancelled.ButtonUploadClick();
+        QCOMPARE(cancelled.result(), int(QDialog::Rejected));
+        QVERIFY(cancelled.FlashPageCheckList.isEmpty());
+    }
+
+    void fourteenItemsAreRefusedAndTheDialogStays()
+    {
+        TFDLManager window({});
+        TFCheckList dialog(&window);
+        dialog.FormShow();
+        QStringList lines;
+        for (int i = 1; i <= 14; ++i)
+            lines << QStringLiteral("Item %1").arg(i);
+        dialog.Memo->setPlainText(lines.join(u'\n'));
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialog.ButtonUploadClick();
+        QVERIFY(MessageBox::lastText().startsWith(QStringLiteral("Check list|The X1 holds at most 13")));
+        QVERIFY(dialog.FlashPageCheckList.isEmpty());
+        QVERIFY(!QFileInfo::exists(m_home->storeFile(QStringLiteral("CheckList.txt"))));
     }
 
 private:
