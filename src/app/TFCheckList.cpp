@@ -1,11 +1,10 @@
 #include "TFCheckList.h"
 
 #include "CheckListPage.h"
+#include "CheckListWidth.h"
 #include "MessageBox.h"
 
 #include <QApplication>
-#include <QFontMetrics>
-#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -41,14 +40,6 @@ TFCheckList::TFCheckList(QWidget *parent) : QDialog(parent)
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int TFCheckList::lineWidth(const QString &line)
-{
-    static const QImage canvas(200, 100, QImage::Format_RGB32);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(12);
-    return QFontMetrics(font, &canvas).horizontalAdvance(line);
-}
-
 bool TFCheckList::FormShow()
 {
     Filename = CheckListPage::filePath();
@@ -78,7 +69,7 @@ void TFCheckList::ButtonUploadClick()
         }
     }
     for (QString &line : lines)
-        line = CheckListPage::fitWidth(CheckListPage::cleanCharacters(line), lineWidth);
+        line = CheckListPage::fitWidth(CheckListPage::cleanCharacters(line), CheckListWidth);
     Memo->setPlainText(lines.join(u'\n'));
     const CheckListPage::Page page = CheckListPage::build(lines);
     if (page.bytes.isEmpty()) {

@@ -25,9 +25,6 @@ public:
     bool FormShow();
     void ButtonUploadClick();
 
-    // The width the X1 shows a line at: Tahoma 12 pt (or the closest face) on a 200 x 100 bitmap.
-    static int lineWidth(const QString &line);
-
 private:
     bool m_readFailed = false;
 };

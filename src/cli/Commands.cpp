@@ -25,6 +25,7 @@ const std::vector<Command> &commands()
         // Dive computers
         transferCommand(),
         configReportCommand(),
+        checkListCommand(),
         // The program
         foldersCommand(),
     };

@@ -27,5 +27,6 @@ Command detailsCommand();
 Command exportCommand();
 Command printLogBookCommand();
 Command configReportCommand();
+Command checkListCommand();
 
 } // namespace Cli

@@ -242,3 +242,49 @@ TEST(ConfigReportCli, PrintsTheReportOfARecordFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CheckListCli, MakesThePageTheTransferSends)
+{
+    TestHome home;
+    const QString list = home.path() + QStringLiteral("/list.txt");
+    QFile text(list);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Tank {valve}\n\nComputer on\n");
+    text.close();
+    const QString pagePath = home.path() + QStringLiteral("/list.page");
+    const CliResult made = runCli({QStringLiteral("check-list"), pagePath, QStringLiteral("--from"), list});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    EXPECT_EQ(lines(made.out), QStringList({QStringLiteral("Tank  valve "), QStringLiteral("Computer on"),
+                                            QStringLiteral("Entries: 2")}));
+    QFile pageFile(pagePath);
+    ASSERT_TRUE(pageFile.open(QIODevice::ReadOnly));
+    const QByteArray page = pageFile.readAll();
+    ASSERT_EQ(page.size(), 528);
+    EXPECT_EQ(qFromLittleEndian<quint32>(page.constData()), 0xB15A26FEu);
+
+    X1FlashImageBuilder builder;
+    builder.addDive(X1FlashImageBuilder::exampleLog(1, 10));
+    X1Simulator sim(builder.build());
+    ASSERT_TRUE(sim.start());
+    const CliResult sent = runCli({QStringLiteral("transfer"), QStringLiteral("x1"), portArgument(sim),
+                                   QStringLiteral("--upload-page"), pagePath});
+    EXPECT_EQ(sent.exitCode, 0) << sent.out.toStdString();
+    EXPECT_EQ(sim.writtenPages().values(), QList<QByteArray>{page});
+
+    // Fourteen items do not fit: refused, nothing written.
+    QByteArray many;
+    for (int i = 1; i <= 14; ++i)
+        many += "Item " + QByteArray::number(i) + "\n";
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(many);
+    text.close();
+    const QString refusedPath = home.path() + QStringLiteral("/refused.page");
+    const CliResult refused =
+        runCli({QStringLiteral("check-list"), refusedPath, QStringLiteral("--from"), list});
+    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_FALSE(QFileInfo::exists(refusedPath));
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "RetrieveTab.h"
 #include "Bookmarks.h"
+#include "CheckListWidth.h"
 #include "ConfigTab.h"
 #include "DiveFileBuilder.h"
 #include "DiveLogsTab.h"
@@ -252,7 +253,7 @@ private Q_SLOTS:
 
         // 25 narrow characters fit the width: the memo and the file keep them, the page takes 19.
         const QString narrow(25, u'i');
-        QVERIFY(TFCheckList::lineWidth(narrow) <= 120);
+        QVERIFY(CheckListWidth(narrow) <= 120);
         const QString text = QStringLiteral("Tank {valve}\n\n") + narrow;
         QString memoAfter;
         QTimer::singleShot(0, this, [&] {
