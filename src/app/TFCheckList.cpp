@@ -21,7 +21,7 @@ TFCheckList::TFCheckList(QWidget *parent) : QDialog(parent)
                    this);
     label->setObjectName(QStringLiteral("Label1"));
     label->setWordWrap(true);
-    label->setGeometry(12, 8, 236, 48);
+    label->setGeometry(12, 6, 236, 66);
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     QFont font(QStringLiteral("Tahoma"));
@@ -29,7 +29,7 @@ TFCheckList::TFCheckList(QWidget *parent) : QDialog(parent)
     Memo->setFont(font);
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo->setGeometry(12, 60, 236, 270);
+    Memo->setGeometry(12, 76, 236, 254);
     ButtonUpload = new QPushButton(QStringLiteral("Upload to X1"), this);
     ButtonUpload->setObjectName(QStringLiteral("ButtonUpload"));
     ButtonUpload->setGeometry(12, 342, 110, 27);
