@@ -154,7 +154,13 @@ void TFDLManager::FormCreate()
     SkipDriverChecks = !QDir(folders.storeFolder)
                             .entryList({QStringLiteral("44275327*")}, QDir::Files | QDir::Hidden)
                             .isEmpty();
+    // Follow-up work runs once the window shows, in this order.
+    if (m_radioGroupVDB->itemIndex() == 0)
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT databaseUploadRequested(true); }, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, &TFDLManager::startBackgroundConversion, Qt::QueuedConnection);
+    if (m_updateCheckDue)
+        QMetaObject::invokeMethod(this, &TFDLManager::updateCheckRequested, Qt::QueuedConnection);
     m_pageControl->setTabVisible(tabDAN,
                                  QFileInfo::exists(folders.storeFolder + QStringLiteral("PDE_data.ini")));
 }

@@ -99,9 +99,11 @@ public:
     std::unique_ptr<TConvertLargeToSmallThread> ConvertLtoSThd;
 
 Q_SIGNALS:
-    // After a transfer brought new dives: the online database upload, automatic or after the
-    // user's confirmations.
+    // At start-up (automatic uploads only) and after a transfer brought new dives: the online database
+    // upload, automatic or after the user's confirmations.
     void databaseUploadRequested(bool automatic);
+    // The monthly program update check is due (posted at start-up).
+    void updateCheckRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -108,11 +108,13 @@ private Q_SLOTS:
         QVERIFY2(sim.start(&error), qPrintable(error));
 
         TFDLManager window({QStringLiteral("--port=") + sim.slavePath()});
+        QSignalSpy uploads(&window, &TFDLManager::databaseUploadRequested);
         RetrieveTab *tab = window.retrieveTab();
         tab->setSessionPausesForTesting(false);
         window.pageControl()->setCurrentIndex(TFDLManager::tabUpload);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(uploads.size(), 1); // the automatic upload at start-up
 
         // A stored bookmark of dive 2 at the same moment is replaced, never doubled.
         const QString stem2 = QStringLiteral("00123456_002_02-Jan-2024");
@@ -162,6 +164,8 @@ private Q_SLOTS:
         QVERIFY(reportLater);
         QCOMPARE(window.pageControl()->currentIndex(), int(TFDLManager::tabView));
         QCOMPARE(window.diveLogs()->MasterFileList.size(), 3);
+        QTRY_COMPARE(uploads.size(), 2);
+        QCOMPARE(uploads.last().first().toBool(), true);
 
         QVERIFY(marksOf(stem1).isEmpty());
         const QList<TBookMark> dive2 = marksOf(stem2);
