@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -271,6 +272,9 @@ TEST(CheckListCli, MakesThePageTheTransferSends)
     const CliResult sent = runCli({QStringLiteral("transfer"), QStringLiteral("x1"), portArgument(sim),
                                    QStringLiteral("--upload-page"), pagePath});
     EXPECT_EQ(sent.exitCode, 0) << sent.out.toStdString();
+    // The simulator files the page once its bytes are in, which may be after the session ended.
+    for (int wait = 0; wait < 100 && sim.writtenPages().isEmpty(); ++wait)
+        QThread::msleep(30);
     EXPECT_EQ(sim.writtenPages().values(), QList<QByteArray>{page});
 
     // Fourteen items do not fit: refused, nothing written.

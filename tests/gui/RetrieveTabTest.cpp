@@ -10,6 +10,7 @@
 #include "RadioGroup.h"
 #include "TFCheckList.h"
 #include "TFDLManager.h"
+#include "TFUploadProgress.h"
 #include "TestHome.h"
 #include "X1FlashImageBuilder.h"
 #include "X1Simulator.h"
@@ -287,9 +288,9 @@ private Q_SLOTS:
         tab->ButtonBeginClick();
         QVERIFY(!tab->UploadCheckList.has_value());
         QVERIFY(finished.wait(kTransferTimeoutMs));
-        const QList<QByteArray> written = sim.writtenPages().values();
-        QCOMPARE(written.size(), 1);
-        QCOMPARE(written.first(), page);
+        // The simulator files the page once its bytes are in, which may be after the session ended.
+        QTRY_COMPARE(sim.writtenPages().size(), 1);
+        QCOMPARE(sim.writtenPages().first(), page);
     }
 
     void emptyCheckListConfirmedErasesTheX1List()
@@ -325,6 +326,47 @@ private Q_SLOTS:
         QVERIFY(MessageBox::lastText().startsWith(QStringLiteral("Check list|The X1 holds at most 13")));
         QVERIFY(dialog.FlashPageCheckList.isEmpty());
         QVERIFY(!QFileInfo::exists(m_home->storeFile(QStringLiteral("CheckList.txt"))));
+    }
+
+    void abortFreesTheSessionAndLaterMessagesOnlyResetTheControls()
+    {
+        X1FlashImageBuilder builder;
+        for (int n = 1; n <= 3; ++n)
+            builder.addDive(X1FlashImageBuilder::exampleLog(n, 400));
+        builder.configuration();
+        X1SimConfig config;
+        config.pace = true; // long enough to be aborted midway
+        X1Simulator sim(builder.build(), config);
+        QVERIFY(sim.start());
+        TFDLManager window({QStringLiteral("--port=") + sim.slavePath()});
+        RetrieveTab *tab = window.retrieveTab();
+        tab->setSessionPausesForTesting(false);
+        window.show();
+        tab->diveComputer()->setItemIndex(RetrieveTab::dcX1);
+        QSignalSpy finished(tab, &RetrieveTab::transferFinished);
+        tab->ButtonBeginClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->bytesLabel()->text().isEmpty(), kTransferTimeoutMs);
+        QTest::mouseClick(tab->abortButton(), Qt::LeftButton);
+        QTRY_COMPARE(tab->stateLabel()->text(), QStringLiteral("Closed Connection"));
+        QVERIFY(tab->startButton()->isEnabled());
+        QVERIFY(!tab->abortButton()->isEnabled());
+        QTest::qWait(200);
+        QCOMPARE(finished.size(), 0); // no results from a freed session
+        QVERIFY(!QFileInfo::exists(m_home->storeFile(QStringLiteral("LastConfig.x1"))));
+    }
+
+    void uploadProgressShowsStatusAndPosition()
+    {
+        TFUploadProgress progress;
+        QVERIFY(progress.windowFlags() & Qt::WindowStaysOnTopHint);
+        progress.show();
+        progress.Status(0, QStringLiteral("Sending dive 2 of 5"));
+        progress.setPosition(40);
+        QCOMPARE(progress.LabelInfo->text(), QStringLiteral("Sending dive 2 of 5"));
+        QCOMPARE(progress.ProgressBar->value(), 40);
+        QSignalSpy cancel(&progress, &TFUploadProgress::cancelRequested);
+        QTest::mouseClick(progress.ButtonCancel, Qt::LeftButton);
+        QCOMPARE(cancel.size(), 1);
     }
 
 private:
