@@ -174,10 +174,24 @@ void RetrieveTab::StartX1Transfer()
     thread.setSaveIdentity(true);
     thread.setUploadPage(UploadCheckList);
     thread.setPausesForTesting(m_pauses);
-    connect(&thread, &TX1LiveThread::transferMessage, this, &RetrieveTab::transferMessage,
-            Qt::QueuedConnection);
-    connect(&thread, &TX1LiveThread::transferProgress, this, &RetrieveTab::transferProgress,
-            Qt::QueuedConnection);
+    // Messages of an aborted session may still be queued; they never touch a later session.
+    const auto current = [this, session = &thread] {
+        return !m_x1Thread || m_x1Thread.get() == session;
+    };
+    connect(
+        &thread, &TX1LiveThread::transferMessage, this,
+        [this, current](const QString &line, int state) {
+            if (current())
+                transferMessage(line, state);
+        },
+        Qt::QueuedConnection);
+    connect(
+        &thread, &TX1LiveThread::transferProgress, this,
+        [this, current](int total, int bytes) {
+            if (current())
+                transferProgress(total, bytes);
+        },
+        Qt::QueuedConnection);
     thread.start();
 }
 
