@@ -6,6 +6,7 @@
 #include "Bookmarks.h"
 #include "CommaText.h"
 #include "CommandLineDive.h"
+#include "ConfigTab.h"
 #include "DayNumber.h"
 #include "DiveLogsTab.h"
 #include "DiveSmryThread.h"
@@ -14,10 +15,12 @@
 #include "MessageBox.h"
 #include "PageControl.h"
 #include "RadioGroup.h"
+#include "RetrieveTab.h"
 #include "SerialMap.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "StartupRules.h"
+#include "TFCheckList.h"
 #include "TFDetails.h"
 #include "TFDive.h"
 #include "TFPO2CalView.h"
@@ -31,6 +34,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -76,13 +80,16 @@ void TFDLManager::createControls()
     m_pageControl->setObjectName(QStringLiteral("PageControl"));
     m_aboutTab = new AboutTab(AboutLinks::fromSettings());
     m_pageControl->addTab(m_aboutTab, QStringLiteral("About"));
-    m_pageControl->addTab(createUploadTab(), QStringLiteral("Retrieve dives"));
+    m_retrieveTab = new RetrieveTab(this);
+    m_pageControl->addTab(m_retrieveTab, QStringLiteral("Retrieve dives"));
     m_diveLogs = new DiveLogsTab(this);
     m_pageControl->addTab(m_diveLogs, QStringLiteral("Dive logs"));
     m_pageControl->addTab(createDataBaseTab(), QStringLiteral("Dive database"));
     m_pageControl->addTab(emptyTab("TabSheetDAN"), QStringLiteral("DAN upload"));
     m_pageControl->addTab(emptyTab("TabSheetUtils"), QStringLiteral("Settings"));
-    m_pageControl->addTab(emptyTab("TabSheetCompConfig"), QStringLiteral("Config"));
+    m_configTab = new ConfigTab;
+    m_pageControl->addTab(m_configTab, QStringLiteral("Config"));
+    connect(m_configTab, &ConfigTab::checkListRequested, this, &TFDLManager::ButtonCheckListClick);
     m_pageControl->setChangingHandler([this] { return !Connection; });
     connect(m_pageControl, &QTabWidget::currentChanged, this, &TFDLManager::PageControlChange);
 
@@ -101,18 +108,6 @@ void TFDLManager::createControls()
     layout->setContentsMargins(4, 6, 4, 8);
     layout->addWidget(m_pageControl, 1);
     layout->addLayout(buttons);
-}
-
-QWidget *TFDLManager::createUploadTab()
-{
-    QWidget *tab = emptyTab("TabSheetUpload");
-    m_radioGroupDiveComp = new RadioGroup(
-        QStringLiteral(" Dive Computer "),
-        {QStringLiteral("Nereon-X1"), QStringLiteral("DR5/VUR"), QStringLiteral("TDC-3")}, 3, tab);
-    m_radioGroupDiveComp->setObjectName(QStringLiteral("RadioGroupDiveComp"));
-    m_radioGroupDiveComp->setGeometry(15, 16, 455, 56);
-    m_radioGroupDiveComp->setItemIndex(2);
-    return tab;
 }
 
 QWidget *TFDLManager::createDataBaseTab()
@@ -162,7 +157,13 @@ void TFDLManager::FormCreate()
                             .isEmpty();
     m_driverRepair =
         std::make_unique<DriverRepair>(this, DriverRepair::systemChecks(DriversFolder), SkipDriverChecks);
+    // Follow-up work runs once the window shows, in this order.
+    if (m_radioGroupVDB->itemIndex() == 0)
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT databaseUploadRequested(true); }, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, &TFDLManager::startBackgroundConversion, Qt::QueuedConnection);
+    if (m_updateCheckDue)
+        QMetaObject::invokeMethod(this, &TFDLManager::updateCheckRequested, Qt::QueuedConnection);
     m_pageControl->setTabVisible(tabDAN,
                                  QFileInfo::exists(folders.storeFolder + QStringLiteral("PDE_data.ini")));
 }
@@ -196,8 +197,10 @@ void TFDLManager::readSettings()
     NewDivesFirst = settings->readBool(QStringLiteral("NewDivesFirst"), false);
     SortByDate = settings->readBool(QStringLiteral("SortByDate"), SortByDate);
     const int diveComp = settings->readInteger(QStringLiteral("DiveCompSelect"), -1);
-    if (diveComp >= 0 && diveComp < m_radioGroupDiveComp->count())
-        m_radioGroupDiveComp->setItemIndex(diveComp);
+    if (diveComp >= 0 && diveComp < m_retrieveTab->diveComputer()->count()) {
+        m_retrieveTab->diveComputer()->setItemIndex(diveComp);
+        m_retrieveTab->RadioGroupDiveCompClick(diveComp);
+    }
 }
 
 void TFDLManager::applyFormPos(const QString &text)
@@ -362,7 +365,7 @@ void TFDLManager::writeSettings()
         settings.writeBool(QStringLiteral("RebuildDetailsReqd"), true);
     else
         settings.deleteValue(QStringLiteral("RebuildDetailsReqd"));
-    settings.writeInteger(QStringLiteral("DiveCompSelect"), m_radioGroupDiveComp->itemIndex());
+    settings.writeInteger(QStringLiteral("DiveCompSelect"), m_retrieveTab->diveComputer()->itemIndex());
 }
 
 void TFDLManager::deleteOldInstallers()
@@ -399,4 +402,53 @@ void TFDLManager::PageControlChange(int index)
 void TFDLManager::RadioGroupVDBClick(int index)
 {
     Settings::openForWriting().writeInteger(QStringLiteral("VDBOnlineSubmit"), index);
+}
+
+void TFDLManager::transferStarting()
+{
+    m_details->hide();
+    markDetailsTable(false);
+}
+
+QString TFDLManager::newDiveNames(const QList<TNewDiveUpload> &dives)
+{
+    if (!m_rename->RadioBtnOff->isChecked())
+        return m_rename->ApplyDefaultAliases(dives);
+    QString names;
+    for (const TNewDiveUpload &dive : dives)
+        names += QString::number(dive.DiveNumber) + QStringLiteral(", ");
+    return names;
+}
+
+QStringList TFDLManager::showDiveLogs()
+{
+    if (m_pageControl->currentIndex() == tabView)
+        m_diveLogs->TabSheetViewShow();
+    else
+        m_pageControl->setCurrentIndex(tabView); // lists the dives
+    return m_diveLogs->MasterFileList;
+}
+
+void TFDLManager::requestDatabaseUpload()
+{
+    const bool automatic = m_radioGroupVDB->itemIndex() == 0;
+    QMetaObject::invokeMethod(
+        this, [this, automatic] { Q_EMIT databaseUploadRequested(automatic); }, Qt::QueuedConnection);
+}
+
+void TFDLManager::showConfigReport(const ConfigReport::Report &report)
+{
+    m_configTab->showReport(report);
+}
+
+void TFDLManager::ButtonCheckListClick()
+{
+    TFCheckList dialog(this);
+    dialog.move(frameGeometry().topLeft() + QPoint(50, 30));
+    m_retrieveTab->UploadCheckList.reset();
+    dialog.FormShow();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_retrieveTab->UploadCheckList = dialog.FlashPageCheckList;
+    m_pageControl->setCurrentIndex(tabUpload);
 }

@@ -3,6 +3,7 @@
 #include "DiveWindowHost.h"
 #include "ExportCommand.h"
 #include "LogBookCommand.h"
+#include "RetrieveHost.h"
 #include "TConvertLargeToSmallThread.h"
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 class AboutTab;
+class ConfigTab;
 class DiveLogsTab;
 class DriverRepair;
 class PageControl;
@@ -19,12 +21,13 @@ class TFPO2CalView;
 class TFRename;
 class QPushButton;
 class RadioGroup;
+class RetrieveTab;
 struct DiveViewRequest;
 
 // The main window: a fixed-size window of seven tabs with "Help" and "Close" below. Creating it reads
 // the settings and posts its follow-up work to itself, so that work runs once the window shows;
 // destroying it writes the settings back. Dive windows reach it through their host interface.
-class TFDLManager : public QWidget, public DiveWindowHost
+class TFDLManager : public QWidget, public DiveWindowHost, public RetrieveHost
 {
     Q_OBJECT
 
@@ -48,6 +51,8 @@ public:
     // The dive named on the command line (file name without extension), once it has been opened.
     QString commandLineDive() const { return m_commandLineDive; }
     DiveLogsTab *diveLogs() const { return m_diveLogs; }
+    RetrieveTab *retrieveTab() const { return m_retrieveTab; }
+    ConfigTab *configTab() const { return m_configTab; }
     TFRename *renameDialog() const { return m_rename; }
     TFDetails *detailsWindow() const { return m_details.get(); }
     TFPO2CalView *po2CalView() const { return m_po2CalView; }
@@ -68,6 +73,17 @@ public:
     void diveDetailsChanged() override;
     QRect mainWindowGeometry() const override { return frameGeometry(); }
 
+    // What the "Retrieve dives" tab asks of the main window.
+    QWidget *hostWindow() override { return this; }
+    QString comPort() const override { return ComPort; }
+    QString driversFolder() const override { return DriversFolder; }
+    void setConnection(bool open) override { Connection = open; }
+    void transferStarting() override;
+    QString newDiveNames(const QList<TNewDiveUpload> &dives) override;
+    QStringList showDiveLogs() override;
+    void requestDatabaseUpload() override;
+    void showConfigReport(const ConfigReport::Report &report) override;
+
     QString Version;
     QString ComPort;
     QStringList CustomColor;      // the colour dialog's custom colours
@@ -85,13 +101,19 @@ public:
     QString DriversFolder;
     std::unique_ptr<TConvertLargeToSmallThread> ConvertLtoSThd;
 
+Q_SIGNALS:
+    // At start-up (automatic uploads only) and after a transfer brought new dives: the online database
+    // upload, automatic or after the user's confirmations.
+    void databaseUploadRequested(bool automatic);
+    // The monthly program update check is due (posted at start-up).
+    void updateCheckRequested();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void createControls();
-    QWidget *createUploadTab();
     QWidget *createDataBaseTab();
     QWidget *emptyTab(const char *objectName);
 
@@ -107,6 +129,7 @@ private:
     void ButtonHelpClick();
     void PageControlChange(int index);
     void RadioGroupVDBClick(int index);
+    void ButtonCheckListClick();
 
     // The dive list's opener: a dive window for the request.
     QWidget *openDiveWindow(const DiveViewRequest &request);
@@ -127,7 +150,8 @@ private:
 
     PageControl *m_pageControl = nullptr;
     AboutTab *m_aboutTab = nullptr;
-    RadioGroup *m_radioGroupDiveComp = nullptr;
+    RetrieveTab *m_retrieveTab = nullptr;
+    ConfigTab *m_configTab = nullptr;
     RadioGroup *m_radioGroupVDB = nullptr;
     QPushButton *m_buttonHelp = nullptr;
     QPushButton *m_buttonClose = nullptr;

@@ -26,6 +26,8 @@ const std::vector<Command> &commands()
         // Dive computers
         transferCommand(),
         usbDriversCommand(),
+        configReportCommand(),
+        checkListCommand(),
         // The program
         foldersCommand(),
     };

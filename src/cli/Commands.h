@@ -28,5 +28,7 @@ Command exportCommand();
 Command printLogBookCommand();
 Command usbDriversCommand();
 Command infoCommand();
+Command configReportCommand();
+Command checkListCommand();
 
 } // namespace Cli

@@ -2,6 +2,7 @@
 
 #include "Dr5Volume.h"
 #include "Folders.h"
+#include "SessionResults.h"
 #include "TDR5Thread.h"
 #include "TX1LiveThread.h"
 
@@ -10,12 +11,15 @@
 #include <QEventLoop>
 #include <QFile>
 
+#include <functional>
+
 namespace Cli {
 
 namespace {
 
-// Runs one transfer session to its end: its lines and progress on standard output, then the new dives.
-int runSession(TDiveDownloadThread &thread, int closedState)
+// Runs one transfer session to its end: its lines and progress on standard output, then the new dives;
+// then keeps what the window keeps of it (results: taken from the finished session).
+int runSession(TDiveDownloadThread &thread, int closedState, const std::function<SessionResults()> &results)
 {
     QObject context;
     bool failed = false;
@@ -59,6 +63,19 @@ int runSession(TDiveDownloadThread &thread, int closedState)
     out() << "New dives: " << thread.NewDives().size() << '\n';
     for (const TNewDiveUpload &dive : thread.NewDives())
         out() << dive.DiveNumber << '\t' << dive.FileName << '\n';
+
+    // What the window keeps of a session, kept the same way here; then the report the Config tab shows.
+    const SessionResults session = results();
+    QStringList storeLines;
+    if (!TransferResults::storeAll(session, &storeLines))
+        failed = true;
+    for (const QString &line : storeLines)
+        out() << line << '\n';
+    const ConfigReport::Report report = session.configReport();
+    if (report.outcome == ConfigReport::Report::BadFirmware)
+        err() << "nrdlm-cli: " << report.error << '\n';
+    for (const QString &line : report.lines)
+        out() << line << '\n';
     out().flush();
     return failed || thread.state() != closedState ? int(ExitFailure) : int(ExitOk);
 }
@@ -104,7 +121,7 @@ int runX1(const QStringList &arguments)
     thread.setPort(port);
     thread.setPIN(pin);
     thread.setUploadPage(upload);
-    return runSession(thread, x1Closed);
+    return runSession(thread, x1Closed, [&] { return SessionResults::fromX1(thread); });
 }
 
 int runDr5(const QStringList &arguments)
@@ -138,7 +155,7 @@ int runDr5(const QStringList &arguments)
     thread.setVolumeRoot(root);
     thread.setDataFiles(Folders::current().storeFolder);
     thread.setPIN(pin);
-    return runSession(thread, dr5Closed);
+    return runSession(thread, dr5Closed, [&] { return SessionResults::fromDR5(thread); });
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "DemoImage.h"
 #include "X1Simulator.h"
 
 #include <QCommandLineParser>
@@ -61,11 +62,16 @@ int main(int argc, char *argv[])
                                           QStringLiteral("Answer N pages, then close the pseudo-terminal "
                                                          "as an unplugged attachment would."),
                                           QStringLiteral("n"));
-    parser.addOptions({imageOption, identityOption, startOption, paceOption, badOption, shortOption,
-                       noStartOption, silenceOption, wrongAckOption, hangUpOption});
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"), QStringLiteral("Serve three example dives with bookmarks, a calibration "
+                                               "and a configuration, at 38400 baud."));
+    parser.addOptions({demoOption, imageOption, identityOption, startOption, paceOption, badOption,
+                       shortOption, noStartOption, silenceOption, wrongAckOption, hangUpOption});
     parser.process(app);
 
     X1FlashImage image;
+    if (parser.isSet(demoOption))
+        image = demoImage();
     if (parser.isSet(imageOption) && !loadImage(parser.value(imageOption), image)) {
         QTextStream(stderr) << "x1sim: cannot read " << parser.value(imageOption) << '\n';
         return 2;
@@ -81,7 +87,7 @@ int main(int argc, char *argv[])
     X1SimConfig config;
     if (parser.isSet(startOption))
         config.startText = parser.value(startOption).toLatin1();
-    config.pace = parser.isSet(paceOption);
+    config.pace = parser.isSet(paceOption) || parser.isSet(demoOption);
     if (parser.isSet(badOption))
         config.faults.badChecksum.insert(parser.value(badOption).toInt(), 1);
     if (parser.isSet(shortOption))

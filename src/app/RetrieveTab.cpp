@@ -1,0 +1,369 @@
+#include "RetrieveTab.h"
+
+#include "ConfigReport.h"
+#include "MessageBox.h"
+#include "RadioGroup.h"
+#include "RetrieveHost.h"
+#include "TX1LiveThread.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QPoint kBoxOffset(10, 60);
+const QPoint kResultOffset(50, 100);
+
+QString notAvailable(const QString &computer)
+{
+    return QStringLiteral("%1 transfer is not available in this build.").arg(computer);
+}
+
+} // namespace
+
+RetrieveTab::RetrieveTab(RetrieveHost *host) : m_host(host)
+{
+    setObjectName(QStringLiteral("TabSheetUpload"));
+    createControls();
+    // Hidden commands of the main window; the window previews the keys for every tab.
+    auto *pin = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), host->hostWindow());
+    connect(pin, &QShortcut::activated, this, &RetrieveTab::askPin);
+    auto *drivers = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D), host->hostWindow());
+    connect(drivers, &QShortcut::activated, this, &RetrieveTab::askForcedDriverInstall);
+}
+
+RetrieveTab::~RetrieveTab()
+{
+    stopX1Thread();
+}
+
+void RetrieveTab::createControls()
+{
+    m_radioGroupDiveComp = new RadioGroup(
+        QStringLiteral(" Dive Computer "),
+        {QStringLiteral("Nereon-X1"), QStringLiteral("DR5/VUR"), QStringLiteral("TDC-3")}, 3, this);
+    m_radioGroupDiveComp->setObjectName(QStringLiteral("RadioGroupDiveComp"));
+    m_radioGroupDiveComp->setGeometry(15, 16, 480, 56);
+    m_radioGroupDiveComp->setItemIndex(dcTDC3);
+    connect(m_radioGroupDiveComp, &RadioGroup::clicked, this, &RetrieveTab::RadioGroupDiveCompClick);
+
+    m_buttonBegin = new QPushButton(QStringLiteral("Start transfer"), this);
+    m_buttonBegin->setObjectName(QStringLiteral("ButtonBegin"));
+    m_buttonBegin->setGeometry(15, 82, 120, 27);
+    connect(m_buttonBegin, &QPushButton::clicked, this, &RetrieveTab::ButtonBeginClick);
+
+    m_group = new QGroupBox(QStringLiteral(" Connection and transfer "), this);
+    m_group->setObjectName(QStringLiteral("GroupBoxTransferDodozavirur"));
+    m_group->setGeometry(15, 116, 480, 244);
+    m_memo = new QPlainTextEdit(m_group);
+    m_memo->setObjectName(QStringLiteral("MemoDidadadedeTransfer"));
+    m_memo->setReadOnly(true);
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_memo->setGeometry(10, 22, 460, 120);
+    m_labelBytes = new QLabel(m_group);
+    m_labelBytes->setObjectName(QStringLiteral("LabelBytesDodozavirur"));
+    m_labelBytes->setAlignment(Qt::AlignCenter);
+    m_labelBytes->setGeometry(10, 146, 460, 18);
+    m_progressBar = new QProgressBar(m_group);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBarDodozavirur"));
+    m_progressBar->setTextVisible(false);
+    setProgress(0, 0);
+    m_progressBar->setGeometry(10, 168, 460, 16);
+    m_labelState = new QLabel(m_group);
+    m_labelState->setObjectName(QStringLiteral("LabelX1USBState"));
+    m_labelState->setAlignment(Qt::AlignCenter);
+    m_labelState->setWordWrap(true);
+    QFont bold = m_labelState->font();
+    bold.setBold(true);
+    m_labelState->setFont(bold);
+    m_labelState->setGeometry(10, 190, 360, 46);
+    m_buttonStop = new QPushButton(QStringLiteral("Abort"), m_group);
+    m_buttonStop->setObjectName(QStringLiteral("ButtonStopDodozavirur"));
+    m_buttonStop->setGeometry(385, 200, 85, 27);
+    m_buttonStop->setEnabled(false);
+    connect(m_buttonStop, &QPushButton::clicked, this, &RetrieveTab::ButtonStopDodozavirurClick);
+    RadioGroupDiveCompClick(m_radioGroupDiveComp->itemIndex());
+}
+
+QStringList RetrieveTab::memoLines() const
+{
+    QStringList lines = m_memo->toPlainText().split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void RetrieveTab::RadioGroupDiveCompClick(int index)
+{
+    switch (index) {
+    case dcX1:
+        m_labelState->setText(QStringLiteral(
+            "Prepare X1: Plug in power, USB cable, Select History, PC data upload, left tap."));
+        break;
+    case dcDR5:
+        m_labelState->setText(QStringLiteral("Prepare DR5/X: Plug in USB cable, Start file system."));
+        m_buttonBegin->setEnabled(true);
+        break;
+    default:
+        m_labelState->setText(
+            QStringLiteral("Internet connection required to retrieve dives from cloud server."));
+        m_buttonBegin->setEnabled(true);
+        break;
+    }
+}
+
+void RetrieveTab::insertLine(const QString &line)
+{
+    QTextCursor cursor(m_memo->document());
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(line + u'\n');
+}
+
+void RetrieveTab::ButtonBeginClick()
+{
+    m_host->transferStarting();
+    // The one place each dive computer's transfer starts.
+    switch (m_radioGroupDiveComp->itemIndex()) {
+    case dcX1:
+        StartX1Transfer();
+        break;
+    case dcDR5:
+        StartDR5Transfer();
+        break;
+    case dcTDC3:
+        StartTDCTransfer();
+        break;
+    default:
+        break;
+    }
+    UploadCheckList.reset();
+}
+
+void RetrieveTab::StartX1Transfer()
+{
+    m_labelBytes->clear();
+    setProgress(0, m_progressMax);
+    m_memo->clear();
+    m_memo->appendPlainText(QStringLiteral("Starting Nereon data tranfer"));
+    m_buttonBegin->setEnabled(false);
+    // "USB" needs the attachment's drivers, which this build does not check: the session says
+    // itself when it cannot open the link.
+    m_buttonStop->setEnabled(true);
+    insertLine(QStringLiteral("Starting connection to X1..."));
+
+    stopX1Thread();
+    m_x1Thread = std::make_unique<TX1LiveThread>();
+    TX1LiveThread &thread = *m_x1Thread;
+    thread.setPort(m_host->comPort().toLocal8Bit());
+    thread.setLowDive(0);
+    thread.setHighDive(std::numeric_limits<int>::max());
+    thread.setDriversDir(m_host->driversFolder());
+    thread.setPIN(PINNumber);
+    thread.setSaveIdentity(true);
+    thread.setUploadPage(UploadCheckList);
+    thread.setPausesForTesting(m_pauses);
+    // Messages of an aborted session may still be queued; they never touch a later session.
+    const auto current = [this, session = &thread] {
+        return !m_x1Thread || m_x1Thread.get() == session;
+    };
+    connect(
+        &thread, &TX1LiveThread::transferMessage, this,
+        [this, current](const QString &line, int state) {
+            if (current())
+                transferMessage(line, state);
+        },
+        Qt::QueuedConnection);
+    connect(
+        &thread, &TX1LiveThread::transferProgress, this,
+        [this, current](int total, int bytes) {
+            if (current())
+                transferProgress(total, bytes);
+        },
+        Qt::QueuedConnection);
+    thread.start();
+}
+
+void RetrieveTab::StartDR5Transfer()
+{
+    m_memo->clear();
+    m_memo->appendPlainText(notAvailable(QStringLiteral("DR5/VUR")));
+}
+
+void RetrieveTab::StartTDCTransfer()
+{
+    m_memo->clear();
+    m_memo->appendPlainText(notAvailable(QStringLiteral("TDC-3")));
+}
+
+void RetrieveTab::showState(int state)
+{
+    static const char *const kStates[] = {nullptr,           "Started process",
+                                          "Connection Open", "Performing handshake",
+                                          "Getting data",    "Getting dives..."};
+    if (state >= 1 && state <= 5)
+        m_labelState->setText(QLatin1String(kStates[state]));
+}
+
+void RetrieveTab::transferMessage(const QString &line, int state)
+{
+    if (!line.isNull() && state != x1NewDiveDownload)
+        insertLine(line.trimmed());
+    showState(state);
+    if (state == x1Closed)
+        X1Closed();
+}
+
+void RetrieveTab::setProgress(int position, int maximum)
+{
+    m_progress = position;
+    m_progressMax = maximum;
+    // A bar whose maximum is 0 would show Qt's busy animation; it is empty instead.
+    m_progressBar->setRange(0, std::max(maximum, 1));
+    m_progressBar->setValue(std::min(position, std::max(maximum, 1)));
+}
+
+void RetrieveTab::transferProgress(int total, int bytes)
+{
+    int maximum = total != 0 ? total : m_progressMax;
+    if (m_progress + bytes > maximum)
+        maximum = m_progress + bytes;
+    setProgress(m_progress + bytes, maximum);
+    if (m_progress > 0)
+        m_labelBytes->setText(
+            QStringLiteral("Uploaded %1 of about %2 bytes").arg(m_progress).arg(m_progressMax));
+}
+
+void RetrieveTab::X1Closed()
+{
+    setProgress(m_progressMax, m_progressMax);
+    m_labelBytes->clear();
+    std::optional<SessionResults> results;
+    if (m_x1Thread) {
+        m_x1Thread->wait();
+        results = SessionResults::fromX1(*m_x1Thread);
+        X1_sn = results->serial;
+        X1_Firmware = results->firmware;
+        m_x1Thread.reset();
+    }
+    m_host->setConnection(false);
+    m_buttonBegin->setEnabled(true);
+    m_buttonStop->setEnabled(false);
+    m_labelState->setText(QStringLiteral("Closed Connection"));
+    // An aborted session has been freed: only the controls are reset.
+    if (results)
+        sessionClosed(*results);
+}
+
+void RetrieveTab::sessionClosed(const SessionResults &results)
+{
+    // Each step runs as its own turn of the event loop, in this order.
+    if (results.calibrationValid())
+        QMetaObject::invokeMethod(
+            this, [this, results] { saveCalibrations(results); }, Qt::QueuedConnection);
+    if (!results.newDives.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, results] { reportNewDives(results); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, results] { showConfiguration(results); }, Qt::QueuedConnection);
+}
+
+void RetrieveTab::saveCalibrations(const SessionResults &results)
+{
+    QString error;
+    if (!TransferResults::saveCalibrations(results, &error))
+        insertLine(QStringLiteral("PO2 calibrations not saved: ") + error);
+}
+
+void RetrieveTab::reportNewDives(const SessionResults &results)
+{
+    const QString names = m_host->newDiveNames(results.newDives);
+    QApplication::beep();
+    const QString from =
+        results.device == ConfigReport::Device::X1 ? QStringLiteral("X1") : QStringLiteral("DR5/X");
+    MessageBox::show(
+        m_host->hostWindow(), QMessageBox::Information,
+        QStringLiteral("Dive data transfer status|The following dive numbers were copied from the ") + from +
+            QStringLiteral(" and Nereon:\r\n\r\n") + names,
+        QMessageBox::Ok, kResultOffset);
+    const QStringList fileNames = m_host->showDiveLogs();
+    QString error;
+    if (!TransferResults::registerPdeDives(results, &error))
+        insertLine(QStringLiteral("Dives not registered for the PDE survey: ") + error);
+    m_host->requestDatabaseUpload();
+    const QList<TBookMark> marks = TransferResults::newDiveBookmarks(results, fileNames);
+    if (!TransferResults::importBookmarks(marks, &error))
+        MessageBox::show(m_host->hostWindow(), QMessageBox::Critical,
+                         QStringLiteral("File error|Bookmarks of the new dives were not saved: ") + error,
+                         QMessageBox::Ok, kBoxOffset);
+}
+
+void RetrieveTab::showConfiguration(const SessionResults &results)
+{
+    QString error;
+    if (!TransferResults::saveConfigRecord(results, &error))
+        insertLine(QStringLiteral("Configuration record not saved: ") + error);
+    const ConfigReport::Report report = results.configReport();
+    if (report.outcome == ConfigReport::Report::BadFirmware)
+        MessageBox::show(m_host->hostWindow(), QMessageBox::Critical, QStringLiteral("Error|") + report.error,
+                         QMessageBox::Ok, kBoxOffset);
+    m_host->showConfigReport(report);
+    Q_EMIT transferFinished();
+}
+
+void RetrieveTab::stopX1Thread()
+{
+    if (!m_x1Thread)
+        return;
+    m_x1Thread->requestInterruption();
+    m_x1Thread->wait();
+    m_x1Thread.reset();
+}
+
+void RetrieveTab::ButtonStopDodozavirurClick()
+{
+    if (m_radioGroupDiveComp->itemIndex() == dcX1)
+        stopX1Thread();
+}
+
+void RetrieveTab::askPin()
+{
+    QApplication::beep();
+    QInputDialog dialog(m_host->hostWindow());
+    dialog.setWindowTitle(QStringLiteral("Special use PIN number"));
+    dialog.setLabelText(QStringLiteral("Enter PIN number"));
+    dialog.setTextValue(QString::number(PINNumber));
+    dialog.move(m_host->hostWindow()->frameGeometry().topLeft() + kResultOffset);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    bool ok = false;
+    const int value = dialog.textValue().trimmed().toInt(&ok);
+    PINNumber = ok ? std::uint16_t(value) : 0;
+}
+
+void RetrieveTab::askForcedDriverInstall()
+{
+    QApplication::beep();
+    QInputDialog dialog(m_host->hostWindow());
+    dialog.setWindowTitle(QStringLiteral("Forced driver install"));
+    dialog.setLabelText(QStringLiteral("Enter the device ID number"));
+    dialog.move(m_host->hostWindow()->frameGeometry().topLeft() + kResultOffset);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const int answer = dialog.textValue().trimmed().toInt();
+    if (answer != 61 && answer != 62)
+        return;
+    m_labelState->setText(QStringLiteral("Drivers located at:   ") + m_host->driversFolder());
+    insertLine(QStringLiteral("Driver installation is not available in this build."));
+}

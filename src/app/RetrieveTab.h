@@ -1,0 +1,91 @@
+#pragma once
+
+#include "SessionResults.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class RadioGroup;
+class RetrieveHost;
+class TX1LiveThread;
+
+// The "Retrieve dives" tab: starts a transfer from the chosen dive computer, shows its lines,
+// state and progress, and once the session has closed hands its results to the store and the window.
+class RetrieveTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum Computer { dcX1 = 0, dcDR5 = 1, dcTDC3 = 2 };
+
+    explicit RetrieveTab(RetrieveHost *host);
+    ~RetrieveTab() override;
+
+    RadioGroup *diveComputer() const { return m_radioGroupDiveComp; }
+    QPlainTextEdit *memo() const { return m_memo; }
+    QPushButton *startButton() const { return m_buttonBegin; }
+    QPushButton *abortButton() const { return m_buttonStop; }
+    QProgressBar *progressBar() const { return m_progressBar; }
+    QLabel *bytesLabel() const { return m_labelBytes; }
+    QLabel *stateLabel() const { return m_labelState; }
+    // The memo's lines, newest first.
+    QStringList memoLines() const;
+
+    std::uint16_t PINNumber = 0;
+    // The next X1 transfer sends this check list page.
+    std::optional<QByteArray> UploadCheckList;
+    QString X1_sn;
+    QString X1_Firmware;
+    // Tests against a simulator leave out the session's settling pauses.
+    void setSessionPausesForTesting(bool on) { m_pauses = on; }
+
+    void ButtonBeginClick();
+    void ButtonStopDodozavirurClick();
+    void RadioGroupDiveCompClick(int index);
+    void askPin();
+    void askForcedDriverInstall();
+
+Q_SIGNALS:
+    // The session has closed and its results are handled (for whoever waits for it).
+    void transferFinished();
+
+private:
+    void createControls();
+    void StartX1Transfer();
+    void StartDR5Transfer();
+    void StartTDCTransfer();
+    void insertLine(const QString &line);
+    void showState(int state);
+    void transferMessage(const QString &line, int state);
+    void transferProgress(int total, int bytes);
+    void setProgress(int position, int maximum);
+    void X1Closed();
+    // After any X1 or DR5/VUR session: posts the follow-up work in its order.
+    void sessionClosed(const SessionResults &results);
+    void saveCalibrations(const SessionResults &results);
+    void reportNewDives(const SessionResults &results);
+    void showConfiguration(const SessionResults &results);
+    void stopX1Thread();
+
+    RetrieveHost *m_host;
+    bool m_pauses = true;
+    int m_progress = 0;
+    int m_progressMax = 0;
+    std::unique_ptr<TX1LiveThread> m_x1Thread;
+    RadioGroup *m_radioGroupDiveComp = nullptr;
+    QPushButton *m_buttonBegin = nullptr;
+    QGroupBox *m_group = nullptr;
+    QPlainTextEdit *m_memo = nullptr;
+    QLabel *m_labelBytes = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QLabel *m_labelState = nullptr;
+    QPushButton *m_buttonStop = nullptr;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "BookMark.h"
+#include "ConfigReport.h"
+#include "DiveTypes.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TDR5Thread;
+class TDiveDownloadThread;
+class TX1LiveThread;
+
+// What a finished X1 or DR5/VUR session leaves behind, taken from the session once it has closed.
+struct SessionResults
+{
+    ConfigReport::Device device = ConfigReport::Device::X1;
+    QString serial;   // digits only
+    QString firmware; // as the session gives it
+    QList<TNewDiveUpload> newDives;
+    QByteArray bookmarks;     // bookmark page, 444 bytes; not valid when unread
+    QByteArray calibrationOk; // calibration pages, 507 bytes; 0xFF when unread
+    QByteArray calibrationFail;
+    QByteArray configRecord; // 740 (X1) or 424 (DR5/VUR) bytes; 0xFF when unread
+
+    static SessionResults fromX1(const TX1LiveThread &thread);
+    static SessionResults fromDR5(const TDR5Thread &thread);
+
+    bool calibrationValid() const;
+    // The report that belongs to this session's configuration record.
+    ConfigReport::Report configReport(const QLocale &locale = QLocale::system()) const;
+};
+
+// Turns a finished session into what the store keeps: the bookmarks of its new dives, its
+// calibration files, its configuration record and the PDE registration of its new dives. Every
+// step refuses to write over a file it could not read and says why in error.
+namespace TransferResults {
+
+// The bookmarks of the page that belong to dives new in this session and whose dive file is listed.
+// fileNames: the store's dive file names without extension, as the dive list holds them.
+QList<TBookMark> newDiveBookmarks(const SessionResults &session, const QStringList &fileNames);
+// Each bookmark replaces a stored one of the same dive file and time; the store holds each once.
+bool importBookmarks(const QList<TBookMark> &marks, QString *error = nullptr);
+
+bool saveCalibrations(const SessionResults &session, QString *error = nullptr);
+
+// The raw record beside the store's files (LastConfig.x1 / LastConfig.dr5), when it is valid.
+QString configRecordPath(ConfigReport::Device device);
+bool saveConfigRecord(const SessionResults &session, QString *error = nullptr);
+
+// Registers X1 dives for the PDE survey unless they already have a known state.
+bool registerPdeDives(const SessionResults &session, QString *error = nullptr);
+
+// Everything above for a session run without a window; lines get what was done and what failed.
+bool storeAll(const SessionResults &session, QStringList *lines);
+
+} // namespace TransferResults

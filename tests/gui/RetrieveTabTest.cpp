@@ -1,0 +1,377 @@
+#include "RetrieveTab.h"
+#include "Bookmarks.h"
+#include "CheckListWidth.h"
+#include "ConfigTab.h"
+#include "DiveFileBuilder.h"
+#include "DiveLogsTab.h"
+#include "MessageBox.h"
+#include "PageControl.h"
+#include "PdeData.h"
+#include "RadioGroup.h"
+#include "TFCheckList.h"
+#include "TFDLManager.h"
+#include "TFUploadProgress.h"
+#include "TestHome.h"
+#include "X1FlashImageBuilder.h"
+#include "X1Simulator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
+
+#include <memory>
+
+namespace {
+
+constexpr int kTransferTimeoutMs = 60000;
+
+// A bookmark page: entries of (dive number, seconds, text).
+QByteArray bookmarkPage(const QList<std::tuple<int, int, QString>> &entries)
+{
+    QByteArray page(444, '\0');
+    const auto put32 = [&](int at, quint32 v) {
+        qToLittleEndian(v, page.data() + at);
+    };
+    const auto put16 = [&](int at, quint16 v) {
+        qToLittleEndian(v, page.data() + at);
+    };
+    put32(0, 0x3EB3DC08);
+    int slot = 0;
+    for (const auto &[dive, seconds, text] : entries) {
+        const int at = 4 + 22 * slot++;
+        put32(at, quint32(seconds * 4 + 3)); // quarter seconds: the odd quarters are dropped
+        put16(at + 4, quint16(dive));
+        for (int c = 0; c < std::min<int>(8, int(text.size())); ++c)
+            put16(at + 6 + 2 * c, text.at(c).unicode());
+    }
+    return page;
+}
+
+QList<TBookMark> marksOf(const QString &fileName)
+{
+    QList<TBookMark> marks;
+    for (const TBookMark &mark : Bookmarks()) {
+        if (mark.FileName == fileName)
+            marks.append(mark);
+    }
+    return marks;
+}
+
+void clickRadio(RadioGroup *group, int index)
+{
+    QRadioButton *button = group->findChildren<QRadioButton *>().at(index);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+} // namespace
+
+class RetrieveTabTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_home = std::make_unique<TestHome>(); }
+    void cleanup() { m_home.reset(); }
+
+    void x1TransferStoresNewDivesWithTheirBookmarksAndReportsInOrder()
+    {
+        std::vector<X1LogBuilder> logs;
+        X1FlashImageBuilder builder;
+        for (int n = 1; n <= 3; ++n) {
+            logs.push_back(X1FlashImageBuilder::exampleLog(n, 60));
+            builder.addDive(logs.back());
+        }
+        // Dive 1 is in the store already: its bookmark stays out.
+        const QString name1 = logs[0]
+                                  .diveFile()
+                                  .serial(QStringLiteral("123456"))
+                                  .diveNumber(1)
+                                  .date(QDate(2024, 1, 1))
+                                  .writeTo(m_home->folders().storeFolder);
+        const QString stem1 = QFileInfo(name1).completeBaseName();
+        builder.bookmarks(bookmarkPage({{1, 30, QStringLiteral("Old")},
+                                        {2, 40, QStringLiteral(" Turtle ")},
+                                        {3, 50, QStringLiteral("Wreck")},
+                                        {7, 60, QStringLiteral("Gone")}}));
+        builder.calibration(true, QByteArray(504, 'c'));
+        builder.configuration(0x389A01F0, 0);
+        X1Simulator sim(builder.build());
+        QString error;
+        QVERIFY2(sim.start(&error), qPrintable(error));
+
+        TFDLManager window({QStringLiteral("--port=") + sim.slavePath()});
+        QSignalSpy uploads(&window, &TFDLManager::databaseUploadRequested);
+        RetrieveTab *tab = window.retrieveTab();
+        tab->setSessionPausesForTesting(false);
+        window.pageControl()->setCurrentIndex(TFDLManager::tabUpload);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(uploads.size(), 1); // the automatic upload at start-up
+
+        // A stored bookmark of dive 2 at the same moment is replaced, never doubled.
+        const QString stem2 = QStringLiteral("00123456_002_02-Jan-2024");
+        QVERIFY(AddBookmark(40, 2, stem2, QStringLiteral("before")));
+
+        // What had happened when "Dive logs" came up: calibrations saved, no report yet.
+        bool calibrationFirst = false;
+        bool reportLater = false;
+        const QString placeholder = window.configTab()->memo()->toPlainText();
+        connect(window.pageControl(), &QTabWidget::currentChanged, this, [&](int index) {
+            if (index != TFDLManager::tabView)
+                return;
+            calibrationFirst =
+                !QDir(m_home->folders().storeFolder).entryList({QStringLiteral("*.calib")}).isEmpty();
+            reportLater = window.configTab()->memo()->toPlainText() == placeholder;
+        });
+
+        clickRadio(tab->diveComputer(), RetrieveTab::dcX1);
+        QCOMPARE(tab->stateLabel()->text(),
+                 QStringLiteral(
+                     "Prepare X1: Plug in power, USB cable, Select History, PC data upload, left tap."));
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QSignalSpy finished(tab, &RetrieveTab::transferFinished);
+        QTest::mouseClick(tab->startButton(), Qt::LeftButton);
+        QVERIFY(!tab->startButton()->isEnabled());
+        QVERIFY(tab->abortButton()->isEnabled());
+        QVERIFY(finished.wait(kTransferTimeoutMs));
+
+        const QStringList lines = tab->memoLines();
+        QCOMPARE(lines.last(), QStringLiteral("Starting Nereon data tranfer"));
+        QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("Starting connection to X1..."));
+        QCOMPARE(lines.first(), QStringLiteral("USB connection to X1 closed."));
+        QVERIFY(lines.contains(QStringLiteral("Last dive in X1 divelog memory is dive #003")));
+        QCOMPARE(tab->stateLabel()->text(), QStringLiteral("Closed Connection"));
+        QVERIFY(tab->progressBar()->maximum() > 0);
+        QCOMPARE(tab->progressBar()->value(), tab->progressBar()->maximum());
+        QVERIFY(tab->bytesLabel()->text().isEmpty());
+        QVERIFY(tab->startButton()->isEnabled());
+        QVERIFY(!tab->abortButton()->isEnabled());
+        QCOMPARE(tab->X1_sn, QStringLiteral("123456"));
+
+        QCOMPARE(
+            MessageBox::lastText(),
+            QStringLiteral("Dive data transfer status|The following dive numbers were copied from the X1 "
+                           "and Nereon:\r\n\r\n2, 3, "));
+        QVERIFY(calibrationFirst);
+        QVERIFY(reportLater);
+        QCOMPARE(window.pageControl()->currentIndex(), int(TFDLManager::tabView));
+        QCOMPARE(window.diveLogs()->MasterFileList.size(), 3);
+        QTRY_COMPARE(uploads.size(), 2);
+        QCOMPARE(uploads.last().first().toBool(), true);
+
+        QVERIFY(marksOf(stem1).isEmpty());
+        const QList<TBookMark> dive2 = marksOf(stem2);
+        QCOMPARE(dive2.size(), 1);
+        QCOMPARE(dive2.first().Comment, QStringLiteral("Turtle"));
+        QCOMPARE(dive2.first().DiveTime, 40);
+        QCOMPARE(dive2.first().Location, 1);
+        QCOMPARE(marksOf(QStringLiteral("00123456_003_03-Jan-2024")).size(), 1);
+        QCOMPARE(Bookmarks().size(), 2);
+
+        const PdeData::DiveStates states = PdeData::ReadAllStates();
+        for (const char *key : {"00123456_002", "00123456_003"}) {
+            const qsizetype at = states.keys.indexOf(QLatin1String(key));
+            QVERIFY(at >= 0);
+            QCOMPARE(states.states.at(at), int(ssSurveyStart));
+        }
+
+        QCOMPARE(QFileInfo(m_home->storeFile(QStringLiteral("LastConfig.x1"))).size(), 740);
+        QVERIFY(window.configTab()->memo()->toPlainText().startsWith(QStringLiteral("X1 Settings:\n")));
+        QCOMPARE(window.configTab()->memo()->font().family(), QStringLiteral("System"));
+    }
+
+    void transferWithoutNewDivesShowsOnlyTheReport()
+    {
+        // The X1's only dive is in the store already.
+        const X1LogBuilder log = X1FlashImageBuilder::exampleLog(1, 20);
+        log.diveFile()
+            .serial(QStringLiteral("123456"))
+            .date(QDate(2024, 1, 1))
+            .writeTo(m_home->folders().storeFolder);
+        X1FlashImageBuilder builder;
+        builder.addDive(log);
+        builder.configuration(0x389A01A0, 0);
+        X1Simulator sim(builder.build());
+        QVERIFY(sim.start());
+        TFDLManager window({QStringLiteral("--port=") + sim.slavePath()});
+        RetrieveTab *tab = window.retrieveTab();
+        tab->setSessionPausesForTesting(false);
+        window.pageControl()->setCurrentIndex(TFDLManager::tabUpload);
+        window.show();
+        tab->diveComputer()->setItemIndex(RetrieveTab::dcX1);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        const QString before = MessageBox::lastText();
+        QSignalSpy finished(tab, &RetrieveTab::transferFinished);
+        tab->ButtonBeginClick();
+        QVERIFY(finished.wait(kTransferTimeoutMs));
+        QCOMPARE(MessageBox::lastText(), before);
+        QCOMPARE(window.pageControl()->currentIndex(), int(TFDLManager::tabUpload));
+        QVERIFY(window.configTab()->memo()->toPlainText().startsWith(QStringLiteral("X1 Settings:\n")));
+        QVERIFY(!QFileInfo::exists(m_home->storeFile(QStringLiteral("Bookmarks.dat"))));
+    }
+
+    void otherComputersSayTheyAreNotAvailable()
+    {
+        TFDLManager window({});
+        RetrieveTab *tab = window.retrieveTab();
+        for (const int index : {int(RetrieveTab::dcDR5), int(RetrieveTab::dcTDC3)}) {
+            tab->diveComputer()->setItemIndex(index);
+            tab->ButtonBeginClick();
+            QCOMPARE(tab->memoLines().size(), 1);
+            QVERIFY(tab->memoLines().first().endsWith(
+                QStringLiteral("transfer is not available in this build.")));
+            QVERIFY(tab->startButton()->isEnabled());
+        }
+    }
+
+    void tabsStayWhileConnected()
+    {
+        TFDLManager window({});
+        window.show();
+        window.pageControl()->setCurrentIndex(TFDLManager::tabUpload);
+        window.setConnection(true);
+        QVERIFY(!window.pageControl()->changeAllowed());
+        window.setConnection(false);
+        QVERIFY(window.pageControl()->changeAllowed());
+    }
+
+    void checkListFromTheConfigTabGoesWithTheNextX1Transfer()
+    {
+        X1FlashImageBuilder builder;
+        builder.addDive(X1FlashImageBuilder::exampleLog(1, 10));
+        X1Simulator sim(builder.build());
+        QVERIFY(sim.start());
+        TFDLManager window({QStringLiteral("--port=") + sim.slavePath()});
+        RetrieveTab *tab = window.retrieveTab();
+        tab->setSessionPausesForTesting(false);
+        window.pageControl()->setCurrentIndex(TFDLManager::tabCompConfig);
+        window.show();
+
+        // 25 narrow characters fit the width: the memo and the file keep them, the page takes 19.
+        const QString narrow(25, u'i');
+        QVERIFY(CheckListWidth(narrow) <= 120);
+        const QString text = QStringLiteral("Tank {valve}\n\n") + narrow;
+        QString memoAfter;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<TFCheckList *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->Memo->setPlainText(text);
+            QTest::mouseClick(dialog->ButtonUpload, Qt::LeftButton);
+            memoAfter = dialog->Memo->toPlainText();
+        });
+        QTest::mouseClick(window.configTab()->checkListButton(), Qt::LeftButton);
+        QCOMPARE(memoAfter, QStringLiteral("Tank  valve \n\n") + narrow);
+        QCOMPARE(window.pageControl()->currentIndex(), int(TFDLManager::tabUpload));
+        QVERIFY(tab->UploadCheckList.has_value());
+        const QByteArray page = *tab->UploadCheckList;
+        QFile file(m_home->storeFile(QStringLiteral("CheckList.txt")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 (QStringLiteral("Tank  valve \r\n\r\n") + narrow + QStringLiteral("\r\n")).toLatin1());
+        QByteArray nineteen; // UTF-16 "i" 19 times and the terminator
+        for (int c = 0; c < 19; ++c)
+            nineteen.append("i\0", 2);
+        nineteen.append(2, '\0');
+        QCOMPARE(page.mid(8 + 40, 40), nineteen);
+
+        tab->diveComputer()->setItemIndex(RetrieveTab::dcX1);
+        QSignalSpy finished(tab, &RetrieveTab::transferFinished);
+        tab->ButtonBeginClick();
+        QVERIFY(!tab->UploadCheckList.has_value());
+        QVERIFY(finished.wait(kTransferTimeoutMs));
+        // The simulator files the page once its bytes are in, which may be after the session ended.
+        QTRY_COMPARE(sim.writtenPages().size(), 1);
+        QCOMPARE(sim.writtenPages().first(), page);
+    }
+
+    void emptyCheckListConfirmedErasesTheX1List()
+    {
+        TFDLManager window({});
+        TFCheckList dialog(&window);
+        dialog.FormShow();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialog.ButtonUploadClick();
+        QCOMPARE(MessageBox::lastText(), QStringLiteral("Confirm|Erase existing check list?"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.FlashPageCheckList, QByteArray(528, char(0xFF)));
+
+        TFCheckList cancelled(&window);
+        cancelled.FormShow();
+        MessageBox::setNextAnswer(QMessageBox::Cancel);
+        cancelled.ButtonUploadClick();
+        QCOMPARE(cancelled.result(), int(QDialog::Rejected));
+        QVERIFY(cancelled.FlashPageCheckList.isEmpty());
+    }
+
+    void fourteenItemsAreRefusedAndTheDialogStays()
+    {
+        TFDLManager window({});
+        TFCheckList dialog(&window);
+        dialog.FormShow();
+        QStringList lines;
+        for (int i = 1; i <= 14; ++i)
+            lines << QStringLiteral("Item %1").arg(i);
+        dialog.Memo->setPlainText(lines.join(u'\n'));
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialog.ButtonUploadClick();
+        QVERIFY(MessageBox::lastText().startsWith(QStringLiteral("Check list|The X1 holds at most 13")));
+        QVERIFY(dialog.FlashPageCheckList.isEmpty());
+        QVERIFY(!QFileInfo::exists(m_home->storeFile(QStringLiteral("CheckList.txt"))));
+    }
+
+    void abortFreesTheSessionAndLaterMessagesOnlyResetTheControls()
+    {
+        X1FlashImageBuilder builder;
+        for (int n = 1; n <= 3; ++n)
+            builder.addDive(X1FlashImageBuilder::exampleLog(n, 400));
+        builder.configuration();
+        X1SimConfig config;
+        config.pace = true; // long enough to be aborted midway
+        X1Simulator sim(builder.build(), config);
+        QVERIFY(sim.start());
+        TFDLManager window({QStringLiteral("--port=") + sim.slavePath()});
+        RetrieveTab *tab = window.retrieveTab();
+        tab->setSessionPausesForTesting(false);
+        window.show();
+        tab->diveComputer()->setItemIndex(RetrieveTab::dcX1);
+        QSignalSpy finished(tab, &RetrieveTab::transferFinished);
+        tab->ButtonBeginClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->bytesLabel()->text().isEmpty(), kTransferTimeoutMs);
+        QTest::mouseClick(tab->abortButton(), Qt::LeftButton);
+        QTRY_COMPARE(tab->stateLabel()->text(), QStringLiteral("Closed Connection"));
+        QVERIFY(tab->startButton()->isEnabled());
+        QVERIFY(!tab->abortButton()->isEnabled());
+        QTest::qWait(200);
+        QCOMPARE(finished.size(), 0); // no results from a freed session
+        QVERIFY(!QFileInfo::exists(m_home->storeFile(QStringLiteral("LastConfig.x1"))));
+    }
+
+    void uploadProgressShowsStatusAndPosition()
+    {
+        TFUploadProgress progress;
+        QVERIFY(progress.windowFlags() & Qt::WindowStaysOnTopHint);
+        progress.show();
+        progress.Status(0, QStringLiteral("Sending dive 2 of 5"));
+        progress.setPosition(40);
+        QCOMPARE(progress.LabelInfo->text(), QStringLiteral("Sending dive 2 of 5"));
+        QCOMPARE(progress.ProgressBar->value(), 40);
+        QSignalSpy cancel(&progress, &TFUploadProgress::cancelRequested);
+        QTest::mouseClick(progress.ButtonCancel, Qt::LeftButton);
+        QCOMPARE(cancel.size(), 1);
+    }
+
+private:
+    std::unique_ptr<TestHome> m_home;
+};
+
+QTEST_MAIN(RetrieveTabTest)
+#include "RetrieveTabTest.moc"
