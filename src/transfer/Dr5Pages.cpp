@@ -63,7 +63,10 @@ bool configurationValid(QByteArrayView page)
 
 QByteArray configRecord(QByteArrayView page)
 {
-    return page.first(kConfigSize).toByteArray();
+    // The record keeps its mark in the order the report reads it.
+    QByteArray record = page.first(kConfigSize).toByteArray();
+    LE::putU32(record, 4, qbswap(LE::u32(page, 4)));
+    return record;
 }
 
 qsizetype sampleStart(const X1Pages::IndexEntry &entry, qsizetype headerAt, int pageSize)

@@ -6,6 +6,7 @@
 #include "X1FlashImageBuilder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -40,7 +41,9 @@ TEST(Dr5TransferCli, DemoVolumeBringsItsDivesIntoTheStore)
     EXPECT_EQ(lines.first(), QStringLiteral("Checking for DR5/X file Volume"));
     EXPECT_EQ(lines.at(1), QStringLiteral("Log data files located."));
     EXPECT_TRUE(lines.contains(QStringLiteral("Connection to DR5 closed.")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("New dives: 5")));
+    const qsizetype newDives = lines.indexOf(QStringLiteral("New dives: 5"));
+    ASSERT_GE(newDives, 0);
+    ASSERT_GT(lines.size(), newDives + 5);
 
     const QStringList dives =
         QDir(home.folders().storeFolder).entryList({QStringLiteral("*.nrdive")}, QDir::Files, QDir::Name);
@@ -49,9 +52,12 @@ TEST(Dr5TransferCli, DemoVolumeBringsItsDivesIntoTheStore)
         DiveLoadResult loaded;
         ASSERT_TRUE(LoadDiveRecord(home.storeFile(dive), loaded)) << dive.toStdString();
         EXPECT_GT(loaded.dive.Info.MaxDepth, 15.0f) << dive.toStdString();
-        EXPECT_EQ(lines.at(lines.size() - 5 + dives.indexOf(dive)),
+        EXPECT_EQ(lines.at(newDives + 1 + dives.indexOf(dive)),
                   QStringLiteral("%1\t%2").arg(dives.indexOf(dive) + 1).arg(dive.chopped(7)));
     }
+    // What the window keeps of the session: the demo's bookmarks and the configuration record.
+    EXPECT_TRUE(QFileInfo::exists(home.storeFile(QStringLiteral("LastConfig.dr5"))));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Bookmarks imported: 5"))) << result.out.toStdString();
 }
 
 TEST(Dr5TransferCli, MissingVolumeOrDataFilesFail)

@@ -330,7 +330,8 @@ TEST(Dr5Download, FreshStoreGetsEveryDiveDecodedAsTheBuilderWroteIt)
     EXPECT_EQ(s.thread.PO2CalibrateOK().left(504), QByteArray(504, 'c'));
     EXPECT_EQ(s.thread.PO2CalibrateFail(), QByteArray(507, char(0xFF)));
     ASSERT_EQ(s.thread.DR5ConfigRecord().size(), 424);
-    EXPECT_EQ(qFromBigEndian<std::uint32_t>(s.thread.DR5ConfigRecord().constData() + 4), 0x45AB9DC2u);
+    EXPECT_EQ(qFromLittleEndian<std::uint32_t>(s.thread.DR5ConfigRecord().constData() + 4),
+              0x45AB9DC2u); // the mark as the report reads it
     EXPECT_EQ(s.thread.DR5ConfigRecord().mid(8), QByteArray(416, 0x5A));
 
     // The copies in the dive folder are the volume's files.
