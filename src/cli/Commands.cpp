@@ -22,6 +22,9 @@ const std::vector<Command> &commands()
         pdeCommand(),
         calibrationsCommand(),
         convertCommand(),
+        backupCommand(),
+        restoreCommand(),
+        importOrvaneCommand(),
         // Dive computers
         transferCommand(),
         // The program

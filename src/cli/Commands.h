@@ -26,5 +26,8 @@ Command renameCommand();
 Command detailsCommand();
 Command exportCommand();
 Command printLogBookCommand();
+Command backupCommand();
+Command restoreCommand();
+Command importOrvaneCommand();
 
 } // namespace Cli
