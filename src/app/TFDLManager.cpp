@@ -3,15 +3,18 @@
 #include "AboutLinks.h"
 #include "AboutTab.h"
 #include "AliasScheme.h"
+#include "BackupPanel.h"
 #include "Bookmarks.h"
 #include "CommaText.h"
 #include "CommandLineDive.h"
+#include "DanTab.h"
 #include "DayNumber.h"
 #include "DiveLogsTab.h"
 #include "DiveSmryThread.h"
 #include "Folders.h"
 #include "MessageBox.h"
 #include "PageControl.h"
+#include "PdeRegistration.h"
 #include "RadioGroup.h"
 #include "SerialMap.h"
 #include "Settings.h"
@@ -79,8 +82,12 @@ void TFDLManager::createControls()
     m_diveLogs = new DiveLogsTab(this);
     m_pageControl->addTab(m_diveLogs, QStringLiteral("Dive logs"));
     m_pageControl->addTab(createDataBaseTab(), QStringLiteral("Dive database"));
-    m_pageControl->addTab(emptyTab("TabSheetDAN"), QStringLiteral("DAN upload"));
-    m_pageControl->addTab(emptyTab("TabSheetUtils"), QStringLiteral("Settings"));
+    m_danTab = new DanTab(this);
+    m_pageControl->addTab(m_danTab, QStringLiteral("DAN upload"));
+    QWidget *utils = emptyTab("TabSheetUtils");
+    m_backupPanel = new BackupPanel(this, utils);
+    m_backupPanel->move(8, 200);
+    m_pageControl->addTab(utils, QStringLiteral("Settings"));
     m_pageControl->addTab(emptyTab("TabSheetCompConfig"), QStringLiteral("Config"));
     m_pageControl->setChangingHandler([this] { return !Connection; });
     connect(m_pageControl, &QTabWidget::currentChanged, this, &TFDLManager::PageControlChange);
@@ -162,6 +169,7 @@ void TFDLManager::FormCreate()
     QMetaObject::invokeMethod(this, &TFDLManager::startBackgroundConversion, Qt::QueuedConnection);
     m_pageControl->setTabVisible(tabDAN,
                                  QFileInfo::exists(folders.storeFolder + QStringLiteral("PDE_data.ini")));
+    m_danTab->LoadPDEData();
 }
 
 void TFDLManager::readSettings()
@@ -326,6 +334,11 @@ void TFDLManager::closeEvent(QCloseEvent *event)
 
 void TFDLManager::startBackgroundConversion()
 {
+    // Destroying a running thread would end the program.
+    if (ConvertLtoSThd) {
+        ConvertLtoSThd->requestInterruption();
+        ConvertLtoSThd->wait();
+    }
     ConvertLtoSThd = std::make_unique<TConvertLargeToSmallThread>();
     ConvertLtoSThd->start(QThread::NormalPriority);
 }
@@ -386,6 +399,8 @@ void TFDLManager::PageControlChange(int index)
 {
     if (index == tabView)
         m_diveLogs->TabSheetViewShow();
+    if (index == tabUtils)
+        m_backupPanel->TabSheetUtilsShow();
     if (index != tabDataBase)
         return;
     const std::optional<Settings> settings = Settings::openForReading();
@@ -396,4 +411,9 @@ void TFDLManager::PageControlChange(int index)
 void TFDLManager::RadioGroupVDBClick(int index)
 {
     Settings::openForWriting().writeInteger(QStringLiteral("VDBOnlineSubmit"), index);
+}
+
+bool TFDLManager::RegisterNewPdeDives(const QString &serial, const QList<TNewDiveUpload> &dives)
+{
+    return PdeRegistration::RegisterNewDives(serial, dives);
 }

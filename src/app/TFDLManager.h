@@ -3,14 +3,18 @@
 #include "DiveWindowHost.h"
 #include "ExportCommand.h"
 #include "LogBookCommand.h"
+#include "StoreUtilsHost.h"
 #include "TConvertLargeToSmallThread.h"
 
 #include <memory>
 
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
 class AboutTab;
+class BackupPanel;
+class DanTab;
 class DiveLogsTab;
 class PageControl;
 class TFDetails;
@@ -19,11 +23,12 @@ class TFRename;
 class QPushButton;
 class RadioGroup;
 struct DiveViewRequest;
+struct TNewDiveUpload;
 
 // The main window: a fixed-size window of seven tabs with "Help" and "Close" below. Creating it reads
 // the settings and posts its follow-up work to itself, so that work runs once the window shows;
 // destroying it writes the settings back. Dive windows reach it through their host interface.
-class TFDLManager : public QWidget, public DiveWindowHost
+class TFDLManager : public QWidget, public DiveWindowHost, public StoreUtilsHost
 {
     Q_OBJECT
 
@@ -51,8 +56,15 @@ public:
     TFDetails *detailsWindow() const { return m_details.get(); }
     TFPO2CalView *po2CalView() const { return m_po2CalView; }
 
+    DanTab *danTab() const { return m_danTab; }
+    BackupPanel *backupPanel() const { return m_backupPanel; }
+
     // The details table is rebuilt at its next showing unless current.
-    void markDetailsTable(bool current);
+    void markDetailsTable(bool current) override;
+    // A new pass of the background conversion; a pass still running is stopped first.
+    void startBackgroundConversion() override;
+    // After an X1 transfer that saved new dives: they are registered with DAN PDE as needing a survey.
+    bool RegisterNewPdeDives(const QString &serial, const QList<TNewDiveUpload> &dives);
 
     // What the dive windows ask of the main window.
     void NextBack(int direction, TFDive *sender) override;
@@ -115,7 +127,6 @@ private:
 
     // Queued calls to itself, named after what they do.
     void openCommandLineDive();
-    void startBackgroundConversion();
 
     QStringList m_arguments;
     bool m_shown = false;
@@ -129,6 +140,8 @@ private:
     QPushButton *m_buttonHelp = nullptr;
     QPushButton *m_buttonClose = nullptr;
     DiveLogsTab *m_diveLogs = nullptr;
+    DanTab *m_danTab = nullptr;
+    BackupPanel *m_backupPanel = nullptr;
     TFRename *m_rename = nullptr;
     TFPO2CalView *m_po2CalView = nullptr;
     std::unique_ptr<TFDetails> m_details;

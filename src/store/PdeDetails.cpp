@@ -33,6 +33,7 @@ PdeDetails PdeDetails::fromValues(const QString &name, const QString &dob, const
     details.morf = morf;
     if (phone.size() > 4 && phone != QLatin1String("1^000^0000000^")) {
         const QStringList fields = phone.split(u'^');
+        details.phoneGiven = true;
         details.countryCode = fields.value(0);
         details.areaCode = fields.value(1);
         details.number = phoneNumberText(fields.value(2));
