@@ -66,7 +66,8 @@ BackupPanel::BackupPanel(StoreUtilsHost *host, QWidget *parent) : QWidget(parent
     m_progressBarZip->setGeometry(16, 56, 455, 14);
     m_progressBarZip->setTextVisible(false);
 
-    m_labelVPLive = new QLabel(QStringLiteral("Import dives from Orvane Live divelog manager (if installed)"), box);
+    m_labelVPLive =
+        new QLabel(QStringLiteral("Import dives from Orvane Live divelog manager (if installed)"), box);
     m_labelVPLive->setGeometry(16, 84, 455, 18);
     m_buttonVPLive = new QPushButton(QStringLiteral("Copy"), box);
     m_buttonVPLive->setObjectName(QStringLiteral("ButtonVPLive"));
@@ -95,9 +96,9 @@ void BackupPanel::setProgress(QProgressBar *bar, int value)
 void BackupPanel::ButtonSavelogsClick()
 {
     setProgress(m_progressBarZip, 0);
-    const std::optional<FileDialog::Answer> answer =
-        FileDialog::save(this, {QStringLiteral("Export / backup dive files:  Save As"), Folders::current().logsFolder,
-                                kZipFilter, QStringLiteral("nrdlm_dives"), kDialogPosition});
+    const std::optional<FileDialog::Answer> answer = FileDialog::save(
+        this, {QStringLiteral("Export / backup dive files:  Save As"), Folders::current().logsFolder,
+               kZipFilter, QStringLiteral("nrdlm_dives"), kDialogPosition});
     if (!answer)
         return;
     QString file = answer->file;
@@ -110,8 +111,7 @@ void BackupPanel::ButtonSavelogsClick()
     }
     if (!result.ok) {
         setProgress(m_progressBarZip, 0);
-        MessageBox::show(window(), QMessageBox::Critical,
-                         QStringLiteral("Export / backup|") + result.error);
+        MessageBox::show(window(), QMessageBox::Critical, QStringLiteral("Export / backup|") + result.error);
     }
 }
 
@@ -119,8 +119,8 @@ void BackupPanel::ButtonLoadDivelogsClick()
 {
     setProgress(m_progressBarZip, 0);
     const std::optional<FileDialog::Answer> answer =
-        FileDialog::open(this, {QStringLiteral("Import dive files from:  Open"), Folders::current().logsFolder,
-                                kZipFilter, QString(), kDialogPosition});
+        FileDialog::open(this, {QStringLiteral("Import dive files from:  Open"),
+                                Folders::current().logsFolder, kZipFilter, QString(), kDialogPosition});
     if (!answer || !QFileInfo(answer->file).isFile())
         return;
     m_host->markDetailsTable(false);
@@ -157,7 +157,8 @@ void BackupPanel::ButtonVPLiveImportClick()
         m_progressBarCopy->setMaximum(
             int(StoreFiles::withSuffix(folder, QLatin1String(OrvaneImport::kDiveExtension)).size()));
         setProgress(m_progressBarCopy, 0);
-        result = OrvaneImport::Import(folder, [this](int done, int) { setProgress(m_progressBarCopy, done); });
+        result =
+            OrvaneImport::Import(folder, [this](int done, int) { setProgress(m_progressBarCopy, done); });
         if (result.copied > 0)
             m_host->markDetailsTable(false);
     }
@@ -166,5 +167,6 @@ void BackupPanel::ButtonVPLiveImportClick()
                          .arg(result.copied),
                      QMessageBox::Ok, QPoint(200, 75));
     if (!result.warnings.isEmpty())
-        MessageBox::show(window(), QMessageBox::Critical, QStringLiteral("Dive log transfer|") + result.warnings.trimmed());
+        MessageBox::show(window(), QMessageBox::Critical,
+                         QStringLiteral("Dive log transfer|") + result.warnings.trimmed());
 }

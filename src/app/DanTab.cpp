@@ -22,8 +22,8 @@
 
 namespace {
 
-const QStringList kTitles = {QStringLiteral("Mr"), QStringLiteral("Mrs"), QStringLiteral("Ms"), QStringLiteral("Dr"),
-                             QStringLiteral("Sir")};
+const QStringList kTitles = {QStringLiteral("Mr"), QStringLiteral("Mrs"), QStringLiteral("Ms"),
+                             QStringLiteral("Dr"), QStringLiteral("Sir")};
 
 QLabel *caption(const char *text)
 {
@@ -35,6 +35,8 @@ QLabel *caption(const char *text)
 DanTab::DanTab(QWidget *mainWindow) : m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("TabSheetDAN"));
+    // The rule of the missing-details label waits until every field exists.
+    PDEDataLoading = true;
     auto *notice = new QLabel(QStringLiteral(
         "The DAN Project Dive Exploration has now finished, and should publish its results soon.  DAN is "
         "working on a new, more comprehensive reporting system to be introduced later."));
@@ -147,6 +149,8 @@ DanTab::DanTab(QWidget *mainWindow) : m_mainWindow(mainWindow)
     layout->addWidget(group);
     layout->addStretch();
     layout->addLayout(bottom);
+    PDEDataLoading = false;
+    UpdateMissingLabel();
 }
 
 QLineEdit *DanTab::addEdit(const char *objectName)
@@ -185,7 +189,8 @@ void DanTab::LoadPDEData()
     m_comboBoxTitle->setCurrentIndex(int(kTitles.indexOf(details.title)));
     if (details.dobYear > 0) {
         m_comboBoxYear->setCurrentIndex(m_comboBoxYear->findText(QString::number(details.dobYear)));
-        m_comboBoxMonth->setCurrentIndex(details.dobMonth >= 1 && details.dobMonth <= 12 ? details.dobMonth - 1 : -1);
+        m_comboBoxMonth->setCurrentIndex(
+            details.dobMonth >= 1 && details.dobMonth <= 12 ? details.dobMonth - 1 : -1);
         m_comboBoxDay->setCurrentIndex(details.dobDay >= 1 && details.dobDay <= 31 ? details.dobDay - 1 : -1);
     }
     m_radioButtonFemale->setChecked(details.morf == QLatin1String("1"));
@@ -211,11 +216,12 @@ void DanTab::UpdateMissingLabel()
     if (PDEDataLoading)
         return;
     const bool complete =
-        !m_editFirstName->text().isEmpty() && !m_editSurName->text().isEmpty() && !m_editIDD->text().isEmpty() &&
-        !m_editAreaCode->text().isEmpty() && !m_editPhone->text().isEmpty() && !m_editEmail->text().isEmpty() &&
-        m_editAreaCode->text() != QLatin1String("000") && m_editPhone->text() != QLatin1String("000-0000") &&
-        m_comboBoxDay->currentIndex() >= 0 && m_comboBoxMonth->currentIndex() >= 0 &&
-        m_comboBoxYear->currentIndex() >= 0 && (m_radioButtonMale->isChecked() || m_radioButtonFemale->isChecked());
+        !m_editFirstName->text().isEmpty() && !m_editSurName->text().isEmpty() &&
+        !m_editIDD->text().isEmpty() && !m_editAreaCode->text().isEmpty() && !m_editPhone->text().isEmpty() &&
+        !m_editEmail->text().isEmpty() && m_editAreaCode->text() != QLatin1String("000") &&
+        m_editPhone->text() != QLatin1String("000-0000") && m_comboBoxDay->currentIndex() >= 0 &&
+        m_comboBoxMonth->currentIndex() >= 0 && m_comboBoxYear->currentIndex() >= 0 &&
+        (m_radioButtonMale->isChecked() || m_radioButtonFemale->isChecked());
     m_labelPDEMissing->setVisible(!complete);
 }
 

@@ -24,7 +24,9 @@ QIcon statusImage(int image)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = image == 2 ? QColor(0, 150, 0) : image == 3 ? QColor(200, 0, 0) : QColor(230, 170, 0);
+    const QColor colour = image == 2   ? QColor(0, 150, 0)
+                          : image == 3 ? QColor(200, 0, 0)
+                                       : QColor(230, 170, 0);
     painter.setBrush(colour);
     painter.setPen(colour.darker());
     painter.drawEllipse(1, 1, 12, 12);
@@ -100,7 +102,8 @@ void TFHistory::refreshList()
     m_listView->clear();
     const QList<PdeHistory::Row> rows = PdeHistory::Rows(PdeData::ReadAllStates());
     for (const PdeHistory::Row &row : rows) {
-        auto *item = new QTreeWidgetItem(m_listView, {row.key, row.status, row.dateSent, QString::number(row.position)});
+        auto *item = new QTreeWidgetItem(m_listView,
+                                         {row.key, row.status, row.dateSent, QString::number(row.position)});
         item->setIcon(colKey, statusImage(row.image));
         for (int column = colStatus; column <= colNumber; ++column)
             item->setTextAlignment(column, Qt::AlignCenter);

@@ -14,7 +14,7 @@ struct PdeDetails
     int dobMonth = 0;
     int dobDay = 0;
     QString morf = QStringLiteral("0"); // "1" female, "2" male
-    bool phoneGiven = false; // otherwise the form keeps its defaults
+    bool phoneGiven = false;            // otherwise the form keeps its defaults
     QString countryCode;
     QString areaCode;
     QString number;
