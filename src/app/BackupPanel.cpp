@@ -124,6 +124,7 @@ void BackupPanel::ButtonLoadDivelogsClick()
     if (!answer || !QFileInfo(answer->file).isFile())
         return;
     m_host->markDetailsTable(false);
+    m_host->stopBackgroundConversion();
     StoreRestore::Result result;
     {
         WaitCursor wait;
@@ -151,6 +152,7 @@ void BackupPanel::ButtonVPLiveImportClick()
     const QString folder = orvaneFolder();
     if (folder.isEmpty())
         return;
+    m_host->stopBackgroundConversion();
     OrvaneImport::Result result;
     {
         WaitCursor wait;
@@ -162,6 +164,8 @@ void BackupPanel::ButtonVPLiveImportClick()
         if (result.copied > 0)
             m_host->markDetailsTable(false);
     }
+    // Copied files keep their content: the conversion seals or re-keys them.
+    m_host->startBackgroundConversion();
     MessageBox::show(window(), QMessageBox::Information,
                      QStringLiteral("Dive log transfer|Imported %1 dives from Orvane dive log manager.")
                          .arg(result.copied),

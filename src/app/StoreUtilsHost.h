@@ -7,6 +7,8 @@ public:
     virtual ~StoreUtilsHost() = default;
     // The details table is rebuilt at its next showing unless current.
     virtual void markDetailsTable(bool current) = 0;
-    // A new pass of the background conversion over the store.
+    // The background conversion rewrites store files: it stops before files are put into the store
+    // and a new pass starts afterwards.
+    virtual void stopBackgroundConversion() = 0;
     virtual void startBackgroundConversion() = 0;
 };

@@ -332,13 +332,19 @@ void TFDLManager::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void TFDLManager::startBackgroundConversion()
+void TFDLManager::stopBackgroundConversion()
 {
-    // Destroying a running thread would end the program.
     if (ConvertLtoSThd) {
         ConvertLtoSThd->requestInterruption();
         ConvertLtoSThd->wait();
+        ConvertLtoSThd.reset();
     }
+}
+
+void TFDLManager::startBackgroundConversion()
+{
+    // Destroying a running thread would end the program.
+    stopBackgroundConversion();
     ConvertLtoSThd = std::make_unique<TConvertLargeToSmallThread>();
     ConvertLtoSThd->start(QThread::NormalPriority);
 }
@@ -346,11 +352,7 @@ void TFDLManager::startBackgroundConversion()
 void TFDLManager::FormDestroy()
 {
     writeSettings();
-    if (ConvertLtoSThd) {
-        ConvertLtoSThd->requestInterruption();
-        ConvertLtoSThd->wait();
-        ConvertLtoSThd.reset();
-    }
+    stopBackgroundConversion();
     StopSummaryBuild();
     deleteOldInstallers();
 }

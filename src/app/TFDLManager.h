@@ -61,6 +61,7 @@ public:
 
     // The details table is rebuilt at its next showing unless current.
     void markDetailsTable(bool current) override;
+    void stopBackgroundConversion() override;
     // A new pass of the background conversion; a pass still running is stopped first.
     void startBackgroundConversion() override;
     // After an X1 transfer that saved new dives: they are registered with DAN PDE as needing a survey.
