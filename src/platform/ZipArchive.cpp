@@ -158,3 +158,36 @@ bool ZipReader::extract(int index, const QString &target, QString *error) const
         return fail(error, QStringLiteral("%1: %2").arg(target, out.errorString()));
     return true;
 }
+
+std::optional<bool> ZipReader::sameContent(int index, const QString &path, QString *error) const
+{
+    QFile existing(path);
+    zip_stat_t stat;
+    if (!existing.open(QIODevice::ReadOnly) || zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE) || stat.size != zip_uint64_t(existing.size()))
+        return false;
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!file) {
+        fail(error, zipErrorText(m_path, zip_get_error(m_zip)));
+        return std::nullopt;
+    }
+    std::array<char, 65536> buffer;
+    bool same = true;
+    for (;;) {
+        const zip_int64_t read = zip_fread(file, buffer.data(), buffer.size());
+        if (read < 0) {
+            fail(error, zipErrorText(m_path, zip_file_get_error(file)));
+            zip_fclose(file);
+            return std::nullopt;
+        }
+        if (read == 0)
+            break;
+        // Read to the end all the same: the CRC is checked there.
+        same = same && existing.read(read) == QByteArrayView(buffer.data(), read);
+    }
+    if (const int code = zip_fclose(file); code != 0) {
+        fail(error, openErrorText(m_path, code));
+        return std::nullopt;
+    }
+    return same && existing.atEnd();
+}

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 struct zip;
 
@@ -50,6 +51,8 @@ public:
     Entry entry(int index) const;
     // Writes the entry's content to a new file at target, checking its CRC.
     bool extract(int index, const QString &target, QString *error) const;
+    // Whether the file at path holds exactly the entry's content; nothing when the entry cannot be read.
+    std::optional<bool> sameContent(int index, const QString &path, QString *error) const;
 
 private:
     zip *m_zip = nullptr;

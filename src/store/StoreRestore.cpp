@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -85,6 +86,7 @@ Result Restore(const QString &archivePath, const std::function<void(int)> &progr
     }
     const QString stage = staging.path() + u'/';
     QStringList taken;
+    QSet<QString> staged;
     for (int i = 0; i < zip.count(); ++i) {
         const ZipReader::Entry entry = zip.entry(i);
         const QString reason = refusalReason(entry.name, entry.symbolicLink);
@@ -92,14 +94,27 @@ Result Restore(const QString &archivePath, const std::function<void(int)> &progr
             result.refused.append({entry.name, reason});
             continue;
         }
-        if (!zip.extract(i, stage + entry.name, &result.error))
-            return result;
         if (!taken.contains(entry.name))
             taken << entry.name;
+        // A store file that is already there as the archive holds it stays untouched: replacing it
+        // would cost the file system a forced write-back for nothing.
+        if (isStoreFileName(entry.name)) {
+            const std::optional<bool> same = zip.sameContent(i, storeFolder + entry.name, &result.error);
+            if (!same)
+                return result;
+            if (*same) {
+                if (staged.remove(entry.name))
+                    QFile::remove(stage + entry.name);
+                continue;
+            }
+        }
+        if (!zip.extract(i, stage + entry.name, &result.error))
+            return result;
+        staged.insert(entry.name);
     }
     // A bookmark file that cannot be read would leave the restore half done.
     QList<TBookMark> marks;
-    if (taken.contains(QLatin1String(kBookmarkFileName)) &&
+    if (staged.contains(QLatin1String(kBookmarkFileName)) &&
         !ReadBookmarkFile(stage + QLatin1String(kBookmarkFileName), marks, &result.error))
         return result;
     report(50);
@@ -107,6 +122,10 @@ Result Restore(const QString &archivePath, const std::function<void(int)> &progr
     for (const QString &name : std::as_const(taken)) {
         if (!isStoreFileName(name))
             continue;
+        if (!staged.contains(name)) {
+            result.restored << name;
+            continue;
+        }
         // rename() replaces a file of the same name in one step.
         if (std::rename(QFile::encodeName(stage + name).constData(),
                         QFile::encodeName(storeFolder + name).constData()) != 0) {
