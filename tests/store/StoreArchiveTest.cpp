@@ -61,9 +61,9 @@ void writeRawArchive(const QString &path, const QList<RawEntry> &entries)
     zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     ASSERT_NE(zip, nullptr);
     for (const RawEntry &entry : entries) {
-        // The buffer must outlive zip_close: libzip reads it then.
-        auto *copy = new QByteArray(entry.content);
-        zip_source_t *source = zip_source_buffer(zip, copy->constData(), zip_uint64_t(copy->size()), 0);
+        // The entries' buffers live until zip_close, which reads them.
+        zip_source_t *source =
+            zip_source_buffer(zip, entry.content.constData(), zip_uint64_t(entry.content.size()), 0);
         const zip_int64_t index = zip_file_add(zip, entry.name.toUtf8().constData(), source, 0);
         ASSERT_GE(index, 0) << entry.name.toStdString();
         if (entry.symbolicLink)
