@@ -14,6 +14,7 @@ PACKAGES=(
     clang libclang-rt-14-dev
     xvfb xauth fonts-dejavu-core poppler-utils
     dpkg-dev file desktop-file-utils libxml2-utils shared-mime-info groff-base
+    zip unzip
 )
 JOBS=${JOBS:-2}
 

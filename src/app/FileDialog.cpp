@@ -7,6 +7,17 @@ FileDialog::Request FileDialog::s_lastRequest;
 
 std::optional<FileDialog::Answer> FileDialog::save(QWidget *parent, const Request &request)
 {
+    return show(parent, request, QFileDialog::AcceptSave);
+}
+
+std::optional<FileDialog::Answer> FileDialog::open(QWidget *parent, const Request &request)
+{
+    return show(parent, request, QFileDialog::AcceptOpen);
+}
+
+std::optional<FileDialog::Answer> FileDialog::show(QWidget *parent, const Request &request,
+                                                   QFileDialog::AcceptMode mode)
+{
     s_lastRequest = request;
     if (s_nextAnswer) {
         const std::optional<Answer> answer = *s_nextAnswer;
@@ -14,7 +25,9 @@ std::optional<FileDialog::Answer> FileDialog::save(QWidget *parent, const Reques
         return answer;
     }
     QFileDialog dialog(parent, request.title, request.folder, request.filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptOpen)
+        dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.selectFile(request.fileName);
     dialog.move(request.position);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
-// Every save dialog the program shows goes through here, placed relative to a window. Tests give the
+// Every save and open dialog the program shows goes through here, placed relative to a window. Tests give the
 // next answer in advance, so no dialog blocks them; the request is remembered.
 class FileDialog
 {
@@ -27,11 +28,15 @@ public:
 
     // Nothing when the user cancels.
     static std::optional<Answer> save(QWidget *parent, const Request &request);
+    // An existing file to read.
+    static std::optional<Answer> open(QWidget *parent, const Request &request);
 
     static void setNextAnswer(const std::optional<Answer> &answer); // nothing: the user cancels
     static Request lastRequest();
 
 private:
+    static std::optional<Answer> show(QWidget *parent, const Request &request, QFileDialog::AcceptMode mode);
+
     static std::optional<std::optional<Answer>> s_nextAnswer;
     static Request s_lastRequest;
 };

@@ -3,10 +3,12 @@
 #include "AboutLinks.h"
 #include "AboutTab.h"
 #include "AliasScheme.h"
+#include "BackupPanel.h"
 #include "Bookmarks.h"
 #include "CommaText.h"
 #include "CommandLineDive.h"
 #include "ConfigTab.h"
+#include "DanTab.h"
 #include "DayNumber.h"
 #include "DiveLogsTab.h"
 #include "DiveSmryThread.h"
@@ -85,8 +87,12 @@ void TFDLManager::createControls()
     m_diveLogs = new DiveLogsTab(this);
     m_pageControl->addTab(m_diveLogs, QStringLiteral("Dive logs"));
     m_pageControl->addTab(createDataBaseTab(), QStringLiteral("Dive database"));
-    m_pageControl->addTab(emptyTab("TabSheetDAN"), QStringLiteral("DAN upload"));
-    m_pageControl->addTab(emptyTab("TabSheetUtils"), QStringLiteral("Settings"));
+    m_danTab = new DanTab(this);
+    m_pageControl->addTab(m_danTab, QStringLiteral("DAN upload"));
+    QWidget *utils = emptyTab("TabSheetUtils");
+    m_backupPanel = new BackupPanel(this, utils);
+    m_backupPanel->move(8, 200);
+    m_pageControl->addTab(utils, QStringLiteral("Settings"));
     m_configTab = new ConfigTab;
     m_pageControl->addTab(m_configTab, QStringLiteral("Config"));
     connect(m_configTab, &ConfigTab::checkListRequested, this, &TFDLManager::ButtonCheckListClick);
@@ -166,6 +172,7 @@ void TFDLManager::FormCreate()
         QMetaObject::invokeMethod(this, &TFDLManager::updateCheckRequested, Qt::QueuedConnection);
     m_pageControl->setTabVisible(tabDAN,
                                  QFileInfo::exists(folders.storeFolder + QStringLiteral("PDE_data.ini")));
+    m_danTab->LoadPDEData();
 }
 
 void TFDLManager::readSettings()
@@ -330,8 +337,19 @@ void TFDLManager::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
+void TFDLManager::stopBackgroundConversion()
+{
+    if (ConvertLtoSThd) {
+        ConvertLtoSThd->requestInterruption();
+        ConvertLtoSThd->wait();
+        ConvertLtoSThd.reset();
+    }
+}
+
 void TFDLManager::startBackgroundConversion()
 {
+    // Destroying a running thread would end the program.
+    stopBackgroundConversion();
     ConvertLtoSThd = std::make_unique<TConvertLargeToSmallThread>();
     ConvertLtoSThd->start(QThread::NormalPriority);
 }
@@ -339,11 +357,7 @@ void TFDLManager::startBackgroundConversion()
 void TFDLManager::FormDestroy()
 {
     writeSettings();
-    if (ConvertLtoSThd) {
-        ConvertLtoSThd->requestInterruption();
-        ConvertLtoSThd->wait();
-        ConvertLtoSThd.reset();
-    }
+    stopBackgroundConversion();
     StopSummaryBuild();
     deleteOldInstallers();
 }
@@ -392,6 +406,8 @@ void TFDLManager::PageControlChange(int index)
 {
     if (index == tabView)
         m_diveLogs->TabSheetViewShow();
+    if (index == tabUtils)
+        m_backupPanel->TabSheetUtilsShow();
     if (index != tabDataBase)
         return;
     const std::optional<Settings> settings = Settings::openForReading();
@@ -451,4 +467,3 @@ void TFDLManager::ButtonCheckListClick()
         return;
     m_retrieveTab->UploadCheckList = dialog.FlashPageCheckList;
     m_pageControl->setCurrentIndex(tabUpload);
-}

@@ -4,15 +4,19 @@
 #include "ExportCommand.h"
 #include "LogBookCommand.h"
 #include "RetrieveHost.h"
+#include "StoreUtilsHost.h"
 #include "TConvertLargeToSmallThread.h"
 
 #include <memory>
 
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
 class AboutTab;
 class ConfigTab;
+class BackupPanel;
+class DanTab;
 class DiveLogsTab;
 class DriverRepair;
 class PageControl;
@@ -27,7 +31,7 @@ struct DiveViewRequest;
 // The main window: a fixed-size window of seven tabs with "Help" and "Close" below. Creating it reads
 // the settings and posts its follow-up work to itself, so that work runs once the window shows;
 // destroying it writes the settings back. Dive windows reach it through their host interface.
-class TFDLManager : public QWidget, public DiveWindowHost, public RetrieveHost
+class TFDLManager : public QWidget, public DiveWindowHost, public RetrieveHost, public StoreUtilsHost
 {
     Q_OBJECT
 
@@ -59,8 +63,14 @@ public:
     // The X1 attachment's driver checks and repair, for the "Retrieve dives" tab.
     DriverRepair *driverRepair() const { return m_driverRepair.get(); }
 
+    DanTab *danTab() const { return m_danTab; }
+    BackupPanel *backupPanel() const { return m_backupPanel; }
+
     // The details table is rebuilt at its next showing unless current.
-    void markDetailsTable(bool current);
+    void markDetailsTable(bool current) override;
+    void stopBackgroundConversion() override;
+    // A new pass of the background conversion; a pass still running is stopped first.
+    void startBackgroundConversion() override;
 
     // What the dive windows ask of the main window.
     void NextBack(int direction, TFDive *sender) override;
@@ -141,7 +151,6 @@ private:
 
     // Queued calls to itself, named after what they do.
     void openCommandLineDive();
-    void startBackgroundConversion();
 
     QStringList m_arguments;
     bool m_shown = false;
@@ -156,6 +165,8 @@ private:
     QPushButton *m_buttonHelp = nullptr;
     QPushButton *m_buttonClose = nullptr;
     DiveLogsTab *m_diveLogs = nullptr;
+    DanTab *m_danTab = nullptr;
+    BackupPanel *m_backupPanel = nullptr;
     TFRename *m_rename = nullptr;
     TFPO2CalView *m_po2CalView = nullptr;
     std::unique_ptr<TFDetails> m_details;

@@ -23,6 +23,9 @@ const std::vector<Command> &commands()
         pdeCommand(),
         calibrationsCommand(),
         convertCommand(),
+        backupCommand(),
+        restoreCommand(),
+        importOrvaneCommand(),
         // Dive computers
         transferCommand(),
         usbDriversCommand(),

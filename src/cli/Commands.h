@@ -30,5 +30,8 @@ Command usbDriversCommand();
 Command infoCommand();
 Command configReportCommand();
 Command checkListCommand();
+Command backupCommand();
+Command restoreCommand();
+Command importOrvaneCommand();
 
 } // namespace Cli

@@ -6,7 +6,7 @@
 #include "Folders.h"
 #include "LittleEndian.h"
 #include "PO2Calibration.h"
-#include "PdeData.h"
+#include "PdeRegistration.h"
 #include "StoreFiles.h"
 #include "TDR5Thread.h"
 #include "TX1LiveThread.h"
@@ -175,19 +175,7 @@ bool registerPdeDives(const SessionResults &session, QString *error)
 {
     if (session.device != ConfigReport::Device::X1 || session.serial.isEmpty() || session.newDives.isEmpty())
         return true;
-    const PdeData::DiveStates states = PdeData::ReadAllStates();
-    if (!states.error.isEmpty())
-        return setError(error, states.error);
-    const QString serial = session.serial.rightJustified(8, u'0');
-    for (const TNewDiveUpload &dive : session.newDives) {
-        const QString key = QStringLiteral("%1_%2").arg(serial).arg(dive.DiveNumber, 3, 10, QLatin1Char('0'));
-        const qsizetype at = states.keys.indexOf(key);
-        if (at >= 0 && states.states.at(at) != ssUnknown)
-            continue;
-        if (!PdeData::SetDiveState(key, ssSurveyStart, error))
-            return false;
-    }
-    return true;
+    return PdeRegistration::RegisterNewDives(session.serial, session.newDives, error);
 }
 
 bool storeAll(const SessionResults &session, QStringList *lines)

@@ -1,0 +1,176 @@
+#include "BackupPanel.h"
+
+#include "FileDialog.h"
+#include "Folders.h"
+#include "MessageBox.h"
+#include "OrvaneImport.h"
+#include "StoreBackup.h"
+#include "StoreFiles.h"
+#include "StoreRestore.h"
+#include "StoreUtilsHost.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+const QString kZipFilter = QStringLiteral("Zipped archive (*.zip)");
+constexpr QPoint kDialogPosition(50, 120);
+
+// The hourglass for the length of one utility, whichever way it ends.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+QString orvaneFolder()
+{
+    const QString folder = OrvaneImport::OrvaneStoreFolder(Folders::current().storeFolder);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+QString refusedText(const QList<StoreRestore::Refusal> &refused)
+{
+    QString text = QStringLiteral("Import dive files|These archive entries were not restored:");
+    for (const StoreRestore::Refusal &refusal : refused)
+        text += QStringLiteral("\r\n%1 (%2)").arg(refusal.entry, refusal.reason);
+    return text;
+}
+
+} // namespace
+
+BackupPanel::BackupPanel(StoreUtilsHost *host, QWidget *parent) : QWidget(parent), m_host(host)
+{
+    setObjectName(QStringLiteral("BackupPanel"));
+    auto *box = new QGroupBox(QStringLiteral(" Dive logs "), this);
+    box->setGeometry(0, 0, 487, 150);
+
+    m_buttonSavelogs = new QPushButton(QStringLiteral("Export / backup"), box);
+    m_buttonSavelogs->setObjectName(QStringLiteral("ButtonSavelogs"));
+    m_buttonSavelogs->setGeometry(16, 24, 110, 25);
+    connect(m_buttonSavelogs, &QPushButton::clicked, this, &BackupPanel::ButtonSavelogsClick);
+    m_buttonLoadDivelogs = new QPushButton(QStringLiteral("Import"), box);
+    m_buttonLoadDivelogs->setObjectName(QStringLiteral("ButtonLoadDivelogs"));
+    m_buttonLoadDivelogs->setGeometry(140, 24, 110, 25);
+    connect(m_buttonLoadDivelogs, &QPushButton::clicked, this, &BackupPanel::ButtonLoadDivelogsClick);
+    m_progressBarZip = new QProgressBar(box);
+    m_progressBarZip->setObjectName(QStringLiteral("ProgressBarZip"));
+    m_progressBarZip->setGeometry(16, 56, 455, 14);
+    m_progressBarZip->setTextVisible(false);
+
+    m_labelVPLive =
+        new QLabel(QStringLiteral("Import dives from Orvane Live divelog manager (if installed)"), box);
+    m_labelVPLive->setGeometry(16, 84, 455, 18);
+    m_buttonVPLive = new QPushButton(QStringLiteral("Copy"), box);
+    m_buttonVPLive->setObjectName(QStringLiteral("ButtonVPLive"));
+    m_buttonVPLive->setGeometry(16, 106, 75, 25);
+    connect(m_buttonVPLive, &QPushButton::clicked, this, &BackupPanel::ButtonVPLiveImportClick);
+    m_progressBarCopy = new QProgressBar(box);
+    m_progressBarCopy->setObjectName(QStringLiteral("ProgressBarCopy"));
+    m_progressBarCopy->setGeometry(104, 112, 367, 14);
+    m_progressBarCopy->setTextVisible(false);
+    setFixedSize(487, 150);
+}
+
+void BackupPanel::TabSheetUtilsShow()
+{
+    m_progressBarZip->setValue(0);
+    m_progressBarCopy->setValue(0);
+    m_buttonVPLive->setEnabled(!orvaneFolder().isEmpty());
+}
+
+void BackupPanel::setProgress(QProgressBar *bar, int value)
+{
+    bar->setValue(value);
+    bar->repaint();
+}
+
+void BackupPanel::ButtonSavelogsClick()
+{
+    setProgress(m_progressBarZip, 0);
+    const std::optional<FileDialog::Answer> answer = FileDialog::save(
+        this, {QStringLiteral("Export / backup dive files:  Save As"), Folders::current().logsFolder,
+               kZipFilter, QStringLiteral("nrdlm_dives"), kDialogPosition});
+    if (!answer)
+        return;
+    QString file = answer->file;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".zip");
+    StoreBackup::Result result;
+    {
+        WaitCursor wait;
+        result = StoreBackup::Backup(file, [this](int percent) { setProgress(m_progressBarZip, percent); });
+    }
+    if (!result.ok) {
+        setProgress(m_progressBarZip, 0);
+        MessageBox::show(window(), QMessageBox::Critical, QStringLiteral("Export / backup|") + result.error);
+    }
+}
+
+void BackupPanel::ButtonLoadDivelogsClick()
+{
+    setProgress(m_progressBarZip, 0);
+    const std::optional<FileDialog::Answer> answer =
+        FileDialog::open(this, {QStringLiteral("Import dive files from:  Open"),
+                                Folders::current().logsFolder, kZipFilter, QString(), kDialogPosition});
+    if (!answer || !QFileInfo(answer->file).isFile())
+        return;
+    m_host->markDetailsTable(false);
+    m_host->stopBackgroundConversion();
+    StoreRestore::Result result;
+    {
+        WaitCursor wait;
+        result = StoreRestore::Restore(answer->file,
+                                       [this](int percent) { setProgress(m_progressBarZip, percent); });
+    }
+    if (!result.ok) {
+        setProgress(m_progressBarZip, 0);
+        MessageBox::show(window(), QMessageBox::Critical,
+                         QStringLiteral("Import dive files|") + result.error +
+                             QStringLiteral("\r\nNothing was restored."));
+        return;
+    }
+    // The restored files are sealed or re-keyed as the conversion does at start-up.
+    m_host->startBackgroundConversion();
+    if (!result.refused.isEmpty())
+        MessageBox::show(window(), QMessageBox::Warning, refusedText(result.refused));
+    if (!result.warnings.isEmpty())
+        MessageBox::show(window(), QMessageBox::Critical,
+                         QStringLiteral("Import dive files|") + result.warnings.join(QStringLiteral("\r\n")));
+}
+
+void BackupPanel::ButtonVPLiveImportClick()
+{
+    const QString folder = orvaneFolder();
+    if (folder.isEmpty())
+        return;
+    m_host->stopBackgroundConversion();
+    OrvaneImport::Result result;
+    {
+        WaitCursor wait;
+        m_progressBarCopy->setMaximum(
+            int(StoreFiles::withSuffix(folder, QLatin1String(OrvaneImport::kDiveExtension)).size()));
+        setProgress(m_progressBarCopy, 0);
+        result =
+            OrvaneImport::Import(folder, [this](int done, int) { setProgress(m_progressBarCopy, done); });
+        if (result.copied > 0)
+            m_host->markDetailsTable(false);
+    }
+    // Copied files keep their content: the conversion seals or re-keys them.
+    m_host->startBackgroundConversion();
+    MessageBox::show(window(), QMessageBox::Information,
+                     QStringLiteral("Dive log transfer|Imported %1 dives from Orvane dive log manager.")
+                         .arg(result.copied),
+                     QMessageBox::Ok, QPoint(200, 75));
+    if (!result.warnings.isEmpty())
+        MessageBox::show(window(), QMessageBox::Critical,
+                         QStringLiteral("Dive log transfer|") + result.warnings.trimmed());
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class StoreUtilsHost;
+
+// The store utilities of the "Settings" tab: "Export / backup" of the store into a zip archive,
+// "Import" of such an archive, and "Copy" of the dives of Orvane Live. Each runs on the main thread
+// with an hourglass cursor and its progress bar.
+class BackupPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    BackupPanel(StoreUtilsHost *host, QWidget *parent = nullptr);
+
+    void TabSheetUtilsShow();
+    void ButtonSavelogsClick();
+    void ButtonLoadDivelogsClick();
+    void ButtonVPLiveImportClick();
+
+    QProgressBar *progressBarZip() const { return m_progressBarZip; }
+    QProgressBar *progressBarCopy() const { return m_progressBarCopy; }
+    QPushButton *buttonVPLive() const { return m_buttonVPLive; }
+
+private:
+    void setProgress(QProgressBar *bar, int value);
+
+    StoreUtilsHost *m_host;
+    QPushButton *m_buttonSavelogs = nullptr;
+    QPushButton *m_buttonLoadDivelogs = nullptr;
+    QProgressBar *m_progressBarZip = nullptr;
+    QLabel *m_labelVPLive = nullptr;
+    QPushButton *m_buttonVPLive = nullptr;
+    QProgressBar *m_progressBarCopy = nullptr;
+};

@@ -1,0 +1,193 @@
+#include "ZipArchive.h"
+
+#include "AtomicFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+#include <array>
+
+namespace {
+
+QString zipErrorText(const QString &path, zip_error_t *error)
+{
+    return QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(),
+                                        QString::fromUtf8(zip_error_strerror(error)));
+}
+
+QString openErrorText(const QString &path, int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = zipErrorText(path, &error);
+    zip_error_fini(&error);
+    return text;
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// An archive without entries: the end-of-central-directory record alone.
+constexpr std::array<char, 22> kEmptyArchive = {'P', 'K', 5, 6};
+
+constexpr zip_uint32_t kFileTypeMask = 0170000;
+constexpr zip_uint32_t kSymbolicLink = 0120000;
+
+} // namespace
+
+ZipWriter::~ZipWriter()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+bool ZipWriter::open(const QString &path, QString *error)
+{
+    int code = 0;
+    m_path = path;
+    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE, &code);
+    return m_zip || fail(error, openErrorText(path, code));
+}
+
+bool ZipWriter::addFile(const QString &sourcePath, const QString &entryName, QString *error)
+{
+    zip_source_t *source = zip_source_file(m_zip, QFile::encodeName(sourcePath).constData(), 0, -1);
+    if (!source)
+        return fail(error, zipErrorText(m_path, zip_get_error(m_zip)));
+    const QByteArray name = entryName.toUtf8();
+    if (zip_file_add(m_zip, name.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS) < 0) {
+        zip_source_free(source);
+        return fail(error, zipErrorText(m_path, zip_get_error(m_zip)));
+    }
+    return true;
+}
+
+bool ZipWriter::close(QString *error, const std::function<void(double)> &progress)
+{
+    const bool empty = zip_get_num_entries(m_zip, 0) == 0;
+    if (progress) {
+        zip_register_progress_callback_with_state(
+            m_zip, 0.01,
+            [](zip_t *, double done, void *state) {
+                (*static_cast<const std::function<void(double)> *>(state))(done);
+            },
+            nullptr, const_cast<std::function<void(double)> *>(&progress));
+    }
+    if (zip_close(m_zip) < 0) {
+        const QString text = zipErrorText(m_path, zip_get_error(m_zip));
+        zip_discard(m_zip);
+        m_zip = nullptr;
+        return fail(error, text);
+    }
+    m_zip = nullptr;
+    // libzip leaves no file for an archive without entries.
+    if (empty &&
+        !AtomicFile::write(m_path, QByteArrayView(kEmptyArchive.data(), kEmptyArchive.size()), error))
+        return false;
+    return true;
+}
+
+ZipReader::~ZipReader()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+bool ZipReader::open(const QString &path, QString *error)
+{
+    int code = 0;
+    m_path = path;
+    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    return m_zip || fail(error, openErrorText(path, code));
+}
+
+int ZipReader::count() const
+{
+    const zip_int64_t entries = zip_get_num_entries(m_zip, 0);
+    return entries > 0 ? int(entries) : 0;
+}
+
+ZipReader::Entry ZipReader::entry(int index) const
+{
+    Entry entry;
+    const char *name = zip_get_name(m_zip, zip_uint64_t(index), ZIP_FL_ENC_GUESS);
+    entry.name = name ? QString::fromUtf8(name) : QString();
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(m_zip, zip_uint64_t(index), 0, &system, &attributes) == 0)
+        entry.symbolicLink =
+            system == ZIP_OPSYS_UNIX && ((attributes >> 16) & kFileTypeMask) == kSymbolicLink;
+    return entry;
+}
+
+bool ZipReader::extract(int index, const QString &target, QString *error) const
+{
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!file)
+        return fail(error, zipErrorText(m_path, zip_get_error(m_zip)));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        zip_fclose(file);
+        return fail(error, QStringLiteral("%1: %2").arg(target, out.errorString()));
+    }
+    std::array<char, 65536> buffer;
+    for (;;) {
+        const zip_int64_t read = zip_fread(file, buffer.data(), buffer.size());
+        if (read < 0) {
+            const QString text = zipErrorText(m_path, zip_file_get_error(file));
+            zip_fclose(file);
+            return fail(error, text);
+        }
+        if (read == 0)
+            break;
+        if (out.write(buffer.data(), read) != read) {
+            zip_fclose(file);
+            return fail(error, QStringLiteral("%1: %2").arg(target, out.errorString()));
+        }
+    }
+    // The CRC is checked as the last bytes are read; a mismatch also shows at close.
+    if (const int code = zip_fclose(file); code != 0)
+        return fail(error, openErrorText(m_path, code));
+    if (!out.flush())
+        return fail(error, QStringLiteral("%1: %2").arg(target, out.errorString()));
+    return true;
+}
+
+std::optional<bool> ZipReader::sameContent(int index, const QString &path, QString *error) const
+{
+    QFile existing(path);
+    zip_stat_t stat;
+    if (!existing.open(QIODevice::ReadOnly) || zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE) || stat.size != zip_uint64_t(existing.size()))
+        return false;
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!file) {
+        fail(error, zipErrorText(m_path, zip_get_error(m_zip)));
+        return std::nullopt;
+    }
+    std::array<char, 65536> buffer;
+    bool same = true;
+    for (;;) {
+        const zip_int64_t read = zip_fread(file, buffer.data(), buffer.size());
+        if (read < 0) {
+            fail(error, zipErrorText(m_path, zip_file_get_error(file)));
+            zip_fclose(file);
+            return std::nullopt;
+        }
+        if (read == 0)
+            break;
+        // Read to the end all the same: the CRC is checked there.
+        same = same && existing.read(read) == QByteArrayView(buffer.data(), read);
+    }
+    if (const int code = zip_fclose(file); code != 0) {
+        fail(error, openErrorText(m_path, code));
+        return std::nullopt;
+    }
+    return same && existing.atEnd();
+}
