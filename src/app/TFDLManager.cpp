@@ -467,3 +467,4 @@ void TFDLManager::ButtonCheckListClick()
         return;
     m_retrieveTab->UploadCheckList = dialog.FlashPageCheckList;
     m_pageControl->setCurrentIndex(tabUpload);
+}

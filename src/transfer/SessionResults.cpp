@@ -42,13 +42,6 @@ SessionResults sessionResults(const TDiveDownloadThread &thread, ConfigReport::D
     return results;
 }
 
-bool setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
 } // namespace
 
 SessionResults SessionResults::fromX1(const TX1LiveThread &thread)
