@@ -87,6 +87,13 @@ std::optional<DriverRepair::InstallOutcome> DriverRepair::installDrivers()
     return outcome;
 }
 
+void DriverRepair::forcedInstall(std::uint16_t pid)
+{
+    m_checks->CopyDriverFiles();
+    const QPoint at = installerPosition();
+    m_checks->RunDriverInstaller(pid, at.x(), at.y());
+}
+
 bool DriverRepair::repair(bool &repaired)
 {
     repaired = false;

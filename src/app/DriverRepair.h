@@ -37,6 +37,12 @@ public:
     // then tells whether they were put right.
     bool repair(bool &repaired);
 
+    // The hidden forced install: the driver files, then the installer for that product ID.
+    void forcedInstall(std::uint16_t pid);
+
+    // Set when the store holds the file that switches the driver checks off.
+    bool skipDriverChecks() const { return m_skipDriverChecks; }
+
     // What an X1 transfer start checks, after its repair.
     bool noDriverInstalled();
     bool attachmentMissing();

@@ -9,6 +9,7 @@
 namespace ConfigReport {
 struct Report;
 }
+class DriverRepair;
 class QWidget;
 
 // What the "Retrieve dives" tab asks of the main window.
@@ -20,6 +21,10 @@ public:
     virtual QWidget *hostWindow() = 0;
     virtual QString comPort() const = 0;
     virtual QString driversFolder() const = 0;
+    // The X1 attachment's driver checks; none before the window has read its settings.
+    virtual DriverRepair *driverRepair() const = 0;
+    // The DR5/VUR volume named on the command line (--volume=PATH), empty when none.
+    virtual QString dr5VolumeSwitch() const = 0;
     // While set, the tabs stay where they are.
     virtual void setConnection(bool open) = 0;
     // A transfer starts: the details window hides and its table is rebuilt at its next showing.

@@ -1,12 +1,18 @@
 #include "RetrieveTab.h"
 
 #include "ConfigReport.h"
+#include "Dr5Volume.h"
+#include "DriverRepair.h"
+#include "Folders.h"
 #include "MessageBox.h"
 #include "RadioGroup.h"
 #include "RetrieveHost.h"
+#include "TDR5Thread.h"
 #include "TX1LiveThread.h"
+#include "UsbDriverState.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QKeySequence>
@@ -24,6 +30,8 @@ namespace {
 
 const QPoint kBoxOffset(10, 60);
 const QPoint kResultOffset(50, 100);
+
+const QPoint kDriverBoxOffset(-10, 50);
 
 QString notAvailable(const QString &computer)
 {
@@ -45,7 +53,7 @@ RetrieveTab::RetrieveTab(RetrieveHost *host) : m_host(host)
 
 RetrieveTab::~RetrieveTab()
 {
-    stopX1Thread();
+    stopSession();
 }
 
 void RetrieveTab::createControls()
@@ -62,6 +70,12 @@ void RetrieveTab::createControls()
     m_buttonBegin->setObjectName(QStringLiteral("ButtonBegin"));
     m_buttonBegin->setGeometry(15, 82, 120, 27);
     connect(m_buttonBegin, &QPushButton::clicked, this, &RetrieveTab::ButtonBeginClick);
+    // Beside "Start transfer", at its height.
+    m_buttonDrivers = new QPushButton(QStringLiteral("Install Drivers"), this);
+    m_buttonDrivers->setObjectName(QStringLiteral("ButtonDrivers"));
+    m_buttonDrivers->setGeometry(145, 82, 120, 27);
+    m_buttonDrivers->hide();
+    connect(m_buttonDrivers, &QPushButton::clicked, this, &RetrieveTab::ButtonDriversClick);
 
     m_group = new QGroupBox(QStringLiteral(" Connection and transfer "), this);
     m_group->setObjectName(QStringLiteral("GroupBoxTransferDodozavirur"));
@@ -111,16 +125,44 @@ void RetrieveTab::RadioGroupDiveCompClick(int index)
     case dcX1:
         m_labelState->setText(QStringLiteral(
             "Prepare X1: Plug in power, USB cable, Select History, PC data upload, left tap."));
+        if (isVisible())
+            TabSheetUploadShow();
         break;
     case dcDR5:
         m_labelState->setText(QStringLiteral("Prepare DR5/X: Plug in USB cable, Start file system."));
+        m_buttonDrivers->hide();
         m_buttonBegin->setEnabled(true);
         break;
     default:
         m_labelState->setText(
             QStringLiteral("Internet connection required to retrieve dives from cloud server."));
+        m_buttonDrivers->hide();
         m_buttonBegin->setEnabled(true);
         break;
+    }
+}
+
+void RetrieveTab::TabSheetUploadShow()
+{
+    DriverRepair *drivers = m_host->driverRepair();
+    if (m_radioGroupDiveComp->itemIndex() != dcX1 || !drivers)
+        return;
+    const bool visible = drivers->installDriversVisible();
+    m_buttonDrivers->setVisible(visible);
+    if (visible && !m_driversShownOnce) {
+        m_driversShownOnce = true;
+        m_labelState->setText(QStringLiteral("Drivers located at:   ") + m_host->driversFolder());
+    }
+}
+
+void RetrieveTab::ButtonDriversClick()
+{
+    DriverRepair *drivers = m_host->driverRepair();
+    if (!drivers)
+        return;
+    if (const std::optional<DriverRepair::InstallOutcome> outcome = drivers->installDrivers()) {
+        m_labelState->setText(outcome->stateText);
+        m_buttonDrivers->setVisible(outcome->buttonVisible);
     }
 }
 
@@ -158,47 +200,145 @@ void RetrieveTab::StartX1Transfer()
     m_memo->clear();
     m_memo->appendPlainText(QStringLiteral("Starting Nereon data tranfer"));
     m_buttonBegin->setEnabled(false);
-    // "USB" needs the attachment's drivers, which this build does not check: the session says
-    // itself when it cannot open the link.
+    if (m_host->comPort() == QLatin1String("USB") && !CheckX1Drivers()) {
+        m_buttonBegin->setEnabled(true);
+        return;
+    }
     m_buttonStop->setEnabled(true);
     insertLine(QStringLiteral("Starting connection to X1..."));
 
-    stopX1Thread();
-    m_x1Thread = std::make_unique<TX1LiveThread>();
-    TX1LiveThread &thread = *m_x1Thread;
-    thread.setPort(m_host->comPort().toLocal8Bit());
-    thread.setLowDive(0);
-    thread.setHighDive(std::numeric_limits<int>::max());
-    thread.setDriversDir(m_host->driversFolder());
-    thread.setPIN(PINNumber);
-    thread.setSaveIdentity(true);
-    thread.setUploadPage(UploadCheckList);
-    thread.setPausesForTesting(m_pauses);
+    auto thread = std::make_unique<TX1LiveThread>();
+    thread->setPort(m_host->comPort().toLocal8Bit());
+    thread->setDriversDir(m_host->driversFolder());
+    thread->setUploadPage(UploadCheckList);
+    startSession(std::move(thread), ConfigReport::Device::X1);
+}
+
+bool RetrieveTab::CheckX1Drivers()
+{
+    insertLine(QStringLiteral("Checking for X1 attachment USB drivers"));
+    DriverRepair *drivers = m_host->driverRepair();
+    if (!drivers)
+        return true;
+    bool repaired = false;
+    if (!drivers->skipDriverChecks() && drivers->repair(repaired)) {
+        insertLine(QStringLiteral("USB driver / device errors detected."));
+        if (repaired) {
+            insertLine(QStringLiteral("User selected \"repair\""));
+            insertLine(QStringLiteral("Start a fresh transfer now..."));
+        } else {
+            insertLine(QStringLiteral("Unable to proceed..."));
+        }
+        return false;
+    }
+    if (drivers->noDriverInstalled()) {
+        QApplication::beep();
+        drivers->checks().CopyDriverFiles();
+        const QString folder = m_host->driversFolder();
+        insertLine(QStringLiteral("X1 USB drivers NOT found.... install driver now."));
+        insertLine(QStringLiteral("  \"") + folder + u'"');
+        insertLine(QStringLiteral("Required drivers copied to:"));
+        insertLine(QStringLiteral("  and make it look for these drivers."));
+        insertLine(QStringLiteral("Plug in USB fitting, follow the New Hardware wizard,"));
+        MessageBox::show(m_host->hostWindow(), QMessageBox::Information,
+                         QStringLiteral("A driver file needs to be be installed|The USB driver files for the "
+                                        "X1 multifuntion attachment need to be installed.\r\n\r\nPlug in "
+                                        "the USB cable, the New Hardware wizard will appear, make it search "
+                                        "and load the driver files located at:\r\n\r\n") +
+                             folder,
+                         QMessageBox::Ok, kDriverBoxOffset);
+        return false;
+    }
+    if (drivers->attachmentMissing()) {
+        QApplication::beep();
+        insertLine(QStringLiteral("X1 attachment USB not found.... plug in cable now."));
+        MessageBox::show(m_host->hostWindow(), QMessageBox::Information,
+                         QStringLiteral("USB device not found|The X1 attachment USB was not found - plug in "
+                                        "the USB cable."),
+                         QMessageBox::Ok, kBoxOffset);
+        return false;
+    }
+    if (!drivers->checks().PrepareUsbLibrary()) {
+        insertLine(QStringLiteral("Unable to load all required dll files. "));
+        insertLine(QStringLiteral("Cannot proceed"));
+        return false;
+    }
+    insertLine(QStringLiteral("USB drivers located."));
+    return true;
+}
+
+void RetrieveTab::StartDR5Transfer()
+{
+    m_labelBytes->clear();
+    setProgress(0, 0);
+    m_memo->clear();
+    m_memo->appendPlainText(QStringLiteral("Starting Nereon data transfer"));
+    m_buttonDrivers->hide();
+    m_buttonBegin->setEnabled(false);
+    insertLine(QStringLiteral("Checking for DR5/X file Volume"));
+    const QString root = Dr5Volume::FindDataVolume(m_host->dr5VolumeSwitch());
+    if (!Dr5Volume::DataVolumePresent(root)) {
+        insertLine(QStringLiteral("DR5/X Volume not found.... plug in USB cable, start now."));
+        startFailed(
+            QStringLiteral("DR5/X - USB device not found|The DR5/X file Volume was not found - plug in "
+                           "the USB cable and start the file system."));
+        return;
+    }
+    if (!Dr5Volume::DataFilesPresent(root)) {
+        insertLine(QStringLiteral("DR5/X Dive log data files not found."));
+        startFailed(QStringLiteral("DR5/X - Log data files not found|The DR5/X file Log data files were not "
+                                   "found on this DR5/X."));
+        return;
+    }
+    insertLine(QStringLiteral("Log data files located."));
+    const QString diveFolder = Folders::current().storeFolder;
+    QDir().mkpath(diveFolder);
+    m_buttonStop->setEnabled(true);
+    insertLine(QStringLiteral("Starting connection to DR5/X..."));
+    auto thread = std::make_unique<TDR5Thread>();
+    thread->setVolumeRoot(root);
+    thread->setDataFiles(diveFolder);
+    startSession(std::move(thread), ConfigReport::Device::DR5);
+    m_host->setConnection(true);
+}
+
+void RetrieveTab::startFailed(const QString &box)
+{
+    QApplication::beep();
+    insertLine(QStringLiteral("Cannot proceed."));
+    MessageBox::show(m_host->hostWindow(), QMessageBox::Information, box, QMessageBox::Ok, kBoxOffset);
+    m_buttonBegin->setEnabled(true);
+}
+
+void RetrieveTab::startSession(std::unique_ptr<TDiveDownloadThread> thread, ConfigReport::Device device)
+{
+    stopSession();
+    thread->setLowDive(0);
+    thread->setHighDive(std::numeric_limits<int>::max());
+    thread->setPIN(PINNumber);
+    thread->setSaveIdentity(true);
+    thread->setPausesForTesting(m_pauses);
     // Messages of an aborted session may still be queued; they never touch a later session.
-    const auto current = [this, session = &thread] {
-        return !m_x1Thread || m_x1Thread.get() == session;
+    const auto current = [this, session = thread.get()] {
+        return !m_session || m_session.get() == session;
     };
     connect(
-        &thread, &TX1LiveThread::transferMessage, this,
+        thread.get(), &TDiveDownloadThread::transferMessage, this,
         [this, current](const QString &line, int state) {
             if (current())
                 transferMessage(line, state);
         },
         Qt::QueuedConnection);
     connect(
-        &thread, &TX1LiveThread::transferProgress, this,
+        thread.get(), &TDiveDownloadThread::transferProgress, this,
         [this, current](int total, int bytes) {
             if (current())
                 transferProgress(total, bytes);
         },
         Qt::QueuedConnection);
-    thread.start();
-}
-
-void RetrieveTab::StartDR5Transfer()
-{
-    m_memo->clear();
-    m_memo->appendPlainText(notAvailable(QStringLiteral("DR5/VUR")));
+    m_session = std::move(thread);
+    m_sessionDevice = device;
+    m_session->start();
 }
 
 void RetrieveTab::StartTDCTransfer()
@@ -222,7 +362,7 @@ void RetrieveTab::transferMessage(const QString &line, int state)
         insertLine(line.trimmed());
     showState(state);
     if (state == x1Closed)
-        X1Closed();
+        sessionEnded();
 }
 
 void RetrieveTab::setProgress(int position, int maximum)
@@ -245,17 +385,23 @@ void RetrieveTab::transferProgress(int total, int bytes)
             QStringLiteral("Uploaded %1 of about %2 bytes").arg(m_progress).arg(m_progressMax));
 }
 
-void RetrieveTab::X1Closed()
+void RetrieveTab::sessionEnded()
 {
     setProgress(m_progressMax, m_progressMax);
     m_labelBytes->clear();
     std::optional<SessionResults> results;
-    if (m_x1Thread) {
-        m_x1Thread->wait();
-        results = SessionResults::fromX1(*m_x1Thread);
-        X1_sn = results->serial;
-        X1_Firmware = results->firmware;
-        m_x1Thread.reset();
+    if (m_session) {
+        m_session->wait();
+        if (m_sessionDevice == ConfigReport::Device::X1) {
+            results = SessionResults::fromX1(static_cast<const TX1LiveThread &>(*m_session));
+            X1_sn = results->serial;
+            X1_Firmware = results->firmware;
+        } else {
+            results = SessionResults::fromDR5(static_cast<const TDR5Thread &>(*m_session));
+            DR5_sn = results->serial;
+            DR5_Firmware = results->firmware;
+        }
+        m_session.reset();
     }
     m_host->setConnection(false);
     m_buttonBegin->setEnabled(true);
@@ -322,19 +468,20 @@ void RetrieveTab::showConfiguration(const SessionResults &results)
     Q_EMIT transferFinished();
 }
 
-void RetrieveTab::stopX1Thread()
+void RetrieveTab::stopSession()
 {
-    if (!m_x1Thread)
+    if (!m_session)
         return;
-    m_x1Thread->requestInterruption();
-    m_x1Thread->wait();
-    m_x1Thread.reset();
+    m_session->requestInterruption();
+    m_session->wait();
+    m_session.reset();
 }
 
 void RetrieveTab::ButtonStopDodozavirurClick()
 {
-    if (m_radioGroupDiveComp->itemIndex() == dcX1)
-        stopX1Thread();
+    const int chosen = m_radioGroupDiveComp->itemIndex();
+    if (chosen == dcX1 || chosen == dcDR5)
+        stopSession();
 }
 
 void RetrieveTab::askPin()
@@ -364,6 +511,9 @@ void RetrieveTab::askForcedDriverInstall()
     const int answer = dialog.textValue().trimmed().toInt();
     if (answer != 61 && answer != 62)
         return;
+    DriverRepair *drivers = m_host->driverRepair();
+    if (!drivers)
+        return;
     m_labelState->setText(QStringLiteral("Drivers located at:   ") + m_host->driversFolder());
-    insertLine(QStringLiteral("Driver installation is not available in this build."));
+    drivers->forcedInstall(answer == 61 ? kPidAttachment1 : kPidAttachment2);
 }

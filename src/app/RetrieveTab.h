@@ -15,7 +15,7 @@ class QProgressBar;
 class QPushButton;
 class RadioGroup;
 class RetrieveHost;
-class TX1LiveThread;
+class TDiveDownloadThread;
 
 // The "Retrieve dives" tab: starts a transfer from the chosen dive computer, shows its lines,
 // state and progress, and once the session has closed hands its results to the store and the window.
@@ -33,6 +33,7 @@ public:
     QPlainTextEdit *memo() const { return m_memo; }
     QPushButton *startButton() const { return m_buttonBegin; }
     QPushButton *abortButton() const { return m_buttonStop; }
+    QPushButton *driversButton() const { return m_buttonDrivers; }
     QProgressBar *progressBar() const { return m_progressBar; }
     QLabel *bytesLabel() const { return m_labelBytes; }
     QLabel *stateLabel() const { return m_labelState; }
@@ -44,12 +45,16 @@ public:
     std::optional<QByteArray> UploadCheckList;
     QString X1_sn;
     QString X1_Firmware;
+    QString DR5_sn;
+    QString DR5_Firmware;
     // Tests against a simulator leave out the session's settling pauses.
     void setSessionPausesForTesting(bool on) { m_pauses = on; }
 
     void ButtonBeginClick();
     void ButtonStopDodozavirurClick();
     void RadioGroupDiveCompClick(int index);
+    void TabSheetUploadShow();
+    void ButtonDriversClick();
     void askPin();
     void askForcedDriverInstall();
 
@@ -60,28 +65,36 @@ Q_SIGNALS:
 private:
     void createControls();
     void StartX1Transfer();
+    // The attachment's drivers before an X1 transfer over "USB"; false stops the start.
+    bool CheckX1Drivers();
     void StartDR5Transfer();
+    // Runs a download session (X1 or DR5/VUR) whose lines and progress this tab shows.
+    void startSession(std::unique_ptr<TDiveDownloadThread> thread, ConfigReport::Device device);
+    void startFailed(const QString &box);
     void StartTDCTransfer();
     void insertLine(const QString &line);
     void showState(int state);
     void transferMessage(const QString &line, int state);
     void transferProgress(int total, int bytes);
     void setProgress(int position, int maximum);
-    void X1Closed();
+    void sessionEnded();
     // After any X1 or DR5/VUR session: posts the follow-up work in its order.
     void sessionClosed(const SessionResults &results);
     void saveCalibrations(const SessionResults &results);
     void reportNewDives(const SessionResults &results);
     void showConfiguration(const SessionResults &results);
-    void stopX1Thread();
+    void stopSession();
 
     RetrieveHost *m_host;
     bool m_pauses = true;
     int m_progress = 0;
     int m_progressMax = 0;
-    std::unique_ptr<TX1LiveThread> m_x1Thread;
+    std::unique_ptr<TDiveDownloadThread> m_session;
+    ConfigReport::Device m_sessionDevice = ConfigReport::Device::X1;
+    bool m_driversShownOnce = false;
     RadioGroup *m_radioGroupDiveComp = nullptr;
     QPushButton *m_buttonBegin = nullptr;
+    QPushButton *m_buttonDrivers = nullptr;
     QGroupBox *m_group = nullptr;
     QPlainTextEdit *m_memo = nullptr;
     QLabel *m_labelBytes = nullptr;

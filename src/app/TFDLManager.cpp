@@ -404,6 +404,8 @@ void TFDLManager::ButtonHelpClick()
 
 void TFDLManager::PageControlChange(int index)
 {
+    if (index == tabUpload)
+        m_retrieveTab->TabSheetUploadShow();
     if (index == tabView)
         m_diveLogs->TabSheetViewShow();
     if (index == tabUtils)
@@ -424,6 +426,11 @@ void TFDLManager::transferStarting()
 {
     m_details->hide();
     markDetailsTable(false);
+}
+
+QString TFDLManager::dr5VolumeSwitch() const
+{
+    return StartupRules::volumeSwitch(m_arguments);
 }
 
 QString TFDLManager::newDiveNames(const QList<TNewDiveUpload> &dives)

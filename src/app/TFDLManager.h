@@ -61,7 +61,7 @@ public:
     TFDetails *detailsWindow() const { return m_details.get(); }
     TFPO2CalView *po2CalView() const { return m_po2CalView; }
     // The X1 attachment's driver checks and repair, for the "Retrieve dives" tab.
-    DriverRepair *driverRepair() const { return m_driverRepair.get(); }
+    DriverRepair *driverRepair() const override { return m_driverRepair.get(); }
 
     DanTab *danTab() const { return m_danTab; }
     BackupPanel *backupPanel() const { return m_backupPanel; }
@@ -87,6 +87,7 @@ public:
     QWidget *hostWindow() override { return this; }
     QString comPort() const override { return ComPort; }
     QString driversFolder() const override { return DriversFolder; }
+    QString dr5VolumeSwitch() const override;
     void setConnection(bool open) override { Connection = open; }
     void transferStarting() override;
     QString newDiveNames(const QList<TNewDiveUpload> &dives) override;

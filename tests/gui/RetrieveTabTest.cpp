@@ -4,6 +4,8 @@
 #include "ConfigTab.h"
 #include "DiveFileBuilder.h"
 #include "DiveLogsTab.h"
+#include "Dr5VolumeBuilder.h"
+#include "Dr5VolumeImage.h"
 #include "MessageBox.h"
 #include "PageControl.h"
 #include "PdeData.h"
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
@@ -134,9 +137,12 @@ private Q_SLOTS:
         });
 
         clickRadio(tab->diveComputer(), RetrieveTab::dcX1);
+        // Where this machine has no driver for the attachment, "Install Drivers" shows with its folder.
         QCOMPARE(tab->stateLabel()->text(),
-                 QStringLiteral(
-                     "Prepare X1: Plug in power, USB cable, Select History, PC data upload, left tap."));
+                 tab->driversButton()->isVisible()
+                     ? QStringLiteral("Drivers located at:   ") + window.driversFolder()
+                     : QStringLiteral(
+                           "Prepare X1: Plug in power, USB cable, Select History, PC data upload, left tap."));
         MessageBox::setNextAnswer(QMessageBox::Ok);
         QSignalSpy finished(tab, &RetrieveTab::transferFinished);
         QTest::mouseClick(tab->startButton(), Qt::LeftButton);
@@ -219,18 +225,68 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_home->storeFile(QStringLiteral("Bookmarks.dat"))));
     }
 
-    void otherComputersSayTheyAreNotAvailable()
+    void dr5TransferBringsTheVolumesDivesWithTheirBookmarks()
     {
-        TFDLManager window({});
+        Dr5VolumeBuilder builder;
+        builder.device(654321, "0107");
+        for (int n = 1; n <= 2; ++n)
+            builder.addDive(X1FlashImageBuilder::exampleLog(n, 40));
+        builder.bookmarks(bookmarkPage({{2, 20, QStringLiteral("Octopus")}}));
+        builder.configuration();
+        QTemporaryDir volume;
+        QString error;
+        QVERIFY2(builder.build().write(volume.path(), Dr5KeySet::defaults(), &error), qPrintable(error));
+
+        TFDLManager window({QStringLiteral("--volume=") + volume.path()});
         RetrieveTab *tab = window.retrieveTab();
-        for (const int index : {int(RetrieveTab::dcDR5), int(RetrieveTab::dcTDC3)}) {
-            tab->diveComputer()->setItemIndex(index);
-            tab->ButtonBeginClick();
-            QCOMPARE(tab->memoLines().size(), 1);
-            QVERIFY(tab->memoLines().first().endsWith(
-                QStringLiteral("transfer is not available in this build.")));
-            QVERIFY(tab->startButton()->isEnabled());
-        }
+        tab->setSessionPausesForTesting(false);
+        window.pageControl()->setCurrentIndex(TFDLManager::tabUpload);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        clickRadio(tab->diveComputer(), RetrieveTab::dcDR5);
+        QVERIFY(!tab->driversButton()->isVisible());
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QSignalSpy finished(tab, &RetrieveTab::transferFinished);
+        QTest::mouseClick(tab->startButton(), Qt::LeftButton);
+        QVERIFY(!window.pageControl()->changeAllowed()); // connected: the tabs stay
+        QVERIFY(finished.wait(kTransferTimeoutMs));
+
+        const QStringList lines = tab->memoLines();
+        QCOMPARE(lines.mid(lines.size() - 4), QStringList({QStringLiteral("Starting connection to DR5/X..."),
+                                                           QStringLiteral("Log data files located."),
+                                                           QStringLiteral("Checking for DR5/X file Volume"),
+                                                           QStringLiteral("Starting Nereon data transfer")}));
+        QCOMPARE(tab->DR5_sn, QStringLiteral("654321"));
+        QCOMPARE(MessageBox::lastText(),
+                 QStringLiteral("Dive data transfer status|The following dive numbers were copied from the "
+                                "DR5/X and Nereon:\r\n\r\n1, 2, "));
+        QVERIFY(window.pageControl()->changeAllowed());
+        QCOMPARE(window.diveLogs()->MasterFileList.size(), 2);
+        const QList<TBookMark> marks =
+            marksOf(QStringLiteral("00654321_002_") + window.diveLogs()->MasterFileList.last().mid(13));
+        QCOMPARE(marks.size(), 1);
+        QCOMPARE(marks.first().Comment, QStringLiteral("Octopus"));
+        QVERIFY(QFileInfo::exists(m_home->storeFile(QStringLiteral("LastConfig.dr5"))));
+        QVERIFY(!window.configTab()->memo()->toPlainText().contains(QStringLiteral("Perform a dive log")));
+    }
+
+    void dr5WithoutVolumeSaysSoAndCanStartAgain()
+    {
+        QTemporaryDir empty;
+        TFDLManager window({QStringLiteral("--volume=") + empty.path()});
+        RetrieveTab *tab = window.retrieveTab();
+        tab->diveComputer()->setItemIndex(RetrieveTab::dcDR5);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        tab->ButtonBeginClick();
+        QCOMPARE(tab->memoLines().first(), QStringLiteral("Cannot proceed."));
+        QCOMPARE(tab->memoLines().at(1),
+                 QStringLiteral("DR5/X Volume not found.... plug in USB cable, start now."));
+        QCOMPARE(
+            MessageBox::lastText(),
+            QStringLiteral("DR5/X - USB device not found|The DR5/X file Volume was not found - plug in the "
+                           "USB cable and start the file system."));
+        QVERIFY(tab->startButton()->isEnabled());
+        QVERIFY(window.pageControl()->changeAllowed());
     }
 
     void tabsStayWhileConnected()
