@@ -428,6 +428,11 @@ void TFDLManager::transferStarting()
     markDetailsTable(false);
 }
 
+void TFDLManager::setDriverRepair(std::unique_ptr<DriverRepair> repair)
+{
+    m_driverRepair = std::move(repair);
+}
+
 QString TFDLManager::dr5VolumeSwitch() const
 {
     return StartupRules::volumeSwitch(m_arguments);

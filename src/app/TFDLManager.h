@@ -62,6 +62,8 @@ public:
     TFPO2CalView *po2CalView() const { return m_po2CalView; }
     // The X1 attachment's driver checks and repair, for the "Retrieve dives" tab.
     DriverRepair *driverRepair() const override { return m_driverRepair.get(); }
+    // Tests put the checks on a fake device tree.
+    void setDriverRepair(std::unique_ptr<DriverRepair> repair);
 
     DanTab *danTab() const { return m_danTab; }
     BackupPanel *backupPanel() const { return m_backupPanel; }

@@ -1,4 +1,7 @@
 #include "DriverRepair.h"
+#include "PageControl.h"
+#include "RadioGroup.h"
+#include "RetrieveTab.h"
 #include "TFDLManager.h"
 #include "TestHome.h"
 #include "UrlOpener.h"
@@ -8,7 +11,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -233,6 +238,40 @@ private Q_SLOTS:
                                "manual install."));
         else
             QCOMPARE(boxes.texts.size(), 1);
+    }
+
+    // The whole flow as a user meets it: the X1 chosen on "Retrieve dives", a plain serial bridge
+    // plugged in, "Start transfer" offers the repair, then "Install Drivers" runs the installer.
+    void retrieveTabRepairsTheBridgeThenInstallsTheDriver()
+    {
+        TestHome home;
+        m_sysfs->addBridge(QStringLiteral("1-1"), 0xEA60, QStringLiteral("cp210x"));
+        auto bridge = m_usb->plugIn(0xEA60);
+        TFDLManager window({QStringLiteral("--port=USB")});
+        window.setDriverRepair(repair());
+        window.show();
+        RetrieveTab *tab = window.retrieveTab();
+        tab->diveComputer()->setItemIndex(RetrieveTab::dcX1);
+        window.pageControl()->setCurrentIndex(TFDLManager::tabUpload);
+        window.pageControl()->setCurrentIndex(TFDLManager::tabUpload);
+        QVERIFY(tab->driversButton()->isVisible()); // no driver for the attachment's IDs
+
+        BoxAnswerer boxes({QMessageBox::Ok});
+        QTest::mouseClick(tab->startButton(), Qt::LeftButton);
+        QCOMPARE(bridge->pid, 0xEA61);
+        QCOMPARE(tab->memoLines().mid(0, 4),
+                 (QStringList{QStringLiteral("Start a fresh transfer now..."),
+                              QStringLiteral("User selected \"repair\""),
+                              QStringLiteral("USB driver / device errors detected."),
+                              QStringLiteral("Checking for X1 attachment USB drivers")}));
+        QVERIFY(tab->startButton()->isEnabled());
+        QVERIFY(m_runs.isEmpty());
+
+        BoxAnswerer updateBox({QMessageBox::Ok});
+        QTest::mouseClick(tab->driversButton(), Qt::LeftButton);
+        QCOMPARE(m_runs.size(), 1);
+        QCOMPARE(m_runs[0].arguments.value(1), QStringLiteral("-dUSB\\Vid_10C4&Pid_EA61"));
+        QVERIFY(tab->stateLabel()->text().startsWith(QStringLiteral("Drivers located at:   ")));
     }
 
     void switchedOffChecksDoNothing()
