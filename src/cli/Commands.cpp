@@ -26,6 +26,9 @@ const std::vector<Command> &commands()
         transferCommand(),
         // The program
         foldersCommand(),
+        // Online services
+        uploadCommand(),
+        updateCheckCommand(),
     };
     return all;
 }

@@ -26,5 +26,7 @@ Command renameCommand();
 Command detailsCommand();
 Command exportCommand();
 Command printLogBookCommand();
+Command uploadCommand();
+Command updateCheckCommand();
 
 } // namespace Cli
