@@ -6,6 +6,7 @@
 #include "Bookmarks.h"
 #include "CommaText.h"
 #include "CommandLineDive.h"
+#include "DataBaseTab.h"
 #include "DayNumber.h"
 #include "DiveLogsTab.h"
 #include "DiveSmryThread.h"
@@ -21,6 +22,7 @@
 #include "TFDive.h"
 #include "TFPO2CalView.h"
 #include "TFRename.h"
+#include "UpdateCheckPanel.h"
 #include "Version.h"
 
 #include <QCloseEvent>
@@ -78,9 +80,10 @@ void TFDLManager::createControls()
     m_pageControl->addTab(createUploadTab(), QStringLiteral("Retrieve dives"));
     m_diveLogs = new DiveLogsTab(this);
     m_pageControl->addTab(m_diveLogs, QStringLiteral("Dive logs"));
-    m_pageControl->addTab(createDataBaseTab(), QStringLiteral("Dive database"));
+    m_dataBaseTab = new DataBaseTab(this);
+    m_pageControl->addTab(m_dataBaseTab, QStringLiteral("Dive database"));
     m_pageControl->addTab(emptyTab("TabSheetDAN"), QStringLiteral("DAN upload"));
-    m_pageControl->addTab(emptyTab("TabSheetUtils"), QStringLiteral("Settings"));
+    m_pageControl->addTab(createUtilsTab(), QStringLiteral("Settings"));
     m_pageControl->addTab(emptyTab("TabSheetCompConfig"), QStringLiteral("Config"));
     m_pageControl->setChangingHandler([this] { return !Connection; });
     connect(m_pageControl, &QTabWidget::currentChanged, this, &TFDLManager::PageControlChange);
@@ -114,16 +117,11 @@ QWidget *TFDLManager::createUploadTab()
     return tab;
 }
 
-QWidget *TFDLManager::createDataBaseTab()
+QWidget *TFDLManager::createUtilsTab()
 {
-    QWidget *tab = emptyTab("TabSheetDataBase");
-    m_radioGroupVDB = new RadioGroup(
-        QString(), {QStringLiteral("Automatic (recommended)"), QStringLiteral("Manual confirmations")}, 1,
-        tab);
-    m_radioGroupVDB->setObjectName(QStringLiteral("RadioGroupVDB"));
-    m_radioGroupVDB->setGeometry(15, 16, 455, 64);
-    m_radioGroupVDB->setItemIndex(0);
-    connect(m_radioGroupVDB, &RadioGroup::clicked, this, &TFDLManager::RadioGroupVDBClick);
+    QWidget *tab = emptyTab("TabSheetUtils");
+    m_updateCheckPanel = new UpdateCheckPanel(tab);
+    m_updateCheckPanel->setGeometry(15, 290, 475, 64);
     return tab;
 }
 
@@ -139,6 +137,7 @@ void TFDLManager::FormCreate()
     Is64bit = true;
     Version = StartupRules::versionText(VerResStr(viProductVersion));
     m_aboutTab->setTitle(windowTitle() + QStringLiteral(" v") + Version);
+    m_updateCheckPanel->setVersion(Version);
     CustomColor = StartupRules::defaultCustomColors();
     readSettings();
     QString bookmarkError;
@@ -159,7 +158,11 @@ void TFDLManager::FormCreate()
     SkipDriverChecks = !QDir(folders.storeFolder)
                             .entryList({QStringLiteral("44275327*")}, QDir::Files | QDir::Hidden)
                             .isEmpty();
+    if (m_dataBaseTab->radioGroupVDB()->itemIndex() == 0)
+        QMetaObject::invokeMethod(m_dataBaseTab, &DataBaseTab::startAutomaticUpload, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, &TFDLManager::startBackgroundConversion, Qt::QueuedConnection);
+    if (m_updateCheckDue)
+        QMetaObject::invokeMethod(this, &TFDLManager::monthlyUpdateCheck, Qt::QueuedConnection);
     m_pageControl->setTabVisible(tabDAN,
                                  QFileInfo::exists(folders.storeFolder + QStringLiteral("PDE_data.ini")));
 }
@@ -186,7 +189,8 @@ void TFDLManager::readSettings()
     OldDivesSearched = settings->readBool(QStringLiteral("OldDivesSearched"), false);
     // The stored choice always counts: uploads the user asked to confirm never start on their own.
     if (settings->valueExists(QStringLiteral("VDBOnlineSubmit")))
-        m_radioGroupVDB->setItemIndex(settings->readInteger(QStringLiteral("VDBOnlineSubmit")));
+        m_dataBaseTab->radioGroupVDB()->setItemIndex(
+            settings->readInteger(QStringLiteral("VDBOnlineSubmit")));
     if (settings->valueExists(QStringLiteral("RebuildDetailsReqd")))
         QMetaObject::invokeMethod(
             this, [this] { markDetailsTable(false); }, Qt::QueuedConnection);
@@ -386,14 +390,19 @@ void TFDLManager::PageControlChange(int index)
 {
     if (index == tabView)
         m_diveLogs->TabSheetViewShow();
-    if (index != tabDataBase)
-        return;
-    const std::optional<Settings> settings = Settings::openForReading();
-    if (settings && settings->valueExists(QStringLiteral("VDBOnlineSubmit")))
-        m_radioGroupVDB->setItemIndex(settings->readInteger(QStringLiteral("VDBOnlineSubmit")));
+    if (index == tabDataBase)
+        m_dataBaseTab->TabSheetDataBaseShow();
 }
 
-void TFDLManager::RadioGroupVDBClick(int index)
+void TFDLManager::requestDataBaseUpload()
 {
-    Settings::openForWriting().writeInteger(QStringLiteral("VDBOnlineSubmit"), index);
+    m_dataBaseTab->requestUpload();
+}
+
+void TFDLManager::monthlyUpdateCheck()
+{
+    if (!m_updateCheckPanel->askMonthlyCheck())
+        return;
+    m_pageControl->setCurrentIndex(tabUtils);
+    m_updateCheckPanel->ButtonUpdatesClick();
 }

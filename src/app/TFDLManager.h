@@ -11,11 +11,13 @@
 #include <QWidget>
 
 class AboutTab;
+class DataBaseTab;
 class DiveLogsTab;
 class PageControl;
 class TFDetails;
 class TFPO2CalView;
 class TFRename;
+class UpdateCheckPanel;
 class QPushButton;
 class RadioGroup;
 struct DiveViewRequest;
@@ -50,6 +52,12 @@ public:
     TFRename *renameDialog() const { return m_rename; }
     TFDetails *detailsWindow() const { return m_details.get(); }
     TFPO2CalView *po2CalView() const { return m_po2CalView; }
+    DataBaseTab *dataBaseTab() const { return m_dataBaseTab; }
+    UpdateCheckPanel *updateCheckPanel() const { return m_updateCheckPanel; }
+
+    // After a transfer that brought new dives: the database upload as the user chose it (an automatic
+    // run, or the question first), unless one runs already.
+    void requestDataBaseUpload();
 
     // The details table is rebuilt at its next showing unless current.
     void markDetailsTable(bool current);
@@ -89,7 +97,7 @@ protected:
 private:
     void createControls();
     QWidget *createUploadTab();
-    QWidget *createDataBaseTab();
+    QWidget *createUtilsTab();
     QWidget *emptyTab(const char *objectName);
 
     void FormCreate();
@@ -103,7 +111,6 @@ private:
 
     void ButtonHelpClick();
     void PageControlChange(int index);
-    void RadioGroupVDBClick(int index);
 
     // The dive list's opener: a dive window for the request.
     QWidget *openDiveWindow(const DiveViewRequest &request);
@@ -116,6 +123,7 @@ private:
     // Queued calls to itself, named after what they do.
     void openCommandLineDive();
     void startBackgroundConversion();
+    void monthlyUpdateCheck();
 
     QStringList m_arguments;
     bool m_shown = false;
@@ -125,10 +133,11 @@ private:
     PageControl *m_pageControl = nullptr;
     AboutTab *m_aboutTab = nullptr;
     RadioGroup *m_radioGroupDiveComp = nullptr;
-    RadioGroup *m_radioGroupVDB = nullptr;
     QPushButton *m_buttonHelp = nullptr;
     QPushButton *m_buttonClose = nullptr;
     DiveLogsTab *m_diveLogs = nullptr;
+    DataBaseTab *m_dataBaseTab = nullptr;
+    UpdateCheckPanel *m_updateCheckPanel = nullptr;
     TFRename *m_rename = nullptr;
     TFPO2CalView *m_po2CalView = nullptr;
     std::unique_ptr<TFDetails> m_details;
