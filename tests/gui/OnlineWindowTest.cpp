@@ -30,11 +30,13 @@ class OnlineWindowTest : public QObject
     std::unique_ptr<TestHome> m_home;
     QList<QUrl> m_opened;
 
-    void settings(std::initializer_list<std::pair<const char *, QString>> values)
+    // Starts the server and points the setting at it, trusting its certificate.
+    static void useServer(HttpsTestServer &server, const char *setting, const QString &path)
     {
+        server.start();
         Settings s = Settings::openForWriting();
-        for (const auto &[name, value] : values)
-            s.writeString(QLatin1String(name), value);
+        s.writeString(QStringLiteral("Servers/CAFile"), server.caFile());
+        s.writeString(QLatin1String(setting), server.url(path).toString());
     }
 
     void dives(int count)
@@ -73,10 +75,7 @@ private Q_SLOTS:
     {
         HttpsTestServer server;
         DiveDatabaseStandIn database(server);
-        server.start();
-        settings(
-            {{"Servers/CAFile", server.caFile()},
-             {"Servers/DiveDatabase", server.url(QLatin1String(DiveDatabaseStandIn::kPath)).toString()}});
+        useServer(server, "Servers/DiveDatabase", QLatin1String(DiveDatabaseStandIn::kPath));
         dives(12);
         TFDLManager window({});
         DataBaseTab *tab = window.dataBaseTab();
@@ -103,10 +102,7 @@ private Q_SLOTS:
     {
         HttpsTestServer server;
         DiveDatabaseStandIn database(server);
-        server.start();
-        settings(
-            {{"Servers/CAFile", server.caFile()},
-             {"Servers/DiveDatabase", server.url(QLatin1String(DiveDatabaseStandIn::kPath)).toString()}});
+        useServer(server, "Servers/DiveDatabase", QLatin1String(DiveDatabaseStandIn::kPath));
         dives(2);
         TFDLManager window({});
         DataBaseTab *tab = window.dataBaseTab();
@@ -138,9 +134,7 @@ private Q_SLOTS:
             std::this_thread::sleep_for(std::chrono::seconds(10));
             res.set_content("OK", "text/plain");
         });
-        server.start();
-        settings({{"Servers/CAFile", server.caFile()},
-                  {"Servers/DiveDatabase", server.url(QStringLiteral("/slow")).toString()}});
+        useServer(server, "Servers/DiveDatabase", QStringLiteral("/slow"));
         dives(1);
         TFDLManager window({});
         DataBaseTab *tab = window.dataBaseTab();
@@ -165,9 +159,7 @@ private Q_SLOTS:
         server.server().Get("/updates.php", [&answer](const httplib::Request &, httplib::Response &res) {
             res.set_content(answer, "text/plain");
         });
-        server.start();
-        settings({{"Servers/CAFile", server.caFile()},
-                  {"Servers/UpdateServer", server.url(QStringLiteral("/updates.php")).toString()}});
+        useServer(server, "Servers/UpdateServer", QStringLiteral("/updates.php"));
         UpdateCheckPanel panel;
         panel.setVersion(QStringLiteral("2.31"));
         panel.show();
@@ -195,8 +187,9 @@ private Q_SLOTS:
 
     void updateCheckWithoutNetworkOffersTheBrowser()
     {
-        settings({{"Servers/UpdateServer",
-                   QStringLiteral("http://127.0.0.1:%1/updates.php").arg(HttpsTestServer::unusedPort())}});
+        Settings::openForWriting().writeString(
+            QStringLiteral("Servers/UpdateServer"),
+            QStringLiteral("http://127.0.0.1:%1/updates.php").arg(HttpsTestServer::unusedPort()));
         UpdateCheckPanel panel;
         panel.setVersion(QStringLiteral("2.31"));
         MessageBox::setNextAnswer(QMessageBox::No);
@@ -234,9 +227,7 @@ private Q_SLOTS:
         server.server().Get("/updates.php", [](const httplib::Request &, httplib::Response &res) {
             res.set_content("current", "text/plain");
         });
-        server.start();
-        settings({{"Servers/CAFile", server.caFile()},
-                  {"Servers/UpdateServer", server.url(QStringLiteral("/updates.php")).toString()}});
+        useServer(server, "Servers/UpdateServer", QStringLiteral("/updates.php"));
         Settings::openForWriting().writeInteger(QStringLiteral("NewVersionCheck"), 1);
         MessageBox::setNextAnswer(QMessageBox::Yes);
         TFDLManager window({});
