@@ -39,9 +39,9 @@ UpdateCheckPanel::UpdateCheckPanel(QWidget *parent) : QWidget(parent)
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_buttonUpdates, 0, 0);
-    layout->addWidget(m_labelUpdates, 0, 1);
-    layout->addWidget(m_buttonNewDownload, 0, 2);
+    layout->addWidget(m_labelUpdates, 0, 1, 1, 2);
     layout->addWidget(m_buttonProxy, 1, 0);
+    layout->addWidget(m_buttonNewDownload, 1, 2);
     layout->setColumnStretch(1, 1);
 }
 
