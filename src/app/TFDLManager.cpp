@@ -9,6 +9,7 @@
 #include "CommandLineDive.h"
 #include "ConfigTab.h"
 #include "DanTab.h"
+#include "DataBaseTab.h"
 #include "DayNumber.h"
 #include "DiveLogsTab.h"
 #include "DiveSmryThread.h"
@@ -27,6 +28,7 @@
 #include "TFDive.h"
 #include "TFPO2CalView.h"
 #include "TFRename.h"
+#include "UpdateCheckPanel.h"
 #include "Version.h"
 
 #include <QCloseEvent>
@@ -86,13 +88,12 @@ void TFDLManager::createControls()
     m_pageControl->addTab(m_retrieveTab, QStringLiteral("Retrieve dives"));
     m_diveLogs = new DiveLogsTab(this);
     m_pageControl->addTab(m_diveLogs, QStringLiteral("Dive logs"));
-    m_pageControl->addTab(createDataBaseTab(), QStringLiteral("Dive database"));
+    m_dataBaseTab = new DataBaseTab(this);
+    m_pageControl->addTab(m_dataBaseTab, QStringLiteral("Dive database"));
+    connect(this, &TFDLManager::databaseUploadRequested, m_dataBaseTab, &DataBaseTab::requestUpload);
     m_danTab = new DanTab(this);
     m_pageControl->addTab(m_danTab, QStringLiteral("DAN upload"));
-    QWidget *utils = emptyTab("TabSheetUtils");
-    m_backupPanel = new BackupPanel(this, utils);
-    m_backupPanel->move(8, 200);
-    m_pageControl->addTab(utils, QStringLiteral("Settings"));
+    m_pageControl->addTab(createUtilsTab(), QStringLiteral("Settings"));
     m_configTab = new ConfigTab;
     m_pageControl->addTab(m_configTab, QStringLiteral("Config"));
     connect(m_configTab, &ConfigTab::checkListRequested, this, &TFDLManager::ButtonCheckListClick);
@@ -116,16 +117,13 @@ void TFDLManager::createControls()
     layout->addLayout(buttons);
 }
 
-QWidget *TFDLManager::createDataBaseTab()
+QWidget *TFDLManager::createUtilsTab()
 {
-    QWidget *tab = emptyTab("TabSheetDataBase");
-    m_radioGroupVDB = new RadioGroup(
-        QString(), {QStringLiteral("Automatic (recommended)"), QStringLiteral("Manual confirmations")}, 1,
-        tab);
-    m_radioGroupVDB->setObjectName(QStringLiteral("RadioGroupVDB"));
-    m_radioGroupVDB->setGeometry(15, 16, 455, 64);
-    m_radioGroupVDB->setItemIndex(0);
-    connect(m_radioGroupVDB, &RadioGroup::clicked, this, &TFDLManager::RadioGroupVDBClick);
+    QWidget *tab = emptyTab("TabSheetUtils");
+    m_backupPanel = new BackupPanel(this, tab);
+    m_backupPanel->move(8, 200);
+    m_updateCheckPanel = new UpdateCheckPanel(tab);
+    m_updateCheckPanel->setGeometry(15, 290, 475, 64);
     return tab;
 }
 
@@ -141,6 +139,7 @@ void TFDLManager::FormCreate()
     Is64bit = true;
     Version = StartupRules::versionText(VerResStr(viProductVersion));
     m_aboutTab->setTitle(windowTitle() + QStringLiteral(" v") + Version);
+    m_updateCheckPanel->setVersion(Version);
     CustomColor = StartupRules::defaultCustomColors();
     readSettings();
     QString bookmarkError;
@@ -164,12 +163,11 @@ void TFDLManager::FormCreate()
     m_driverRepair =
         std::make_unique<DriverRepair>(this, DriverRepair::systemChecks(DriversFolder), SkipDriverChecks);
     // Follow-up work runs once the window shows, in this order.
-    if (m_radioGroupVDB->itemIndex() == 0)
-        QMetaObject::invokeMethod(
-            this, [this] { Q_EMIT databaseUploadRequested(true); }, Qt::QueuedConnection);
+    if (m_dataBaseTab->radioGroupVDB()->itemIndex() == 0)
+        QMetaObject::invokeMethod(m_dataBaseTab, &DataBaseTab::startAutomaticUpload, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, &TFDLManager::startBackgroundConversion, Qt::QueuedConnection);
     if (m_updateCheckDue)
-        QMetaObject::invokeMethod(this, &TFDLManager::updateCheckRequested, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TFDLManager::monthlyUpdateCheck, Qt::QueuedConnection);
     m_pageControl->setTabVisible(tabDAN,
                                  QFileInfo::exists(folders.storeFolder + QStringLiteral("PDE_data.ini")));
     m_danTab->LoadPDEData();
@@ -197,7 +195,8 @@ void TFDLManager::readSettings()
     OldDivesSearched = settings->readBool(QStringLiteral("OldDivesSearched"), false);
     // The stored choice always counts: uploads the user asked to confirm never start on their own.
     if (settings->valueExists(QStringLiteral("VDBOnlineSubmit")))
-        m_radioGroupVDB->setItemIndex(settings->readInteger(QStringLiteral("VDBOnlineSubmit")));
+        m_dataBaseTab->radioGroupVDB()->setItemIndex(
+            settings->readInteger(QStringLiteral("VDBOnlineSubmit")));
     if (settings->valueExists(QStringLiteral("RebuildDetailsReqd")))
         QMetaObject::invokeMethod(
             this, [this] { markDetailsTable(false); }, Qt::QueuedConnection);
@@ -410,16 +409,16 @@ void TFDLManager::PageControlChange(int index)
         m_diveLogs->TabSheetViewShow();
     if (index == tabUtils)
         m_backupPanel->TabSheetUtilsShow();
-    if (index != tabDataBase)
-        return;
-    const std::optional<Settings> settings = Settings::openForReading();
-    if (settings && settings->valueExists(QStringLiteral("VDBOnlineSubmit")))
-        m_radioGroupVDB->setItemIndex(settings->readInteger(QStringLiteral("VDBOnlineSubmit")));
+    if (index == tabDataBase)
+        m_dataBaseTab->TabSheetDataBaseShow();
 }
 
-void TFDLManager::RadioGroupVDBClick(int index)
+void TFDLManager::monthlyUpdateCheck()
 {
-    Settings::openForWriting().writeInteger(QStringLiteral("VDBOnlineSubmit"), index);
+    if (!m_updateCheckPanel->askMonthlyCheck())
+        return;
+    m_pageControl->setCurrentIndex(tabUtils);
+    m_updateCheckPanel->ButtonUpdatesClick();
 }
 
 void TFDLManager::transferStarting()
@@ -459,9 +458,7 @@ QStringList TFDLManager::showDiveLogs()
 
 void TFDLManager::requestDatabaseUpload()
 {
-    const bool automatic = m_radioGroupVDB->itemIndex() == 0;
-    QMetaObject::invokeMethod(
-        this, [this, automatic] { Q_EMIT databaseUploadRequested(automatic); }, Qt::QueuedConnection);
+    Q_EMIT databaseUploadRequested();
 }
 
 void TFDLManager::showConfigReport(const ConfigReport::Report &report)

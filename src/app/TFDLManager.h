@@ -17,12 +17,14 @@ class AboutTab;
 class ConfigTab;
 class BackupPanel;
 class DanTab;
+class DataBaseTab;
 class DiveLogsTab;
 class DriverRepair;
 class PageControl;
 class TFDetails;
 class TFPO2CalView;
 class TFRename;
+class UpdateCheckPanel;
 class QPushButton;
 class RadioGroup;
 class RetrieveTab;
@@ -67,6 +69,8 @@ public:
 
     DanTab *danTab() const { return m_danTab; }
     BackupPanel *backupPanel() const { return m_backupPanel; }
+    DataBaseTab *dataBaseTab() const { return m_dataBaseTab; }
+    UpdateCheckPanel *updateCheckPanel() const { return m_updateCheckPanel; }
 
     // The details table is rebuilt at its next showing unless current.
     void markDetailsTable(bool current) override;
@@ -115,11 +119,9 @@ public:
     std::unique_ptr<TConvertLargeToSmallThread> ConvertLtoSThd;
 
 Q_SIGNALS:
-    // At start-up (automatic uploads only) and after a transfer brought new dives: the online database
-    // upload, automatic or after the user's confirmations.
-    void databaseUploadRequested(bool automatic);
-    // The monthly program update check is due (posted at start-up).
-    void updateCheckRequested();
+    // After a transfer brought new dives: the online database upload as the user chose it (an automatic
+    // run, or the question first), unless one runs already.
+    void databaseUploadRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -127,7 +129,7 @@ protected:
 
 private:
     void createControls();
-    QWidget *createDataBaseTab();
+    QWidget *createUtilsTab();
     QWidget *emptyTab(const char *objectName);
 
     void FormCreate();
@@ -141,7 +143,6 @@ private:
 
     void ButtonHelpClick();
     void PageControlChange(int index);
-    void RadioGroupVDBClick(int index);
     void ButtonCheckListClick();
 
     // The dive list's opener: a dive window for the request.
@@ -154,6 +155,7 @@ private:
 
     // Queued calls to itself, named after what they do.
     void openCommandLineDive();
+    void monthlyUpdateCheck();
 
     QStringList m_arguments;
     bool m_shown = false;
@@ -164,10 +166,11 @@ private:
     AboutTab *m_aboutTab = nullptr;
     RetrieveTab *m_retrieveTab = nullptr;
     ConfigTab *m_configTab = nullptr;
-    RadioGroup *m_radioGroupVDB = nullptr;
     QPushButton *m_buttonHelp = nullptr;
     QPushButton *m_buttonClose = nullptr;
     DiveLogsTab *m_diveLogs = nullptr;
+    DataBaseTab *m_dataBaseTab = nullptr;
+    UpdateCheckPanel *m_updateCheckPanel = nullptr;
     DanTab *m_danTab = nullptr;
     BackupPanel *m_backupPanel = nullptr;
     TFRename *m_rename = nullptr;

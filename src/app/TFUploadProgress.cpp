@@ -1,50 +1,67 @@
 #include "TFUploadProgress.h"
 
-#include <QIcon>
+#include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QVBoxLayout>
 
 TFUploadProgress::TFUploadProgress(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("FUploadProgress"));
     setWindowTitle(QStringLiteral("Upload progress"));
-    setFixedSize(360, 150);
-    Image = new QLabel(this);
-    Image->setObjectName(QStringLiteral("Image"));
-    Image->setPixmap(style()->standardIcon(QStyle::SP_ArrowUp).pixmap(32, 32));
-    Image->setGeometry(12, 14, 32, 32);
-    LabelInfo = new QLabel(this);
-    LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
-    LabelInfo->setWordWrap(true);
-    LabelInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    LabelInfo->setGeometry(56, 8, 292, 44);
-    ProgressBar = new QProgressBar(this);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setRange(0, 100);
-    ProgressBar->setValue(0);
-    ProgressBar->setGeometry(12, 60, 336, 18);
-    ButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    ButtonCancel->setGeometry(268, 86, 80, 25);
-    connect(ButtonCancel, &QPushButton::clicked, this, &TFUploadProgress::cancelRequested);
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setSizeGripEnabled(false);
-    StatusBar->setGeometry(0, 126, 360, 24);
+
+    m_image = new QLabel;
+    m_image->setObjectName(QStringLiteral("Image"));
+    m_image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    m_labelInfo = new QLabel;
+    m_labelInfo->setObjectName(QStringLiteral("LabelInfo"));
+    m_labelInfo->setWordWrap(true);
+    m_labelInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_labelInfo->setMinimumSize(260, 44);
+    m_progressBar = new QProgressBar;
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar"));
+    m_progressBar->setRange(0, 100);
+    m_buttonCancel = new QPushButton(QStringLiteral("Cancel"));
+    m_buttonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    connect(m_buttonCancel, &QPushButton::clicked, this, &TFUploadProgress::cancelRequested);
+    m_statusBar = new QStatusBar;
+    m_statusBar->setObjectName(QStringLiteral("StatusBar"));
+    m_statusBar->setSizeGripEnabled(false);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(m_image, 0, 0, Qt::AlignTop);
+    grid->addWidget(m_labelInfo, 0, 1);
+    grid->addWidget(m_progressBar, 1, 0, 1, 2);
+    grid->addWidget(m_buttonCancel, 2, 1, Qt::AlignRight);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 10, 0, 0);
+    grid->setContentsMargins(12, 0, 12, 4);
+    layout->addLayout(grid);
+    layout->addWidget(m_statusBar);
+    setFixedSize(sizeHint());
 }
 
-void TFUploadProgress::Status(int icon, const QString &message)
+void TFUploadProgress::Status(const QString &message)
 {
-    Q_UNUSED(icon);
-    LabelInfo->setText(message);
-    LabelInfo->repaint();
+    m_labelInfo->setText(message);
+    m_labelInfo->repaint();
 }
 
 void TFUploadProgress::setPosition(int percent)
 {
-    ProgressBar->setValue(percent);
+    m_progressBar->setValue(percent);
+}
+
+QString TFUploadProgress::statusText() const
+{
+    return m_labelInfo->text();
+}
+
+int TFUploadProgress::position() const
+{
+    return m_progressBar->value();
 }

@@ -1,31 +1,36 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
 
-// "Upload progress": the small always-on-top window of the online uploads, a status line and a bar.
-class TFUploadProgress : public QWidget
+// The small always-on-top window the online uploads show their status line and progress in.
+class TFUploadProgress : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit TFUploadProgress(QWidget *parent = nullptr);
 
-    // Shows the message at once; the icon is the window's own.
-    void Status(int icon, const QString &message);
+    // Shows the message at once.
+    void Status(const QString &message);
     void setPosition(int percent);
 
-    QLabel *LabelInfo = nullptr;
-    QLabel *Image = nullptr;
-    QProgressBar *ProgressBar = nullptr;
-    QPushButton *ButtonCancel = nullptr;
-    QStatusBar *StatusBar = nullptr;
+    QString statusText() const;
+    int position() const;
+    QPushButton *cancelButton() const { return m_buttonCancel; }
 
 Q_SIGNALS:
-    // "Cancel": the running online database upload is to stop.
+    // "Cancel": the owner stops the running upload.
     void cancelRequested();
+
+private:
+    QLabel *m_labelInfo = nullptr;
+    QLabel *m_image = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QPushButton *m_buttonCancel = nullptr;
+    QStatusBar *m_statusBar = nullptr;
 };

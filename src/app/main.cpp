@@ -1,4 +1,5 @@
 #include "Folders.h"
+#include "StoredProxy.h"
 #include "TFDLManager.h"
 #include "UrlOpener.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Nereon divelog manager"));
     Folders::initialise(Folders::setUp(Folders::platformSources()));
+    StoredProxy::install();
     UrlOpener::setHandler([](const QUrl &url) { return QDesktopServices::openUrl(url); });
 
     QStringList arguments = QCoreApplication::arguments();

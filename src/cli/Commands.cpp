@@ -33,6 +33,9 @@ const std::vector<Command> &commands()
         checkListCommand(),
         // The program
         foldersCommand(),
+        // Online services
+        uploadCommand(),
+        updateCheckCommand(),
     };
     return all;
 }

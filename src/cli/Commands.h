@@ -33,5 +33,7 @@ Command checkListCommand();
 Command backupCommand();
 Command restoreCommand();
 Command importOrvaneCommand();
+Command uploadCommand();
+Command updateCheckCommand();
 
 } // namespace Cli

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "Folders.h"
+#include "StoredProxy.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
     }
 
     Folders::initialise(Folders::setUp(Folders::platformSources()));
+    StoredProxy::install();
     for (const Cli::Command &command : Cli::commands()) {
         if (command.name == name)
             return command.run(arguments);

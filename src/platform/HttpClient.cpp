@@ -36,6 +36,18 @@ QString scrub(QString text, const QStringList &secrets)
     return text;
 }
 
+std::mutex &proxySourceLock()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::function<HttpProxy()> &proxySource()
+{
+    static std::function<HttpProxy()> source;
+    return source;
+}
+
 } // namespace
 
 struct HttpClient::Request
@@ -143,6 +155,19 @@ struct HttpClient::Request
 HttpClient::HttpClient() : m_extraCaFile(ServerSettings::caFile())
 {
     initialiseCurlOnce();
+    std::function<HttpProxy()> source;
+    {
+        std::lock_guard lock(proxySourceLock());
+        source = proxySource();
+    }
+    if (source)
+        m_proxy = source();
+}
+
+void HttpClient::setProxySource(std::function<HttpProxy()> source)
+{
+    std::lock_guard lock(proxySourceLock());
+    proxySource() = std::move(source);
 }
 
 QString HttpClient::redacted(const QUrl &url)

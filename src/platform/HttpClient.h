@@ -48,7 +48,13 @@ public:
         std::function<void(HttpWorkMode)> end;
     };
 
+    // Takes the proxy of the program's proxy settings (see setProxySource).
     HttpClient();
+
+    // Where every new client takes its proxy from: the program installs the reader of its proxy
+    // settings once at start-up, so each request honours what the user last entered. Without a
+    // source, requests go direct.
+    static void setProxySource(std::function<HttpProxy()> source);
 
     HttpResult get(const QUrl &url);
     // The body goes as it is; no Content-Type header unless one is given.

@@ -31,4 +31,22 @@ QUrl networkTestPage()
     return QUrl(read(QStringLiteral("Servers/NetworkTestPage"), QStringLiteral("https://www.example.com/")));
 }
 
+QUrl diveDatabase()
+{
+    return QUrl(read(QStringLiteral("Servers/DiveDatabase"),
+                     QStringLiteral("https://divedb.nereon-divelog.com/script/live_graph/")));
+}
+
+QUrl diveDatabaseWebsite()
+{
+    return QUrl(read(QStringLiteral("Servers/DiveDatabaseWebsite"),
+                     QStringLiteral("https://divedb.nereon-divelog.com/")));
+}
+
+QUrl updateServer()
+{
+    return QUrl(read(QStringLiteral("Servers/UpdateServer"),
+                     QStringLiteral("https://www.nereon-divelog.com/updates.php")));
+}
+
 } // namespace ServerSettings

@@ -13,5 +13,10 @@ QString caFile();
 QUrl importService();
 // A well-known public page fetched once to tell whether the network is reachable.
 QUrl networkTestPage();
+// The online dive database's submit page (VDB_data.ini may name another) and its public website.
+QUrl diveDatabase();
+QUrl diveDatabaseWebsite();
+// The update server's page that answers which program version is current.
+QUrl updateServer();
 
 } // namespace ServerSettings

@@ -12,7 +12,6 @@
 #include "RadioGroup.h"
 #include "TFCheckList.h"
 #include "TFDLManager.h"
-#include "TFUploadProgress.h"
 #include "TestHome.h"
 #include "X1FlashImageBuilder.h"
 #include "X1Simulator.h"
@@ -118,7 +117,6 @@ private Q_SLOTS:
         window.pageControl()->setCurrentIndex(TFDLManager::tabUpload);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE(uploads.size(), 1); // the automatic upload at start-up
 
         // A stored bookmark of dive 2 at the same moment is replaced, never doubled.
         const QString stem2 = QStringLiteral("00123456_002_02-Jan-2024");
@@ -138,11 +136,12 @@ private Q_SLOTS:
 
         clickRadio(tab->diveComputer(), RetrieveTab::dcX1);
         // Where this machine has no driver for the attachment, "Install Drivers" shows with its folder.
-        QCOMPARE(tab->stateLabel()->text(),
-                 tab->driversButton()->isVisible()
-                     ? QStringLiteral("Drivers located at:   ") + window.driversFolder()
-                     : QStringLiteral(
-                           "Prepare X1: Plug in power, USB cable, Select History, PC data upload, left tap."));
+        QCOMPARE(
+            tab->stateLabel()->text(),
+            tab->driversButton()->isVisible()
+                ? QStringLiteral("Drivers located at:   ") + window.driversFolder()
+                : QStringLiteral(
+                      "Prepare X1: Plug in power, USB cable, Select History, PC data upload, left tap."));
         MessageBox::setNextAnswer(QMessageBox::Ok);
         QSignalSpy finished(tab, &RetrieveTab::transferFinished);
         QTest::mouseClick(tab->startButton(), Qt::LeftButton);
@@ -171,8 +170,7 @@ private Q_SLOTS:
         QVERIFY(reportLater);
         QCOMPARE(window.pageControl()->currentIndex(), int(TFDLManager::tabView));
         QCOMPARE(window.diveLogs()->MasterFileList.size(), 3);
-        QTRY_COMPARE(uploads.size(), 2);
-        QCOMPARE(uploads.last().first().toBool(), true);
+        QCOMPARE(uploads.size(), 1);
 
         QVERIFY(marksOf(stem1).isEmpty());
         const QList<TBookMark> dive2 = marksOf(stem2);
@@ -409,20 +407,6 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(finished.size(), 0); // no results from a freed session
         QVERIFY(!QFileInfo::exists(m_home->storeFile(QStringLiteral("LastConfig.x1"))));
-    }
-
-    void uploadProgressShowsStatusAndPosition()
-    {
-        TFUploadProgress progress;
-        QVERIFY(progress.windowFlags() & Qt::WindowStaysOnTopHint);
-        progress.show();
-        progress.Status(0, QStringLiteral("Sending dive 2 of 5"));
-        progress.setPosition(40);
-        QCOMPARE(progress.LabelInfo->text(), QStringLiteral("Sending dive 2 of 5"));
-        QCOMPARE(progress.ProgressBar->value(), 40);
-        QSignalSpy cancel(&progress, &TFUploadProgress::cancelRequested);
-        QTest::mouseClick(progress.ButtonCancel, Qt::LeftButton);
-        QCOMPARE(cancel.size(), 1);
     }
 
 private:

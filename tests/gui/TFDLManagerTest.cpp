@@ -230,6 +230,7 @@ private Q_SLOTS:
             s.writeInteger(QStringLiteral("DiveCompSelect"), 0);
         }
         {
+            MessageBox::setNextAnswer(QMessageBox::No); // the update reminder is due
             TFDLManager window({});
             QCOMPARE(window.pos(), QPoint(100, 90));
             QCOMPARE(window.CustomColor, strings({"ColorA=123456", "ColorB=FFFFFF"}));
@@ -243,6 +244,8 @@ private Q_SLOTS:
             QVERIFY(!window.RebuildDetailsReqd);
             QTRY_VERIFY(window.RebuildDetailsReqd);
             QCOMPARE(storedInteger("NewVersionCheck"), today + 60);
+            QTRY_COMPARE(MessageBox::lastText(),
+                         QStringLiteral("Monthly program checks.|Check now for updated program version?"));
         }
         const auto settings = Settings::openForReading();
         QVERIFY(settings->readBool(QStringLiteral("RebuildDetailsReqd")));
