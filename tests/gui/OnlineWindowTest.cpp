@@ -109,7 +109,7 @@ private Q_SLOTS:
         QSignalSpy finished(tab, &DataBaseTab::uploadFinished);
 
         MessageBox::setNextAnswer(QMessageBox::Cancel);
-        window.requestDataBaseUpload();
+        window.requestDatabaseUpload();
         QTRY_COMPARE(
             MessageBox::lastText(),
             QStringLiteral(
@@ -119,7 +119,7 @@ private Q_SLOTS:
 
         // Automatic: silent, no question and no progress window.
         tab->radioGroupVDB()->setItemIndex(0);
-        window.requestDataBaseUpload();
+        window.requestDatabaseUpload();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
         QCOMPARE(finished[0][0].value<VDBUploadRun::Outcome>(), VDBUploadRun::Outcome::Uploaded);
         QVERIFY(!tab->progressWindow()->isVisible());
