@@ -62,6 +62,8 @@ public:
     // TLS 1.2 as the only protocol version, with an OpenSSL cipher list such as "HIGH".
     void setTls12Only(const QByteArray &cipherList) { m_tls12CipherList = cipherList; }
     void setHttp10(bool on) { m_http10 = on; }
+    // Redirects to plain http are refused: the address may carry a secret in its query.
+    void setHttpsRedirectsOnly(bool on) { m_httpsRedirectsOnly = on; }
     void setExtraCaFile(const QString &path) { m_extraCaFile = path; }
     QString extraCaFile() const { return m_extraCaFile; }
     void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
@@ -86,6 +88,7 @@ private:
     HttpProxy m_proxy;
     QByteArray m_tls12CipherList;
     bool m_http10 = false;
+    bool m_httpsRedirectsOnly = false;
     QString m_extraCaFile;
     int m_connectTimeoutMs = 30000;
     int m_timeoutMs = 0;

@@ -37,6 +37,7 @@ HttpsTestServer::HttpsTestServer(const Options &options) : m_options(options)
         Request seen;
         seen.method = QByteArray::fromStdString(request.method);
         seen.path = QString::fromStdString(request.path);
+        seen.target = QByteArray::fromStdString(request.target);
         for (const auto &[name, value] : request.params)
             seen.query.addQueryItem(QString::fromStdString(name), QString::fromStdString(value));
         for (const auto &[name, value] : request.headers)
