@@ -27,4 +27,7 @@ Command detailsCommand();
 Command exportCommand();
 Command printLogBookCommand();
 
+// transfer tdc3 ARGUMENTS
+int runTransferTdc3(const QStringList &arguments);
+
 } // namespace Cli

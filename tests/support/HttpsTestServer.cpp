@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 HttpsTestServer::HttpsTestServer() : HttpsTestServer(Options()) {}
@@ -63,6 +64,9 @@ void HttpsTestServer::start()
     if (m_port <= 0)
         throw std::runtime_error("the test server cannot bind a loopback port");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // A server stopped before its loop runs would not notice, and the destructor would wait forever.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 QUrl HttpsTestServer::url(const QString &pathAndQuery) const
