@@ -18,9 +18,10 @@ const QString kCaption = QStringLiteral("Add TDC-3 log access");
 TFTDCLogs::TFTDCLogs(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("TDC-3 Logs"));
-    Label1 = new QLabel(QStringLiteral("The logs for these TDC-3 will be retrieved from the cloud server.  Add new s/n "
-                                       "requires the list to be empty to start over."),
-                        this);
+    Label1 = new QLabel(
+        QStringLiteral("The logs for these TDC-3 will be retrieved from the cloud server.  Add new s/n "
+                       "requires the list to be empty to start over."),
+        this);
     Label1->setWordWrap(true);
     ListBoxSN = new QListWidget(this);
     ButtonAdd = new QPushButton(QStringLiteral("Add s/n"), this);
@@ -77,16 +78,17 @@ void TFTDCLogs::setButtonStates()
 
 void TFTDCLogs::ButtonAddClick()
 {
-    const std::optional<QString> typed = InputBox::ask(
-        this, kCaption, QStringLiteral("Enter the TDC-3 s/n?   eg.  \"1803-0022\""), QString(), QPoint(10, 30));
+    const std::optional<QString> typed =
+        InputBox::ask(this, kCaption, QStringLiteral("Enter the TDC-3 s/n?   eg.  \"1803-0022\""), QString(),
+                      QPoint(10, 30));
     if (!typed)
         return;
     const QString serial = TDCSerial::fromInput(*typed);
     if (!TDCSerial::validInput(serial))
         return;
-    const std::optional<QString> name =
-        InputBox::ask(this, kCaption, QStringLiteral("Enter the registered owner name - as shown on the TDC-3 screen."),
-                      QString(), QPoint(20, 40));
+    const std::optional<QString> name = InputBox::ask(
+        this, kCaption, QStringLiteral("Enter the registered owner name - as shown on the TDC-3 screen."),
+        QString(), QPoint(20, 40));
     if (!name || name->size() <= 4)
         return;
     usernames.append(*name);

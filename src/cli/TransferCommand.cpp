@@ -93,21 +93,22 @@ int runX1(const QStringList &arguments)
 
 Command transferCommand()
 {
-    return {QStringLiteral("transfer"),
-            QStringLiteral("x1 [--port=PATH|USB] [--pin=N] [--upload-page FILE] | "
-                           "tdc3 [--server=URL] [--add SN NAME]... [--erase]"),
-            QStringLiteral("Download new dives from an X1 (or send it one page), or fetch a TDC-3's logs from "
-                           "its cloud server (--add registers units, --erase forgets them)."),
-            [](const QStringList &arguments) {
-                if (!arguments.isEmpty() && arguments.first() == QLatin1String("tdc3"))
-                    return runTransferTdc3(arguments.mid(1));
-                if (arguments.isEmpty() || arguments.first() != QLatin1String("x1"))
-                    return fail(ExitUsage, QStringLiteral("usage: nrdlm-cli transfer x1 [--port=PATH|USB] "
-                                                          "[--pin=N] [--upload-page FILE]\n"
-                                                          "       nrdlm-cli transfer tdc3 [--server=URL] "
-                                                          "[--add SN NAME]... [--erase]"));
-                return runX1(arguments.mid(1));
-            }};
+    return {
+        QStringLiteral("transfer"),
+        QStringLiteral("x1 [--port=PATH|USB] [--pin=N] [--upload-page FILE] | "
+                       "tdc3 [--server=URL] [--add SN NAME]... [--erase]"),
+        QStringLiteral("Download new dives from an X1 (or send it one page), or fetch a TDC-3's logs from "
+                       "its cloud server (--add registers units, --erase forgets them)."),
+        [](const QStringList &arguments) {
+            if (!arguments.isEmpty() && arguments.first() == QLatin1String("tdc3"))
+                return runTransferTdc3(arguments.mid(1));
+            if (arguments.isEmpty() || arguments.first() != QLatin1String("x1"))
+                return fail(ExitUsage, QStringLiteral("usage: nrdlm-cli transfer x1 [--port=PATH|USB] "
+                                                      "[--pin=N] [--upload-page FILE]\n"
+                                                      "       nrdlm-cli transfer tdc3 [--server=URL] "
+                                                      "[--add SN NAME]... [--erase]"));
+            return runX1(arguments.mid(1));
+        }};
 }
 
 } // namespace Cli

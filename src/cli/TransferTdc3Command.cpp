@@ -14,7 +14,8 @@ namespace Cli {
 
 int runTransferTdc3(const QStringList &arguments)
 {
-    const QString usage = QStringLiteral("usage: nrdlm-cli transfer tdc3 [--server=URL] [--add SN NAME]... [--erase]");
+    const QString usage =
+        QStringLiteral("usage: nrdlm-cli transfer tdc3 [--server=URL] [--add SN NAME]... [--erase]");
     QStringList units;
     QStringList usernames;
     bool erase = false;
@@ -31,7 +32,9 @@ int runTransferTdc3(const QStringList &arguments)
             const QString serial = TDCSerial::fromInput(arguments.at(k + 1));
             const QString name = arguments.at(k + 2);
             if (!TDCSerial::validInput(serial))
-                return fail(ExitUsage, QStringLiteral("\"%1\" is not a TDC-3 s/n such as 1803-0022").arg(arguments.at(k + 1)));
+                return fail(
+                    ExitUsage,
+                    QStringLiteral("\"%1\" is not a TDC-3 s/n such as 1803-0022").arg(arguments.at(k + 1)));
             if (name.size() <= 4)
                 return fail(ExitUsage, QStringLiteral("the owner name must be longer than 4 characters"));
             units.append(serial);
@@ -51,14 +54,16 @@ int runTransferTdc3(const QStringList &arguments)
     TTDCLogThread thread;
     if (!units.isEmpty()) {
         if (!TDCListedSerials().isEmpty())
-            return fail(ExitFailure, QStringLiteral("TDC-3 units are registered already: --erase them to start over"));
+            return fail(ExitFailure,
+                        QStringLiteral("TDC-3 units are registered already: --erase them to start over"));
         thread.setRegistration(TDCQueries::registration(units, usernames), units);
     } else {
         QStringList sns;
         const QString token = TDC3divelogacess(false, QString(), sns);
         if (token.isEmpty())
             return erase ? int(ExitOk)
-                         : fail(ExitFailure, QStringLiteral("no TDC-3 units are registered: add them with --add SN NAME"));
+                         : fail(ExitFailure,
+                                QStringLiteral("no TDC-3 units are registered: add them with --add SN NAME"));
         thread.setRetrieval(token, sns);
     }
 

@@ -42,7 +42,8 @@ QUrl networkTestPage()
 
 QUrl cloudLogServer()
 {
-    return QUrl(read(QStringLiteral("Servers/CloudLogServer"), QStringLiteral("https://cloud.tidaldepth.com")));
+    return QUrl(
+        read(QStringLiteral("Servers/CloudLogServer"), QStringLiteral("https://cloud.tidaldepth.com")));
 }
 
 } // namespace ServerSettings

@@ -110,7 +110,8 @@ std::vector<TDCImportItem> split(QByteArrayView body, const QLocale &locale)
         const qint64 length = u32(body, 4 + 4 * i);
         if (length > body.size() - start) {
             // Every later record begins further on: none of them can be there either.
-            lineAlone(QStringLiteral("Skipped record %1 and those after it: they run past the answer.").arg(i + 1));
+            lineAlone(
+                QStringLiteral("Skipped record %1 and those after it: they run past the answer.").arg(i + 1));
             break;
         }
         const QByteArrayView record = body.sliced(start, length);

@@ -29,6 +29,7 @@ std::vector<TDCImportItem> split(QByteArrayView body, const QLocale &locale = QL
 // Writes the items' files into the store folder, each in one step, and returns the report lines in
 // order, ending with "No new dives.  Upload more from TDC-3" when no dive file was written. A file that
 // cannot be written gives an "Error: " line instead of its own.
-QStringList write(const std::vector<TDCImportItem> &items, const QString &storeFolder, int *divesWritten = nullptr);
+QStringList write(const std::vector<TDCImportItem> &items, const QString &storeFolder,
+                  int *divesWritten = nullptr);
 
 } // namespace TDCResponse

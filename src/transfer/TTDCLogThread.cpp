@@ -89,9 +89,7 @@ bool TTDCLogThread::Pass()
     Http.setFollowRedirects(true);
     Http.setMaxRedirects(15);
     Http.setHttpsRedirectsOnly(TDCServerAddress::current().scheme() == u"https");
-    Http.setCancelCheck([this] {
-        return isInterruptionRequested();
-    });
+    Http.setCancelCheck([this] { return isInterruptionRequested(); });
     HttpClient::WorkEvents events;
     events.begin = [this](HttpWorkMode, qint64) {
         Q_EMIT transferMessage(QString(), tdcConnectionOpen);

@@ -8,9 +8,9 @@
 
 // What the thread reports to the main window with its lines.
 enum TTDCMessage {
-    tdcConnectionOpen = 2, // the HTTP client began a transfer
+    tdcConnectionOpen = 2,   // the HTTP client began a transfer
     tdcConnectionClosed = 7, // the HTTP client ended a transfer
-    tdcLine = 8, // a status line
+    tdcLine = 8,             // a status line
 };
 
 // One TDC-3 cloud session: registration (when units were added) and then retrieval of the new dives

@@ -3,7 +3,6 @@
 #include "Settings.h"
 #include "StoreFiles.h"
 #include "TdcCloudServer.h"
-#include "TdcLogBuilder.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +14,10 @@ QStringList lines(const QByteArray &out)
     return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
 }
 
-QByteArray diveLog(int number)
-{
-    TdcLogBuilder log = TdcLogBuilder().version(4).diveNumber(number);
-    for (int i = 0; i < 6; ++i)
-        log.sample({.temp = 200, .depthCm = 100 * i});
-    return log.build();
-}
-
 QStringList tdc3(const TdcCloudServer &cloud, const QStringList &arguments)
 {
-    return QStringList{QStringLiteral("--ca-file=") + cloud.caFile(), QStringLiteral("transfer"), QStringLiteral("tdc3"),
-                       QStringLiteral("--server=") + cloud.baseUrl().toString()} +
+    return QStringList{QStringLiteral("--ca-file=") + cloud.caFile(), QStringLiteral("transfer"),
+                       QStringLiteral("tdc3"), QStringLiteral("--server=") + cloud.baseUrl().toString()} +
            arguments;
 }
 
@@ -34,10 +25,11 @@ TEST(TdcCli, AddsAUnitRetrievesItsDivesAndNeverPrintsTheToken)
 {
     TestHome home;
     TdcCloudServer cloud;
-    cloud.addDive(QStringLiteral("1803-0022"), 1, diveLog(1));
-    cloud.addDive(QStringLiteral("1803-0022"), 2, diveLog(2));
+    cloud.addDive(QStringLiteral("1803-0022"), 1, TdcContainerBuilder::exampleDive(1));
+    cloud.addDive(QStringLiteral("1803-0022"), 2, TdcContainerBuilder::exampleDive(2));
 
-    CliResult result = runCli(tdc3(cloud, {QStringLiteral("--add"), QStringLiteral("18030022"), QStringLiteral("Ann & Bob")}));
+    CliResult result = runCli(
+        tdc3(cloud, {QStringLiteral("--add"), QStringLiteral("18030022"), QStringLiteral("Ann & Bob")}));
     ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
     const QStringList out = lines(result.out);
     EXPECT_EQ(out.first(), QStringLiteral("Logon to cloud server."));
@@ -54,11 +46,13 @@ TEST(TdcCli, AddsAUnitRetrievesItsDivesAndNeverPrintsTheToken)
     // Again with the stored token: nothing new.
     result = runCli(tdc3(cloud, {}));
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(lines(result.out).last(), QStringLiteral("No new dives available. Upload more from the TDC-3."));
+    EXPECT_EQ(lines(result.out).last(),
+              QStringLiteral("No new dives available. Upload more from the TDC-3."));
     EXPECT_TRUE(cloud.requests().last().target.endsWith("&1803-0022=3"));
 
     // Adding needs an empty list; --erase empties it.
-    result = runCli(tdc3(cloud, {QStringLiteral("--add"), QStringLiteral("1803-0031"), QStringLiteral("Carla Diaz")}));
+    result = runCli(
+        tdc3(cloud, {QStringLiteral("--add"), QStringLiteral("1803-0031"), QStringLiteral("Carla Diaz")}));
     EXPECT_EQ(result.exitCode, 2);
     result = runCli(tdc3(cloud, {QStringLiteral("--erase")}));
     EXPECT_EQ(result.exitCode, 0);
@@ -93,9 +87,10 @@ TEST(TdcCli, RefusesBadUnitsAndAServerItCannotTrust)
     EXPECT_EQ(cloud.requests().size(), 0);
 
     // Without --ca-file the test CA is not trusted.
-    const CliResult result = runCli({QStringLiteral("transfer"), QStringLiteral("tdc3"),
-                                     QStringLiteral("--server=") + cloud.baseUrl().toString(), QStringLiteral("--add"),
-                                     QStringLiteral("1803-0022"), QStringLiteral("Ann Lee")});
+    const CliResult result =
+        runCli({QStringLiteral("transfer"), QStringLiteral("tdc3"),
+                QStringLiteral("--server=") + cloud.baseUrl().toString(), QStringLiteral("--add"),
+                QStringLiteral("1803-0022"), QStringLiteral("Ann Lee")});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(lines(result.out).last().startsWith(QLatin1String("Error: ")));
     EXPECT_EQ(cloud.requests().size(), 0);

@@ -1,3 +1,4 @@
+#include "TFTDCLogs.h"
 #include "InputBox.h"
 #include "ServerSettings.h"
 #include "Settings.h"
@@ -5,10 +6,8 @@
 #include "TDCServerAddress.h"
 #include "TDCSessionStart.h"
 #include "TDCTokenStore.h"
-#include "TFTDCLogs.h"
 #include "TTDCLogThread.h"
 #include "TdcCloudServer.h"
-#include "TdcLogBuilder.h"
 #include "TestHome.h"
 
 #include <QApplication>
@@ -64,14 +63,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("added"); // empty: nothing is added
-        QTest::newRow("eight digits") << "18030022" << "Ann Lee" << "1803-0022";
-        QTest::newRow("with hyphen") << "1803-0022" << "Ann Lee" << "1803-0022";
-        QTest::newRow("one digit too many") << "1803-00221" << "Ann Lee" << "1803-0022";
-        QTest::newRow("zeros") << "0000-0000" << "Ann Lee" << "";
-        QTest::newRow("second group zero") << "1803-0000" << "Ann Lee" << "";
-        QTest::newRow("letters") << "18a3-0022" << "Ann Lee" << "";
-        QTest::newRow("too short") << "1803-22" << "Ann Lee" << "";
-        QTest::newRow("name of four") << "1803-0022" << "Anne" << "";
+        QTest::newRow("eight digits") << "18030022"
+                                      << "Ann Lee"
+                                      << "1803-0022";
+        QTest::newRow("with hyphen") << "1803-0022"
+                                     << "Ann Lee"
+                                     << "1803-0022";
+        QTest::newRow("one digit too many") << "1803-00221"
+                                            << "Ann Lee"
+                                            << "1803-0022";
+        QTest::newRow("zeros") << "0000-0000"
+                               << "Ann Lee"
+                               << "";
+        QTest::newRow("second group zero") << "1803-0000"
+                                           << "Ann Lee"
+                                           << "";
+        QTest::newRow("letters") << "18a3-0022"
+                                 << "Ann Lee"
+                                 << "";
+        QTest::newRow("too short") << "1803-22"
+                                   << "Ann Lee"
+                                   << "";
+        QTest::newRow("name of four") << "1803-0022"
+                                      << "Anne"
+                                      << "";
     }
 
     void addingAUnitAppliesTheHyphenRule()
@@ -99,7 +114,8 @@ private Q_SLOTS:
         dialog.show();
         InputBox::setNextAnswers({std::nullopt});
         dialog.ButtonAdd->click();
-        QCOMPARE(InputBox::askedPrompts(), QList<QString>{QStringLiteral("Enter the TDC-3 s/n?   eg.  \"1803-0022\"")});
+        QCOMPARE(InputBox::askedPrompts(),
+                 QList<QString>{QStringLiteral("Enter the TDC-3 s/n?   eg.  \"1803-0022\"")});
         QCOMPARE(dialog.ListBoxSN->count(), 0);
     }
 
@@ -107,7 +123,8 @@ private Q_SLOTS:
     {
         {
             Settings settings = Settings::openForWriting();
-            settings.writeString(QStringLiteral("Logtoken"), QStringLiteral("0123456789abcdef0123456789abcdef"));
+            settings.writeString(QStringLiteral("Logtoken"),
+                                 QStringLiteral("0123456789abcdef0123456789abcdef"));
             settings.writeString(QStringLiteral("TDC-3_sn_1"), QStringLiteral("1803-0022"));
             settings.writeString(QStringLiteral("TDC-3_sn_3"), QStringLiteral("1803-0031"));
             settings.writeString(QStringLiteral("TDC-3_sn_11"), QStringLiteral("1803-0099"));
@@ -137,10 +154,7 @@ private Q_SLOTS:
     void aUnitAddedInTheDialogGetsItsDivesFromTheCloud()
     {
         TdcCloudServer cloud;
-        TdcLogBuilder log = TdcLogBuilder().version(4).diveNumber(1);
-        for (int i = 0; i < 6; ++i)
-            log.sample({.temp = 200, .depthCm = 100 * i});
-        cloud.addDive(QStringLiteral("1803-0022"), 1, log.build());
+        cloud.addDive(QStringLiteral("1803-0022"), 1, TdcContainerBuilder::exampleDive(1));
         ServerSettings::setCaFileForThisRun(cloud.caFile());
         TDCServerAddress::setBase(cloud.baseUrl());
 
@@ -153,12 +167,15 @@ private Q_SLOTS:
         QVERIFY(thread);
         QStringList lines;
         int opened = 0, closed = 0;
-        connect(thread.get(), &TTDCLogThread::transferMessage, this, [&](const QString &line, int message) {
-            if (message == tdcLine)
-                lines.prepend(line.trimmed()); // the memo shows the newest line first
-            opened += message == tdcConnectionOpen;
-            closed += message == tdcConnectionClosed;
-        }, Qt::QueuedConnection);
+        connect(
+            thread.get(), &TTDCLogThread::transferMessage, this,
+            [&](const QString &line, int message) {
+                if (message == tdcLine)
+                    lines.prepend(line.trimmed()); // the memo shows the newest line first
+                opened += message == tdcConnectionOpen;
+                closed += message == tdcConnectionClosed;
+            },
+            Qt::QueuedConnection);
         QSignalSpy finished(thread.get(), &QThread::finished);
         thread->setWaitsForTesting(false);
         thread->start();

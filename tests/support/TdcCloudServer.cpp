@@ -77,7 +77,8 @@ void TdcCloudServer::handle(const httplib::Request &request, httplib::Response &
 {
     std::lock_guard lock(m_mutex);
     if (m_redirect && request.path == kPath) {
-        const std::string query = request.target.substr(std::min(request.target.size(), request.target.find('?')));
+        const std::string query =
+            request.target.substr(std::min(request.target.size(), request.target.find('?')));
         response.set_redirect(kMovedPath + query, 302);
         return;
     }

@@ -1,5 +1,7 @@
 #include "TdcContainerBuilder.h"
 
+#include "TdcLogBuilder.h"
+
 namespace {
 
 void put32(QByteArray &bytes, std::uint32_t value)
@@ -16,6 +18,14 @@ QByteArray TdcContainerBuilder::head(const QByteArray &type, const QString &seri
     bytes += serial.toLatin1().left(9).leftJustified(9, ' ');
     put32(bytes, length);
     return bytes;
+}
+
+QByteArray TdcContainerBuilder::exampleDive(int number)
+{
+    TdcLogBuilder log = TdcLogBuilder().version(4).diveNumber(number);
+    for (int i = 0; i < 6; ++i)
+        log.sample({.temp = 200, .depthCm = 100 * i});
+    return log.build();
 }
 
 QByteArray TdcContainerBuilder::configPayload(int size)

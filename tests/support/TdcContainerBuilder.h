@@ -28,6 +28,8 @@ public:
 
     // A record head: type, serial (as given, 9 bytes), L.
     static QByteArray head(const QByteArray &type, const QString &serial, std::uint32_t length);
+    // A short TDC-3 dive in log format 4, as the server keeps it.
+    static QByteArray exampleDive(int number);
     // A configuration payload: the mark 0xCC1111CC, 4, then filler up to size bytes.
     static QByteArray configPayload(int size = 64);
 

@@ -1,7 +1,7 @@
+#include "TDCResponse.h"
 #include "DiveLoader.h"
 #include "DiveStream.h"
 #include "StoreFiles.h"
-#include "TDCResponse.h"
 #include "TdcContainerBuilder.h"
 #include "TdcLogBuilder.h"
 #include "TestFiles.h"
@@ -28,7 +28,8 @@ const QString kUnit = QStringLiteral("1803-0022");
 QByteArray diveLog(int number, const QDateTime &start = QDateTime(QDate(2024, 3, 12), QTime(10, 0), Qt::UTC),
                    int zoneQuarters = 4)
 {
-    TdcLogBuilder log = TdcLogBuilder().version(4).diveNumber(number).timeZoneQuarters(zoneQuarters).start(start);
+    TdcLogBuilder log =
+        TdcLogBuilder().version(4).diveNumber(number).timeZoneQuarters(zoneQuarters).start(start);
     for (int i = 0; i < 6; ++i)
         log.sample({.temp = 200, .depthCm = 100 * i});
     return log.build();
@@ -69,9 +70,10 @@ TEST(TDCResponse, SplitsDivesConfigurationAndPO2IntoSealedStoreFiles)
                                   QStringLiteral("Imported dive: 1803-0022_008"),
                                   QStringLiteral("Imported Config data: 1803-0022"),
                                   QStringLiteral("Imported PO2 data: 1803-0031")}));
-    EXPECT_EQ(StoreFiles::withSuffix(store, QString()),
-              QStringList({QStringLiteral("18030022.nrconfig"), QStringLiteral("18030022_007_12-Mar-2024.nrdive"),
-                           QStringLiteral("18030022_008_13-Mar-2024.nrdive")}));
+    EXPECT_EQ(
+        StoreFiles::withSuffix(store, QString()),
+        QStringList({QStringLiteral("18030022.nrconfig"), QStringLiteral("18030022_007_12-Mar-2024.nrdive"),
+                     QStringLiteral("18030022_008_13-Mar-2024.nrdive")}));
 
     QByteArray stored = TestFiles::read(store + QStringLiteral("18030022_008_13-Mar-2024.nrdive"));
     EXPECT_EQ(diveFileForm(stored), DiveFileForm::Sealed);
@@ -115,16 +117,17 @@ TEST(TDCResponse, AnAnswerWithoutDivesSaysSo)
                                 .record("XYZ whatever")
                                 .po2(kUnit)
                                 .build();
-    EXPECT_EQ(splitAndWrite(body, store), QStringList({QStringLiteral("Imported Config data: 1803-0022"),
-                                                       QStringLiteral("Imported PO2 data: 1803-0022"),
-                                                       QStringLiteral("No new dives.  Upload more from TDC-3")}));
+    EXPECT_EQ(splitAndWrite(body, store),
+              QStringList({QStringLiteral("Imported Config data: 1803-0022"),
+                           QStringLiteral("Imported PO2 data: 1803-0022"),
+                           QStringLiteral("No new dives.  Upload more from TDC-3")}));
     EXPECT_EQ(StoreFiles::withSuffix(store, QString()), QStringList({QStringLiteral("18030022.nrconfig")}));
 }
 
 QByteArray logRecord(const QString &serial, const QByteArray &index, const QByteArray &data)
 {
-    return TdcContainerBuilder::head("LOG", serial, std::uint32_t(index.size())) + QByteArray(4, '\0') + index +
-           data;
+    return TdcContainerBuilder::head("LOG", serial, std::uint32_t(index.size())) + QByteArray(4, '\0') +
+           index + data;
 }
 
 QByteArray entry(std::int32_t number, std::uint32_t offset, std::uint32_t length)
@@ -148,39 +151,51 @@ TEST(TDCResponse, HostileAnswersWriteNothingAndSayWhy)
         const char *line;
     };
     const std::vector<Case> cases = {
-        {"serial climbing out of the store", TdcContainerBuilder().log(QStringLiteral("../../x/"), {{1, dive}}).build(),
+        {"serial climbing out of the store",
+         TdcContainerBuilder().log(QStringLiteral("../../x/"), {{1, dive}}).build(),
          "Skipped record 1: its serial number is not valid."},
         {"serial with a slash", TdcContainerBuilder().log(QStringLiteral("1803/0022"), {{1, dive}}).build(),
          "Skipped record 1: its serial number is not valid."},
-        {"serial with letters", TdcContainerBuilder().cfg(QStringLiteral("18a3-0022"), TdcContainerBuilder::configPayload()).build(),
+        {"serial with letters",
+         TdcContainerBuilder().cfg(QStringLiteral("18a3-0022"), TdcContainerBuilder::configPayload()).build(),
          "Skipped record 1: its serial number is not valid."},
         {"record count beyond the body", QByteArray("\xFF\xFF\xFF\x7F", 4) + good,
          "Skipped the answer: it claims more records than it can hold."},
-        {"body too short for a count", QByteArray("\x01", 1), "Skipped the answer: it is too short to hold its record count."},
+        {"body too short for a count", QByteArray("\x01", 1),
+         "Skipped the answer: it is too short to hold its record count."},
         {"record length beyond the body", TdcContainerBuilder().record(good).lastLength(size + 1000).build(),
          "Skipped record 1 and those after it: they run past the answer."},
         {"record shorter than its head", TdcContainerBuilder().record("LOG1803-0022").build(),
          "Skipped record 1: it is shorter than its head."},
-        {"index beyond the record", TdcContainerBuilder().record(logRecord(kUnit, entry(1, 0, size), dive).left(30)).build(),
+        {"index beyond the record",
+         TdcContainerBuilder().record(logRecord(kUnit, entry(1, 0, size), dive).left(30)).build(),
          "Skipped LOG record of 1803-0022: its dive index runs past the record."},
-        {"dive length beyond the record", TdcContainerBuilder().record(logRecord(kUnit, entry(1, 0, size + 1), dive)).build(),
+        {"dive length beyond the record",
+         TdcContainerBuilder().record(logRecord(kUnit, entry(1, 0, size + 1), dive)).build(),
          "Skipped LOG record of 1803-0022: a dive runs past the record."},
         {"dive offset before the data area",
-         TdcContainerBuilder().record(logRecord(kUnit, entry(1, 100, size) + entry(2, 0, size), dive)).build(),
+         TdcContainerBuilder()
+             .record(logRecord(kUnit, entry(1, 100, size) + entry(2, 0, size), dive))
+             .build(),
          "Skipped LOG record of 1803-0022: a dive runs past the record."},
         {"dive offset wrapping around",
-         TdcContainerBuilder().record(logRecord(kUnit, entry(1, 0, size) + entry(2, 0xFFFFFFF0, 8), dive)).build(),
+         TdcContainerBuilder()
+             .record(logRecord(kUnit, entry(1, 0, size) + entry(2, 0xFFFFFFF0, 8), dive))
+             .build(),
          "Skipped LOG record of 1803-0022: a dive runs past the record."},
         {"dive number zero", TdcContainerBuilder().record(logRecord(kUnit, entry(0, 0, size), dive)).build(),
          "Skipped LOG record of 1803-0022: a dive number is not positive."},
-        {"dive number negative", TdcContainerBuilder().record(logRecord(kUnit, entry(-4, 0, size), dive)).build(),
+        {"dive number negative",
+         TdcContainerBuilder().record(logRecord(kUnit, entry(-4, 0, size), dive)).build(),
          "Skipped LOG record of 1803-0022: a dive number is not positive."},
         {"second dive number bad", TdcContainerBuilder().log(kUnit, {{1, dive}, {-1, dive}}).build(),
          "Skipped LOG record of 1803-0022: a dive number is not positive."},
         {"dive too short to date", TdcContainerBuilder().log(kUnit, {{1, dive.left(12)}}).build(),
          "Skipped LOG record of 1803-0022: a dive is too short."},
         {"configuration beyond the record",
-         TdcContainerBuilder().record(TdcContainerBuilder::head("CFG", kUnit, 5000) + TdcContainerBuilder::configPayload()).build(),
+         TdcContainerBuilder()
+             .record(TdcContainerBuilder::head("CFG", kUnit, 5000) + TdcContainerBuilder::configPayload())
+             .build(),
          "Skipped CFG record of 1803-0022: it runs past the record."},
     };
     for (const Case &c : cases) {
@@ -188,7 +203,8 @@ TEST(TDCResponse, HostileAnswersWriteNothingAndSayWhy)
         TestHome home;
         const QStringList before = filesUnder(home.path());
         const QStringList lines = splitAndWrite(c.body, home.folders().storeFolder);
-        EXPECT_EQ(lines, QStringList({QString::fromLatin1(c.line), QStringLiteral("No new dives.  Upload more from TDC-3")}));
+        EXPECT_EQ(lines, QStringList({QString::fromLatin1(c.line),
+                                      QStringLiteral("No new dives.  Upload more from TDC-3")}));
         EXPECT_EQ(filesUnder(home.path()), before);
     }
 }

@@ -8,7 +8,6 @@
 #include "TDCTokenStore.h"
 #include "TTDCLogThread.h"
 #include "TdcCloudServer.h"
-#include "TdcLogBuilder.h"
 #include "TestFiles.h"
 #include "TestHome.h"
 
@@ -30,17 +29,10 @@ const QString kUnit = QStringLiteral("1803-0022");
 const QString kUnit2 = QStringLiteral("1803-0031");
 const QString kToken = QStringLiteral("0123456789abcdef0123456789abcdef");
 
-QByteArray diveLog(int number)
-{
-    TdcLogBuilder log = TdcLogBuilder().version(4).diveNumber(number);
-    for (int i = 0; i < 6; ++i)
-        log.sample({.temp = 200, .depthCm = 100 * i});
-    return log.build();
-}
-
 void touchDive(const QString &serial, int number)
 {
-    ASSERT_TRUE(TestFiles::touch(Folders::current().storeFolder + diveFileName(serial, number, QDate(2024, 3, 12))));
+    ASSERT_TRUE(
+        TestFiles::touch(Folders::current().storeFolder + diveFileName(serial, number, QDate(2024, 3, 12))));
 }
 
 // What a session reported, in order: lines as they are, connection reports as "<open>" / "<closed>".
@@ -73,7 +65,8 @@ Session run(TTDCLogThread &thread)
             if (message == tdcLine)
                 session.lines.append(line);
             else
-                session.lines.append(message == tdcConnectionOpen ? QStringLiteral("<open>") : QStringLiteral("<closed>"));
+                session.lines.append(message == tdcConnectionOpen ? QStringLiteral("<open>")
+                                                                  : QStringLiteral("<closed>"));
         },
         Qt::DirectConnection);
     QObject::connect(
@@ -135,9 +128,10 @@ TEST(TDCNextDiveFile, CountsOnFromTheLastDiveFoundUntilTwentyOneAreMissing)
 
 TEST(TDCQueries, RegistrationEncodesEveryReservedCharacter)
 {
-    EXPECT_EQ(TDCQueries::registration({kUnit, kUnit2}, {QStringLiteral("Ann Lee"), QStringLiteral("B&B=+#%/?x")}),
-              QStringLiteral("register=1&units=2&sn_1=1803-0022&sn_2=1803-0031&name_1=Ann%20Lee"
-                             "&name_2=B%26B%3D%2B%23%25%2F%3Fx"));
+    EXPECT_EQ(
+        TDCQueries::registration({kUnit, kUnit2}, {QStringLiteral("Ann Lee"), QStringLiteral("B&B=+#%/?x")}),
+        QStringLiteral("register=1&units=2&sn_1=1803-0022&sn_2=1803-0031&name_1=Ann%20Lee"
+                       "&name_2=B%26B%3D%2B%23%25%2F%3Fx"));
 }
 
 TEST(TDCTokenStore, KeepsTheTokenOwnerOnlyAndEraseRemovesEverySerial)
@@ -154,8 +148,9 @@ TEST(TDCTokenStore, KeepsTheTokenOwnerOnlyAndEraseRemovesEverySerial)
     EXPECT_EQ(TDC3divelogacess(false, kToken, sns), kToken);
     EXPECT_EQ(sns, many);
     EXPECT_EQ(TDCListedSerials(), many.mid(0, 10));
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_EQ(QFile::permissions(Settings::filePath()) & others, QFileDevice::Permissions());
 
     QStringList none;
@@ -167,8 +162,8 @@ TEST(TDCTokenStore, KeepsTheTokenOwnerOnlyAndEraseRemovesEverySerial)
 
 TEST_F(CloudFixture, RegistersThenRetrievesTheNewDives)
 {
-    cloud->addDive(kUnit, 1, diveLog(1));
-    cloud->addDive(kUnit, 2, diveLog(2));
+    cloud->addDive(kUnit, 1, TdcContainerBuilder::exampleDive(1));
+    cloud->addDive(kUnit, 2, TdcContainerBuilder::exampleDive(2));
     cloud->setConfig(kUnit, TdcContainerBuilder::configPayload());
     touchDive(kUnit, 1); // already stored: only dive 2 is asked for
 
@@ -177,16 +172,20 @@ TEST_F(CloudFixture, RegistersThenRetrievesTheNewDives)
     thread.setRegistration(TDCQueries::registration({kUnit}, {name}), {kUnit});
     const Session session = run(thread);
 
-    EXPECT_EQ(session.textLines(),
-              QStringList({QStringLiteral("Logon to cloud server."), QStringLiteral("Registering new details with server...."),
-                           QStringLiteral("New logon OK, saved details."), QStringLiteral("Logon to cloud server."),
-                           QStringLiteral("Retrieving dives from cloud server...."),
-                           QStringLiteral("Starting dive file import."), QStringLiteral("Imported dive: 1803-0022_002"),
-                           QStringLiteral("Imported Config data: 1803-0022"), QStringLiteral("Finished import.")}));
+    EXPECT_EQ(
+        session.textLines(),
+        QStringList({QStringLiteral("Logon to cloud server."),
+                     QStringLiteral("Registering new details with server...."),
+                     QStringLiteral("New logon OK, saved details."), QStringLiteral("Logon to cloud server."),
+                     QStringLiteral("Retrieving dives from cloud server...."),
+                     QStringLiteral("Starting dive file import."),
+                     QStringLiteral("Imported dive: 1803-0022_002"),
+                     QStringLiteral("Imported Config data: 1803-0022"), QStringLiteral("Finished import.")}));
     // Each request opens and closes the connection and reports what arrived.
     EXPECT_EQ(session.lines.count(QStringLiteral("<open>")), 2);
     EXPECT_EQ(session.lines.count(QStringLiteral("<closed>")), 2);
-    EXPECT_TRUE(session.lines.at(session.lines.indexOf(QStringLiteral("<closed>")) - 1).startsWith(QLatin1String("Received ")));
+    EXPECT_TRUE(session.lines.at(session.lines.indexOf(QStringLiteral("<closed>")) - 1)
+                    .startsWith(QLatin1String("Received ")));
     EXPECT_EQ(session.beeps, 0);
     EXPECT_TRUE(session.registered);
     EXPECT_EQ(session.divesImported, 1);
@@ -197,12 +196,14 @@ TEST_F(CloudFixture, RegistersThenRetrievesTheNewDives)
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests.at(0).target,
               "/isapi/divelogdb.nrlm?register=1&units=1&sn_1=1803-0022&name_1=Ann%20%26%20Bob%3D%2B%23%25");
-    EXPECT_EQ(requests.at(1).target, "/isapi/divelogdb.nrlm?user_token=" + cloud->token().toLatin1() + "&1803-0022=2");
+    EXPECT_EQ(requests.at(1).target,
+              "/isapi/divelogdb.nrlm?user_token=" + cloud->token().toLatin1() + "&1803-0022=2");
 
     QStringList sns;
     EXPECT_EQ(TDC3divelogacess(false, QString(), sns), cloud->token());
     EXPECT_EQ(sns, QStringList{kUnit});
-    EXPECT_TRUE(StoreFiles::diveNames(home.folders().storeFolder).contains(QStringLiteral("18030022_002_12-Mar-2024")));
+    EXPECT_TRUE(StoreFiles::diveNames(home.folders().storeFolder)
+                    .contains(QStringLiteral("18030022_002_12-Mar-2024")));
     EXPECT_TRUE(QFile::exists(home.folders().storeFolder + QStringLiteral("18030022.nrconfig")));
 }
 
@@ -223,9 +224,10 @@ TEST_F(CloudFixture, NoContentAndAnEmptyAnswerMeanNoNewDives)
     for (auto answer : {TdcCloudServer::Answer::NoContent, TdcCloudServer::Answer::Empty200}) {
         cloud->setAnswer(answer);
         const Session session = retrieve({kUnit});
-        EXPECT_EQ(session.textLines(), QStringList({QStringLiteral("Logon to cloud server."),
-                                                    QStringLiteral("Retrieving dives from cloud server...."),
-                                                    QStringLiteral("No new dives available. Upload more from the TDC-3.")}));
+        EXPECT_EQ(session.textLines(),
+                  QStringList({QStringLiteral("Logon to cloud server."),
+                               QStringLiteral("Retrieving dives from cloud server...."),
+                               QStringLiteral("No new dives available. Upload more from the TDC-3.")}));
         EXPECT_FALSE(session.errorPosted);
     }
 }
@@ -241,7 +243,8 @@ TEST_F(CloudFixture, ErrorAnswersAreReportedAndARefusedLogonForgetsTheUnits)
     const std::vector<Case> cases = {
         {TdcCloudServer::Answer::Unauthorized, QStringLiteral("Error:  logon failed - try again."), false},
         {TdcCloudServer::Answer::NotFound, QStringLiteral("Error:  404 web site not found / busy."), true},
-        {TdcCloudServer::Answer::ServerError, QStringLiteral("Error: the server answered with HTTP status 500."), true},
+        {TdcCloudServer::Answer::ServerError,
+         QStringLiteral("Error: the server answered with HTTP status 500."), true},
     };
     for (const Case &c : cases) {
         storeToken({kUnit, kUnit2});
@@ -258,7 +261,7 @@ TEST_F(CloudFixture, ErrorAnswersAreReportedAndARefusedLogonForgetsTheUnits)
 
 TEST_F(CloudFixture, ARedirectReplacesTheAddressForLaterRequests)
 {
-    cloud->addDive(kUnit, 1, diveLog(1));
+    cloud->addDive(kUnit, 1, TdcContainerBuilder::exampleDive(1));
     cloud->setRedirect(true);
     TTDCLogThread thread;
     thread.setRegistration(TDCQueries::registration({kUnit}, {QStringLiteral("Ann Lee")}), {kUnit});
@@ -268,7 +271,8 @@ TEST_F(CloudFixture, ARedirectReplacesTheAddressForLaterRequests)
     for (const HttpsTestServer::Request &r : cloud->requests())
         paths.append(r.path);
     // Registration: redirected once. Retrieval: straight to the new address.
-    EXPECT_EQ(paths, QStringList({QStringLiteral("/isapi/divelogdb.nrlm"), QStringLiteral("/moved/isapi/divelogdb.nrlm"),
+    EXPECT_EQ(paths, QStringList({QStringLiteral("/isapi/divelogdb.nrlm"),
+                                  QStringLiteral("/moved/isapi/divelogdb.nrlm"),
                                   QStringLiteral("/moved/isapi/divelogdb.nrlm")}));
     EXPECT_EQ(TDCServerAddress::current().query(), QString());
 }
@@ -279,7 +283,8 @@ TEST_F(CloudFixture, ServersThatCannotBeTrustedOrOnlySpeakTls13AreRefused)
     tls13.tls13Only = true;
     useServer(std::make_unique<TdcCloudServer>(tls13));
     Session session = retrieve({kUnit});
-    EXPECT_TRUE(session.textLines().last().startsWith(QLatin1String("Error: "))) << session.textLines().last().toStdString();
+    EXPECT_TRUE(session.textLines().last().startsWith(QLatin1String("Error: ")))
+        << session.textLines().last().toStdString();
     EXPECT_EQ(session.beeps, 1);
     EXPECT_EQ(cloud->requests().size(), 0);
 
@@ -308,7 +313,10 @@ TEST_F(CloudFixture, AHostileAnswerWritesNothingOutsideTheStore)
 {
     storeToken({kUnit});
     cloud->setAnswer(TdcCloudServer::Answer::Body,
-                     TdcContainerBuilder().log(QStringLiteral("../../../"), {{1, diveLog(1)}}).lastLength(5000).build());
+                     TdcContainerBuilder()
+                         .log(QStringLiteral("../../../"), {{1, TdcContainerBuilder::exampleDive(1)}})
+                         .lastLength(5000)
+                         .build());
     const Session session = retrieve({kUnit});
     EXPECT_TRUE(session.textLines().contains(QStringLiteral("No new dives.  Upload more from TDC-3")));
     EXPECT_TRUE(StoreFiles::withSuffix(home.folders().storeFolder, QString()).isEmpty());
