@@ -31,6 +31,10 @@ QString padded3(qint64 n)
 
 QByteArray sealed(QByteArrayView payload)
 {
+    // A payload that happens to end in a container mark would be stored as it is, and read back as a
+    // broken sealed or a server-keyed file: it cannot be stored.
+    if (diveFileForm(payload) != DiveFileForm::Plain)
+        return {};
     QByteArray stream = payload.toByteArray();
     if (!SealDiveStream(stream))
         return {};

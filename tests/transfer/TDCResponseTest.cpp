@@ -192,6 +192,14 @@ TEST(TDCResponse, HostileAnswersWriteNothingAndSayWhy)
          "Skipped LOG record of 1803-0022: a dive number is not positive."},
         {"dive too short to date", TdcContainerBuilder().log(kUnit, {{1, dive.left(12)}}).build(),
          "Skipped LOG record of 1803-0022: a dive is too short."},
+        {"dive ending in the sealed mark",
+         TdcContainerBuilder().log(kUnit, {{1, dive + QByteArray("\xB5\xAE\xE7\x61", 4)}}).build(),
+         "Skipped LOG record of 1803-0022: a dive cannot be sealed."},
+        {"configuration ending in the server-keyed mark",
+         TdcContainerBuilder()
+             .cfg(kUnit, TdcContainerBuilder::configPayload() + QByteArray("\xC1\x89\xFE\x24", 4))
+             .build(),
+         "Skipped CFG record of 1803-0022: it cannot be sealed."},
         {"configuration beyond the record",
          TdcContainerBuilder()
              .record(TdcContainerBuilder::head("CFG", kUnit, 5000) + TdcContainerBuilder::configPayload())

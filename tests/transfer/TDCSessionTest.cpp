@@ -297,6 +297,30 @@ TEST_F(CloudFixture, ServersThatCannotBeTrustedOrOnlySpeakTls13AreRefused)
         EXPECT_FALSE(line.contains(kToken)) << line.toStdString();
 }
 
+TEST_F(CloudFixture, ARedirectToPlainHttpIsRefusedSoTheTokenStaysOnTls)
+{
+    HttpsTestServer::Options plainOptions;
+    plainOptions.tls = false;
+    HttpsTestServer plain(plainOptions);
+    plain.server().Get("/isapi/divelogdb.nrlm",
+                       [](const httplib::Request &, httplib::Response &response) { response.status = 204; });
+    plain.start();
+    HttpsTestServer secure;
+    secure.server().Get(
+        "/isapi/divelogdb.nrlm", [&plain](const httplib::Request &request, httplib::Response &response) {
+            response.set_redirect(plain.url(QString::fromStdString(request.target)).toString().toStdString(),
+                                  302);
+        });
+    secure.start();
+    ServerSettings::setCaFileForThisRun(secure.caFile());
+    TDCServerAddress::setBase(secure.url());
+
+    const Session session = retrieve({kUnit});
+    EXPECT_TRUE(session.textLines().last().startsWith(QLatin1String("Error: ")));
+    EXPECT_EQ(secure.requestCount(), 1);
+    EXPECT_EQ(plain.requestCount(), 0);
+}
+
 TEST_F(CloudFixture, ARegistrationAnswerWithoutATokenEndsTheSession)
 {
     cloud->setAnswer(TdcCloudServer::Answer::Body, "no token here");
