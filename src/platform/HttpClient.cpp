@@ -6,6 +6,7 @@
 #include <QUrlQuery>
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
@@ -143,6 +144,11 @@ struct HttpClient::Request
 HttpClient::HttpClient() : m_extraCaFile(ServerSettings::caFile())
 {
     initialiseCurlOnce();
+}
+
+void HttpClient::releaseThreadState()
+{
+    OPENSSL_thread_stop();
 }
 
 QString HttpClient::redacted(const QUrl &url)

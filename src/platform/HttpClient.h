@@ -76,6 +76,11 @@ public:
     void abort() { m_aborted = true; }
     void resetAbort() { m_aborted = false; }
 
+    // A worker thread that made requests calls this last, so that the TLS library's per-thread state is
+    // freed while the thread still runs rather than in its exit handlers, which may run after the
+    // program has moved on.
+    static void releaseThreadState();
+
     // An address fit for a log line or an error text: scheme, host, port and path only.
     static QString redacted(const QUrl &url);
 

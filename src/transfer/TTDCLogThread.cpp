@@ -53,6 +53,7 @@ void TTDCLogThread::run()
 {
     setPriority(QThread::LowPriority);
     Execute();
+    HttpClient::releaseThreadState();
 }
 
 void TTDCLogThread::Execute()
