@@ -1,6 +1,7 @@
-// Writes the fuzzer's seed corpus: payloads of device logs made by the test builders, each behind the
-// mode byte the fuzz target reads.
+// Writes the fuzzers' seed corpora: payloads of device logs made by the test builders, each behind the
+// mode byte the loader's fuzz target reads; with --tdc-response, cloud server answers for the splitter.
 #include "DiveFileBuilder.h"
+#include "TdcContainerBuilder.h"
 #include "TdcLogBuilder.h"
 #include "X1LogBuilder.h"
 
@@ -53,10 +54,38 @@ TdcLogBuilder tdc(int gasKind, bool sensors, int samples)
 
 } // namespace
 
+int writeResponseSeeds(const QString &folder)
+{
+    const QString unit = QStringLiteral("1803-0022");
+    const QByteArray dive = tdc(1, false, 8).version(4).build();
+    struct Seed
+    {
+        const char *name;
+        QByteArray body;
+    };
+    const Seed seeds[] = {
+        {"log", TdcContainerBuilder().log(unit, {{1, dive}, {2, dive}}).build()},
+        {"mixed", TdcContainerBuilder()
+                      .log(unit, {{3, dive}})
+                      .cfg(unit, TdcContainerBuilder::configPayload())
+                      .po2(unit)
+                      .log(QStringLiteral("1803-0031"), {{1, dive}})
+                      .build()},
+        {"config", TdcContainerBuilder().cfg(unit, TdcContainerBuilder::configPayload(200)).build()},
+    };
+    for (const Seed &seed : seeds) {
+        if (!AtomicFile::write(folder + QLatin1String(seed.name), seed.body))
+            return 2;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && QByteArray(argv[1]) == "--tdc-response")
+        return writeResponseSeeds(QString::fromLocal8Bit(argv[2]) + u'/');
     if (argc != 2) {
-        std::fprintf(stderr, "usage: fuzz_seed_writer FOLDER\n");
+        std::fprintf(stderr, "usage: fuzz_seed_writer [--tdc-response] FOLDER\n");
         return 1;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]) + u'/';

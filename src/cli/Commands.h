@@ -36,4 +36,7 @@ Command importOrvaneCommand();
 Command uploadCommand();
 Command updateCheckCommand();
 
+// transfer tdc3 ARGUMENTS
+int runTransferTdc3(const QStringList &arguments);
+
 } // namespace Cli

@@ -164,16 +164,23 @@ Command transferCommand()
 {
     return {
         QStringLiteral("transfer"),
-        QStringLiteral("x1 [--port=PATH|USB] [--pin=N] [--upload-page FILE] | dr5 [--volume=PATH] [--pin=N]"),
-        QStringLiteral("Download new dives from an X1 (or send it one page) or from a DR5/VUR volume."),
+        QStringLiteral("x1 [--port=PATH|USB] [--pin=N] [--upload-page FILE] | dr5 [--volume=PATH] [--pin=N] | "
+                       "tdc3 [--server=URL] [--add SN NAME]... [--erase]"),
+        QStringLiteral("Download new dives from an X1 (or send it one page) or from a DR5/VUR volume, or fetch "
+                       "a TDC-3's logs from its cloud server (--add registers units, --erase forgets them)."),
         [](const QStringList &arguments) {
-            if (!arguments.isEmpty() && arguments.first() == QLatin1String("x1"))
+            const QString kind = arguments.value(0);
+            if (kind == QLatin1String("x1"))
                 return runX1(arguments.mid(1));
-            if (!arguments.isEmpty() && arguments.first() == QLatin1String("dr5"))
+            if (kind == QLatin1String("dr5"))
                 return runDr5(arguments.mid(1));
+            if (kind == QLatin1String("tdc3"))
+                return runTransferTdc3(arguments.mid(1));
             return fail(ExitUsage, QStringLiteral("usage: nrdlm-cli transfer x1 [--port=PATH|USB] [--pin=N] "
                                                   "[--upload-page FILE]\n"
-                                                  "       nrdlm-cli transfer dr5 [--volume=PATH] [--pin=N]"));
+                                                  "       nrdlm-cli transfer dr5 [--volume=PATH] [--pin=N]\n"
+                                                  "       nrdlm-cli transfer tdc3 [--server=URL] "
+                                                  "[--add SN NAME]... [--erase]"));
         }};
 }
 

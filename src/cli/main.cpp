@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "Folders.h"
 #include "StoredProxy.h"
+#include "ServerSettings.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -23,6 +24,7 @@ void printHelp()
             out << "  " << head.leftJustified(34) << ' ' << command.summary << '\n';
     }
     out << "\nOptions:\n  --help       show this text\n  --version    show the program's version\n"
+           "  --ca-file=PEM  before the command: trust this CA certificate too, for this run\n"
            "\nExit codes: 0 success, 1 usage, 2 or more a failure (message on standard error).\n";
     out.flush();
 }
@@ -45,6 +47,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(NRDLM_VERSION));
 
     QStringList arguments = app.arguments().mid(1);
+    while (!arguments.isEmpty() && arguments.first().startsWith(QLatin1String("--ca-file="))) {
+        const QString caFile = arguments.takeFirst().mid(10);
+        if (caFile.isEmpty())
+            return Cli::fail(Cli::ExitUsage, QStringLiteral("--ca-file needs a PEM file"));
+        ServerSettings::setCaFileForThisRun(caFile);
+    }
     if (arguments.isEmpty())
         return printHelp(), Cli::ExitUsage;
     const QString name = arguments.takeFirst();

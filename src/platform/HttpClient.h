@@ -68,6 +68,8 @@ public:
     // TLS 1.2 as the only protocol version, with an OpenSSL cipher list such as "HIGH".
     void setTls12Only(const QByteArray &cipherList) { m_tls12CipherList = cipherList; }
     void setHttp10(bool on) { m_http10 = on; }
+    // Redirects to plain http are refused: the address may carry a secret in its query.
+    void setHttpsRedirectsOnly(bool on) { m_httpsRedirectsOnly = on; }
     void setExtraCaFile(const QString &path) { m_extraCaFile = path; }
     QString extraCaFile() const { return m_extraCaFile; }
     void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
@@ -79,6 +81,11 @@ public:
     // May be called from another thread: ends the running request (and the next ones) as cancelled.
     void abort() { m_aborted = true; }
     void resetAbort() { m_aborted = false; }
+
+    // A worker thread that made requests calls this last, so that the TLS library's per-thread state is
+    // freed while the thread still runs rather than in its exit handlers, which may run after the
+    // program has moved on.
+    static void releaseThreadState();
 
     // An address fit for a log line or an error text: scheme, host, port and path only.
     static QString redacted(const QUrl &url);
@@ -92,6 +99,7 @@ private:
     HttpProxy m_proxy;
     QByteArray m_tls12CipherList;
     bool m_http10 = false;
+    bool m_httpsRedirectsOnly = false;
     QString m_extraCaFile;
     int m_connectTimeoutMs = 30000;
     int m_timeoutMs = 0;

@@ -5,6 +5,8 @@
 namespace ServerSettings {
 namespace {
 
+QString runCaFile;
+
 QString read(const QString &name, const QString &defaultValue)
 {
     const std::optional<Settings> settings = Settings::openForReading();
@@ -17,7 +19,14 @@ QString read(const QString &name, const QString &defaultValue)
 
 QString caFile()
 {
+    if (!runCaFile.isEmpty())
+        return runCaFile;
     return read(QStringLiteral("Servers/CAFile"), QString());
+}
+
+void setCaFileForThisRun(const QString &path)
+{
+    runCaFile = path;
 }
 
 QUrl importService()
@@ -47,6 +56,10 @@ QUrl updateServer()
 {
     return QUrl(read(QStringLiteral("Servers/UpdateServer"),
                      QStringLiteral("https://www.nereon-divelog.com/updates.php")));
+QUrl cloudLogServer()
+{
+    return QUrl(
+        read(QStringLiteral("Servers/CloudLogServer"), QStringLiteral("https://cloud.tidaldepth.com")));
 }
 
 } // namespace ServerSettings

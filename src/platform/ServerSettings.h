@@ -7,8 +7,11 @@
 // a default used when the value is absent, so private servers and tests can stand in for them.
 namespace ServerSettings {
 
-// Extra CA certificate file (PEM) trusted beside the system store; empty for none.
+// Extra CA certificate file (PEM) trusted beside the system store; empty for none. A file given for
+// this run (nrdlm-cli --ca-file) wins over the setting.
 QString caFile();
+// Set once at start-up, before any thread exists.
+void setCaFileForThisRun(const QString &path);
 // Base address of the maker's import service that re-keys legacy server-keyed dive files.
 QUrl importService();
 // A well-known public page fetched once to tell whether the network is reachable.
@@ -18,5 +21,7 @@ QUrl diveDatabase();
 QUrl diveDatabaseWebsite();
 // The update server's page that answers which program version is current.
 QUrl updateServer();
+// Base address of the TDC-3 cloud log server.
+QUrl cloudLogServer();
 
 } // namespace ServerSettings

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 HttpsTestServer::HttpsTestServer() : HttpsTestServer(Options()) {}
@@ -37,6 +38,7 @@ HttpsTestServer::HttpsTestServer(const Options &options) : m_options(options)
         Request seen;
         seen.method = QByteArray::fromStdString(request.method);
         seen.path = QString::fromStdString(request.path);
+        seen.target = QByteArray::fromStdString(request.target);
         for (const auto &[name, value] : request.params)
             seen.query.addQueryItem(QString::fromStdString(name), QString::fromStdString(value));
         for (const auto &[name, value] : request.headers)
@@ -62,6 +64,9 @@ void HttpsTestServer::start()
     if (m_port <= 0)
         throw std::runtime_error("the test server cannot bind a loopback port");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // A server stopped before its loop runs would not notice, and the destructor would wait forever.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 QUrl HttpsTestServer::url(const QString &pathAndQuery) const

@@ -35,6 +35,7 @@ public:
         QByteArray method;
         QString path;
         QUrlQuery query;
+        QByteArray target;                    // path and query as sent, still percent-encoded
         QMap<QByteArray, QByteArray> headers; // names in lower case
     };
 
