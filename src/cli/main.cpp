@@ -1,7 +1,7 @@
 #include "Commands.h"
 #include "Folders.h"
-#include "StoredProxy.h"
 #include "ServerSettings.h"
+#include "StoredProxy.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -56,6 +56,8 @@ QUrl updateServer()
 {
     return QUrl(read(QStringLiteral("Servers/UpdateServer"),
                      QStringLiteral("https://www.nereon-divelog.com/updates.php")));
+}
+
 QUrl cloudLogServer()
 {
     return QUrl(
