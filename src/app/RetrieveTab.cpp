@@ -7,7 +7,9 @@
 #include "MessageBox.h"
 #include "RadioGroup.h"
 #include "RetrieveHost.h"
+#include "TDCSessionStart.h"
 #include "TDR5Thread.h"
+#include "TTDCLogThread.h"
 #include "TX1LiveThread.h"
 #include "UsbDriverState.h"
 
@@ -33,11 +35,6 @@ const QPoint kResultOffset(50, 100);
 
 const QPoint kDriverBoxOffset(-10, 50);
 
-QString notAvailable(const QString &computer)
-{
-    return QStringLiteral("%1 transfer is not available in this build.").arg(computer);
-}
-
 } // namespace
 
 RetrieveTab::RetrieveTab(RetrieveHost *host) : m_host(host)
@@ -54,6 +51,7 @@ RetrieveTab::RetrieveTab(RetrieveHost *host) : m_host(host)
 RetrieveTab::~RetrieveTab()
 {
     stopSession();
+    stopTdcSession();
 }
 
 void RetrieveTab::createControls()
@@ -343,8 +341,53 @@ void RetrieveTab::startSession(std::unique_ptr<TDiveDownloadThread> thread, Conf
 
 void RetrieveTab::StartTDCTransfer()
 {
-    m_memo->clear();
-    m_memo->appendPlainText(notAvailable(QStringLiteral("TDC-3")));
+    m_labelState->clear();
+    if (m_tdcSession)
+        return; // the running session ends on its own
+    m_tdcSession = PrepareTDCSession(m_host->hostWindow());
+    if (!m_tdcSession)
+        return;
+    TTDCLogThread *thread = m_tdcSession.get();
+    thread->setWaitsForTesting(m_pauses);
+    connect(thread, &TTDCLogThread::transferMessage, this, &RetrieveTab::tdcMessage, Qt::QueuedConnection);
+    connect(
+        thread, &TTDCLogThread::beep, this, [] { QApplication::beep(); }, Qt::QueuedConnection);
+    connect(
+        thread, &QThread::finished, this,
+        [this, thread] {
+            if (m_tdcSession.get() == thread) {
+                m_tdcSession->wait();
+                m_tdcSession.reset();
+                Q_EMIT transferFinished();
+            }
+        },
+        Qt::QueuedConnection);
+    thread->start();
+}
+
+void RetrieveTab::tdcMessage(const QString &line, int message)
+{
+    if (message == tdcLine) {
+        insertLine(line.trimmed());
+        return;
+    }
+    showState(message);
+    if (message != tdcConnectionClosed)
+        return;
+    m_labelBytes->clear();
+    m_host->setConnection(false);
+    m_buttonBegin->setEnabled(true);
+    m_buttonStop->setEnabled(false);
+    m_labelState->setText(QStringLiteral("Closed Connection"));
+}
+
+void RetrieveTab::stopTdcSession()
+{
+    if (!m_tdcSession)
+        return;
+    m_tdcSession->requestInterruption();
+    m_tdcSession->wait();
+    m_tdcSession.reset();
 }
 
 void RetrieveTab::showState(int state)

@@ -16,6 +16,7 @@ class QPushButton;
 class RadioGroup;
 class RetrieveHost;
 class TDiveDownloadThread;
+class TTDCLogThread;
 
 // The "Retrieve dives" tab: starts a transfer from the chosen dive computer, shows its lines,
 // state and progress, and once the session has closed hands its results to the store and the window.
@@ -76,6 +77,8 @@ private:
     void showState(int state);
     void transferMessage(const QString &line, int state);
     void transferProgress(int total, int bytes);
+    void tdcMessage(const QString &line, int message);
+    void stopTdcSession();
     void setProgress(int position, int maximum);
     void sessionEnded();
     // After any X1 or DR5/VUR session: posts the follow-up work in its order.
@@ -90,6 +93,7 @@ private:
     int m_progress = 0;
     int m_progressMax = 0;
     std::unique_ptr<TDiveDownloadThread> m_session;
+    std::unique_ptr<TTDCLogThread> m_tdcSession;
     ConfigReport::Device m_sessionDevice = ConfigReport::Device::X1;
     bool m_driversShownOnce = false;
     RadioGroup *m_radioGroupDiveComp = nullptr;

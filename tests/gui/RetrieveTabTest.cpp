@@ -6,12 +6,18 @@
 #include "DiveLogsTab.h"
 #include "Dr5VolumeBuilder.h"
 #include "Dr5VolumeImage.h"
+#include "InputBox.h"
 #include "MessageBox.h"
 #include "PageControl.h"
 #include "PdeData.h"
 #include "RadioGroup.h"
+#include "ServerSettings.h"
+#include "StoreFiles.h"
+#include "TDCServerAddress.h"
 #include "TFCheckList.h"
 #include "TFDLManager.h"
+#include "TFTDCLogs.h"
+#include "TdcCloudServer.h"
 #include "TestHome.h"
 #include "X1FlashImageBuilder.h"
 #include "X1Simulator.h"
@@ -285,6 +291,38 @@ private Q_SLOTS:
                            "USB cable and start the file system."));
         QVERIFY(tab->startButton()->isEnabled());
         QVERIFY(window.pageControl()->changeAllowed());
+    }
+
+    void tdc3UnitAddedFromTheTabGetsItsDivesFromTheCloud()
+    {
+        TdcCloudServer cloud;
+        cloud.addDive(QStringLiteral("1803-0022"), 1, TdcContainerBuilder::exampleDive(1));
+        ServerSettings::setCaFileForThisRun(cloud.caFile());
+        TDCServerAddress::setBase(cloud.baseUrl());
+
+        TFDLManager window({});
+        RetrieveTab *tab = window.retrieveTab();
+        tab->setSessionPausesForTesting(false);
+        window.pageControl()->setCurrentIndex(TFDLManager::tabUpload);
+        window.show();
+        clickRadio(tab->diveComputer(), RetrieveTab::dcTDC3);
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<TFTDCLogs *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            InputBox::setNextAnswers({QStringLiteral("18030022"), QStringLiteral("Ann Lee")});
+            dialog->ButtonAdd->click();
+            dialog->ButtonOK->click();
+        });
+        QSignalSpy finished(tab, &RetrieveTab::transferFinished);
+        QTest::mouseClick(tab->startButton(), Qt::LeftButton);
+        QVERIFY(finished.wait(kTransferTimeoutMs));
+        ServerSettings::setCaFileForThisRun(QString());
+
+        QTRY_COMPARE(tab->stateLabel()->text(), QStringLiteral("Closed Connection"));
+        QCOMPARE(tab->memoLines().first(), QStringLiteral("Finished import."));
+        QVERIFY(tab->memoLines().contains(QStringLiteral("Imported dive: 1803-0022_001")));
+        QVERIFY(tab->startButton()->isEnabled());
+        QCOMPARE(StoreFiles::diveNames(m_home->folders().storeFolder).size(), 1);
     }
 
     void tabsStayWhileConnected()
