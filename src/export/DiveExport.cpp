@@ -27,13 +27,19 @@ QString aliasFileName(const QString &alias)
     return name == QLatin1String(".") || name == QLatin1String("..") ? QStringLiteral("_") : name;
 }
 
-std::unique_ptr<UddfWriter> uddfWriter(const ExportRequest &request)
+std::unique_ptr<UddfWriter> uddfWriter(const ExportRequest &request, ExportOutcome &outcome)
 {
     if (request.filter == efAllTypes || request.filter == efUddf30)
         return std::make_unique<UddfDocument>(request.generator, int(request.files.size()));
-    if (request.filter == efUddf32)
-        return std::make_unique<Uddf32Document>(request.generator);
-    return nullptr;
+    if (request.filter != efUddf32)
+        return nullptr;
+    // The tanks of the dives whose gas panel was filled in; without them the dives still go out.
+    std::vector<GasConsumption::GasSelection> gasPanels;
+    QString error;
+    if (!GasConsumption::readSelections(request.gasSelectionFile, gasPanels, &error))
+        outcome.writeErrors << request.gasSelectionFile + QStringLiteral(": ") + error +
+                                   QStringLiteral(" (the tank data was left out)");
+    return std::make_unique<Uddf32Document>(request.generator, std::move(gasPanels));
 }
 
 QString uddfPath(const ExportRequest &request, const QString &folder)
@@ -85,7 +91,7 @@ ExportOutcome ExportDives(const ExportRequest &request)
 
     // Gases first: the document defines every mix before the first profile refers to one.
     std::set<qsizetype> failed;
-    const std::unique_ptr<UddfWriter> uddf = uddfWriter(request);
+    const std::unique_ptr<UddfWriter> uddf = uddfWriter(request, outcome);
     if (uddf) {
         for (qsizetype i = 0; i < request.files.size(); ++i) {
             if (const std::optional<ExportDive> dive = loadExportDive(request.files[i]))

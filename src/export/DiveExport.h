@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Folders.h"
 #include "UddfDocument.h"
 
 #include <QLocale>
@@ -20,6 +21,7 @@ struct ExportRequest
     QString alias; // the first dive's alias, if it has one
     UddfGenerator generator;
     QLocale locale = QLocale::system();
+    QString gasSelectionFile = Folders::current().gasSelectionFile; // the gas panel's saved rows
 };
 
 struct ExportOutcome

@@ -1,6 +1,7 @@
 #include "Uddf32Document.h"
 
 #include "DayNumber.h"
+#include "DiveSeries.h"
 #include "Rounding.h"
 
 #include <QXmlStreamWriter>
@@ -84,7 +85,36 @@ QString uddf32MixId(const UddfMix &mix)
     return xmlName(QString(), mix.id());
 }
 
-Uddf32Document::Uddf32Document(const UddfGenerator &generator) : m_generator(generator) {}
+Uddf32Document::Uddf32Document(const UddfGenerator &generator,
+                               std::vector<GasConsumption::GasSelection> gasPanels)
+    : m_generator(generator), m_gasPanels(std::move(gasPanels))
+{}
+
+void Uddf32Document::writeTanks(QXmlStreamWriter &xml, const ExportDive &export_) const
+{
+    const std::optional<GasConsumption::DiveKeys> keys = GasConsumption::diveKeys(export_.file);
+    if (!keys)
+        return;
+    const std::vector<TGasMix> mixes = buildMixes(export_.dive, export_.X1SamplePeriodx4, 1).MixGases;
+    for (const GasConsumption::GasSelection &row : GasConsumption::selectionsOf(m_gasPanels, *keys)) {
+        const std::optional<GasConsumption::TankUse> use =
+            GasConsumption::tankUse(row.tank, row.startP, row.endP);
+        if (!use || row.row < 0 || std::size_t(row.row) >= mixes.size())
+            continue;
+        const TGasMix &mix = mixes[std::size_t(row.row)];
+        const QString mixId = uddf32MixId({mix.FO2, mix.FHe, mix.FN2});
+        xml.writeStartElement(QStringLiteral("tankdata"));
+        if (m_mixIds.contains(mixId)) {
+            xml.writeEmptyElement(QStringLiteral("link"));
+            xml.writeAttribute(QStringLiteral("ref"), mixId);
+        }
+        // Cubic metres and pascals, as the schema counts them.
+        xml.writeTextElement(QStringLiteral("tankvolume"), number(use->volumeLitres / 1000.0, 6));
+        xml.writeTextElement(QStringLiteral("tankpressurebegin"), number(use->startBar * 1e5, 0));
+        xml.writeTextElement(QStringLiteral("tankpressureend"), number(use->endBar * 1e5, 0));
+        xml.writeEndElement();
+    }
+}
 
 void Uddf32Document::addGases(const TSWDive &dive)
 {
@@ -128,6 +158,8 @@ void Uddf32Document::addDive(const ExportDive &export_)
     xml.writeTextElement(QStringLiteral("altitude"),
                          QString::number(roundHalfEven(std::max(0.0, 1013.0 - info.Elevation) * 9.5)));
     xml.writeEndElement();
+
+    writeTanks(xml, export_);
 
     const TDiveSeg &first = segmentAt(dive, 1);
     const bool closed = first.CircuitType == ctClosed;

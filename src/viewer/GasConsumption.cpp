@@ -32,26 +32,34 @@ std::optional<std::int32_t> hexKey(const QString &text)
 
 } // namespace
 
-QString CalculateMixSAC(const TTankSize &tank, float StartP, float EndP, const TGasMix &mix,
-                        const QLocale &locale)
+std::optional<TankUse> tankUse(const TTankSize &tank, float StartP, float EndP)
 {
-    if (EndP >= StartP || mix.AvDepthATA == 0 || mix.Time == 0)
-        return {};
+    if (EndP >= StartP)
+        return std::nullopt;
     double fill = tank.FillPress;
     if (tank.Params & tpFillPsi)
         fill /= kPsiPerBar;
     double volume = tank.Size;
     if (tank.Params & tpSizeCuFt) {
         if (fill == 0)
-            return {};
+            return std::nullopt;
         volume = tank.Size * kLitresPerCuFt / fill;
     }
-    double start = StartP, end = EndP;
-    if (start > 400 || end > 400) {
-        start /= kPsiPerBar;
-        end /= kPsiPerBar;
+    TankUse use{tank.Doubled ? volume * 2 : volume, StartP, EndP};
+    if (StartP > 400 || EndP > 400) {
+        use.startBar /= kPsiPerBar;
+        use.endBar /= kPsiPerBar;
     }
-    const double sac = (tank.Doubled ? volume * 2 : volume) * (start - end) / mix.Time / mix.AvDepthATA;
+    return use;
+}
+
+QString CalculateMixSAC(const TTankSize &tank, float StartP, float EndP, const TGasMix &mix,
+                        const QLocale &locale)
+{
+    const std::optional<TankUse> use = tankUse(tank, StartP, EndP);
+    if (!use || mix.AvDepthATA == 0 || mix.Time == 0)
+        return {};
+    const double sac = use->volumeLitres * (use->startBar - use->endBar) / mix.Time / mix.AvDepthATA;
     if (tank.Params & tpSacCuFt)
         return QStringLiteral("= ") + NumberText::fixed(locale, sac / kLitresPerCuFt, 2) +
                QStringLiteral(" cuft/m");

@@ -22,6 +22,17 @@ enum TankParams : std::uint32_t {
     tpSacLiter = 1u << 5,
 };
 
+// What a tank held and gave for one mix: its water volume in litres (twice for twins) and the
+// pressures in bar (figures above 400 are taken as psi). None when the pressure did not drop or the
+// tank's size in cubic feet has no fill pressure to turn it into a volume.
+struct TankUse
+{
+    double volumeLitres = 0;
+    double startBar = 0;
+    double endBar = 0;
+};
+std::optional<TankUse> tankUse(const TTankSize &tank, float StartP, float EndP);
+
 // "= 14.2 lpm" or "= 0.50 cuft/m"; empty when nothing was breathed or the pressure did not drop.
 QString CalculateMixSAC(const TTankSize &tank, float StartP, float EndP, const TGasMix &mix,
                         const QLocale &locale = QLocale::system());

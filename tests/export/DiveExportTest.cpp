@@ -1,5 +1,6 @@
 #include "DiveExport.h"
 #include "DiveFileBuilder.h"
+#include "GasConsumption.h"
 #include "TestFiles.h"
 #include "X1LogBuilder.h"
 
@@ -122,15 +123,38 @@ TEST_F(ExportFixture, RefusedDiveWritesNothingForIt)
 TEST_F(ExportFixture, Uddf32DocumentValidatesAgainstTheSchema)
 {
     QStringList files{diveFile(3).writeTo(storeFolder()), diveFile(4, 0).writeTo(storeFolder())};
+    // Dive 3's gas panel was filled in: 80 cu ft at 3000 psi on air, a 12 litre tank on the nitrox.
+    GasConsumption::GasSelection air;
+    air.tank = {QStringLiteral("80"), 80, false, 3000,
+                GasConsumption::tpSizeCuFt | GasConsumption::tpFillPsi | GasConsumption::tpSacLiter};
+    air.startP = 3000;
+    air.endP = 1500;
+    GasConsumption::GasSelection nitrox;
+    nitrox.tank = {QStringLiteral("12"), 12, false, 200,
+                   GasConsumption::tpSizeLiter | GasConsumption::tpFillBar | GasConsumption::tpSacLiter};
+    nitrox.row = 1;
+    nitrox.startP = 200;
+    nitrox.endP = 120;
     ExportRequest r = request(files, efUddf32);
+    r.gasSelectionFile = out.path() + QStringLiteral("/gasmixselect.dat");
+    ASSERT_TRUE(GasConsumption::saveSelections(r.gasSelectionFile, *GasConsumption::diveKeys(files[0]),
+                                               {air, nitrox}));
     r.generator.name = QStringLiteral("Nereon <divelog> & manager");
     const ExportOutcome outcome = ExportDives(r);
+    EXPECT_TRUE(outcome.writeErrors.isEmpty()) << outcome.writeErrors.join(u'\n').toStdString();
     ASSERT_EQ(outcome.written.size(), 1);
     const QByteArray doc = TestFiles::read(outcome.written.first());
     EXPECT_TRUE(doc.contains("<uddf xmlns=\"http://www.streit.cc/uddf/3.2/\" version=\"3.2.3\">"));
     EXPECT_TRUE(doc.contains("<mix id=\"id_ntrx32\">"));
     EXPECT_TRUE(doc.contains("<divetime>0.25</divetime>")); // quarter-second samples keep their times
     EXPECT_TRUE(doc.contains("<para>a&lt;b &amp; c</para>"));
+    EXPECT_EQ(doc.count("<tankdata>"), 2);
+    // 80 cu ft at 3000 psi is 80 x 28.3168 / (3000 / 14.5078) litres of water, filled to 206.8 bar.
+    EXPECT_TRUE(doc.contains("<link ref=\"id_air\"/>\n\t\t\t\t\t<tankvolume>0.010955</tankvolume>\n"
+                             "\t\t\t\t\t<tankpressurebegin>20678532</tankpressurebegin>"))
+        << doc.toStdString();
+    EXPECT_TRUE(doc.contains("<link ref=\"id_ntrx32\"/>"));
+    EXPECT_TRUE(doc.contains("<tankpressureend>12000000</tankpressureend>"));
 
     QProcess xmllint;
     xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
