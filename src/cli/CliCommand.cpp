@@ -1,5 +1,9 @@
 #include "CliCommand.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
 #include <cstdio>
 
 namespace Cli {
@@ -21,6 +25,16 @@ int fail(int code, const QString &message)
     out().flush();
     err() << "nrdlm-cli: " << message << Qt::endl;
     return code;
+}
+
+void runThread(QThread &thread, QObject &context)
+{
+    QEventLoop loop;
+    QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread.start();
+    loop.exec();
+    thread.wait();
+    QCoreApplication::sendPostedEvents(&context);
 }
 
 } // namespace Cli

@@ -6,6 +6,9 @@
 
 #include <functional>
 
+class QObject;
+class QThread;
+
 namespace Cli {
 
 enum ExitCode { ExitOk = 0, ExitUsage = 1, ExitFailure = 2, ExitRefused = 3 };
@@ -15,6 +18,9 @@ QTextStream &err();
 
 // Prints "nrdlm-cli: message" on standard error and returns the code, for one-line failures.
 int fail(int code, const QString &message);
+
+// Starts a session thread and waits for its end, with the reports it queued to context delivered.
+void runThread(QThread &thread, QObject &context);
 
 struct Command
 {

@@ -6,9 +6,7 @@
 #include "TDR5Thread.h"
 #include "TX1LiveThread.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 
 #include <functional>
@@ -53,12 +51,7 @@ int runSession(TDiveDownloadThread &thread, int closedState, const std::function
                 out() << "progress " << done << '/' << total << '\n';
         },
         Qt::QueuedConnection);
-    QEventLoop loop;
-    QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    thread.start();
-    loop.exec();
-    thread.wait();
-    QCoreApplication::sendPostedEvents(&context);
+    runThread(thread, context);
 
     out() << "New dives: " << thread.NewDives().size() << '\n';
     for (const TNewDiveUpload &dive : thread.NewDives())
@@ -162,26 +155,28 @@ int runDr5(const QStringList &arguments)
 
 Command transferCommand()
 {
-    return {
-        QStringLiteral("transfer"),
-        QStringLiteral("x1 [--port=PATH|USB] [--pin=N] [--upload-page FILE] | dr5 [--volume=PATH] [--pin=N] | "
-                       "tdc3 [--server=URL] [--add SN NAME]... [--erase]"),
-        QStringLiteral("Download new dives from an X1 (or send it one page) or from a DR5/VUR volume, or fetch "
-                       "a TDC-3's logs from its cloud server (--add registers units, --erase forgets them)."),
-        [](const QStringList &arguments) {
-            const QString kind = arguments.value(0);
-            if (kind == QLatin1String("x1"))
-                return runX1(arguments.mid(1));
-            if (kind == QLatin1String("dr5"))
-                return runDr5(arguments.mid(1));
-            if (kind == QLatin1String("tdc3"))
-                return runTransferTdc3(arguments.mid(1));
-            return fail(ExitUsage, QStringLiteral("usage: nrdlm-cli transfer x1 [--port=PATH|USB] [--pin=N] "
-                                                  "[--upload-page FILE]\n"
-                                                  "       nrdlm-cli transfer dr5 [--volume=PATH] [--pin=N]\n"
-                                                  "       nrdlm-cli transfer tdc3 [--server=URL] "
-                                                  "[--add SN NAME]... [--erase]"));
-        }};
+    return {QStringLiteral("transfer"),
+            QStringLiteral(
+                "x1 [--port=PATH|USB] [--pin=N] [--upload-page FILE] | dr5 [--volume=PATH] [--pin=N] | "
+                "tdc3 [--server=URL] [--add SN NAME]... [--erase]"),
+            QStringLiteral(
+                "Download new dives from an X1 (or send it one page) or from a DR5/VUR volume, or fetch "
+                "a TDC-3's logs from its cloud server (--add registers units, --erase forgets them)."),
+            [](const QStringList &arguments) {
+                const QString kind = arguments.value(0);
+                if (kind == QLatin1String("x1"))
+                    return runX1(arguments.mid(1));
+                if (kind == QLatin1String("dr5"))
+                    return runDr5(arguments.mid(1));
+                if (kind == QLatin1String("tdc3"))
+                    return runTransferTdc3(arguments.mid(1));
+                return fail(ExitUsage,
+                            QStringLiteral("usage: nrdlm-cli transfer x1 [--port=PATH|USB] [--pin=N] "
+                                           "[--upload-page FILE]\n"
+                                           "       nrdlm-cli transfer dr5 [--volume=PATH] [--pin=N]\n"
+                                           "       nrdlm-cli transfer tdc3 [--server=URL] "
+                                           "[--add SN NAME]... [--erase]"));
+            }};
 }
 
 } // namespace Cli

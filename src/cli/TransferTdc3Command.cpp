@@ -6,8 +6,6 @@
 #include "TDCTokenStore.h"
 #include "TTDCLogThread.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QUrl>
 
 namespace Cli {
@@ -77,12 +75,7 @@ int runTransferTdc3(const QStringList &arguments)
             out().flush();
         },
         Qt::QueuedConnection);
-    QEventLoop loop;
-    QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    thread.start();
-    loop.exec();
-    thread.wait();
-    QCoreApplication::sendPostedEvents(&context);
+    runThread(thread, context);
     if (thread.ErrorPosted())
         return ExitFailure;
     if (!units.isEmpty() && !thread.Registered())
