@@ -153,6 +153,14 @@ Dr5VolumeBuilder &Dr5VolumeBuilder::configuration(std::uint8_t fill)
     return *this;
 }
 
+Dr5VolumeBuilder &Dr5VolumeBuilder::configuration(const QByteArray &record)
+{
+    QByteArray &page = m_image.pageRef(entry(16));
+    page.replace(0, std::min<qsizetype>(record.size(), kPageSize), record.left(kPageSize));
+    qToBigEndian<std::uint32_t>(0x45AB9DC2, page.data() + 4);
+    return *this;
+}
+
 Dr5VolumeImage Dr5VolumeBuilder::build() const
 {
     Dr5VolumeImage image = m_image;

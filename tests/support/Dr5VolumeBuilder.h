@@ -25,6 +25,8 @@ public:
     Dr5VolumeBuilder &bookmarks(const QByteArray &page444);
     Dr5VolumeBuilder &calibration(bool successful, const QByteArray &calib504);
     Dr5VolumeBuilder &configuration(std::uint8_t fill = 0x5A);
+    // A configuration record as the report reads it (its mark is set here, in the device's order).
+    Dr5VolumeBuilder &configuration(const QByteArray &record);
 
     Dr5VolumeImage build() const;
     // Page numbers of layout 3 by entry, written out here so the fixtures do not lean on the code

@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QtEndian>
 
 #include <cmath>
 
@@ -85,6 +86,34 @@ QByteArray demoBookmarks()
     return page;
 }
 
+// A metric open-circuit set-up on ZHL-GF 30/85 with air and 32 % nitrox, as the Config tab shows it.
+QByteArray demoConfiguration()
+{
+    QByteArray record(424, '\0');
+    const auto put16 = [&](int at, std::uint16_t value) {
+        qToLittleEndian(value, record.data() + at);
+    };
+    const auto gas = [&](int at, int n2) {
+        record[at + 1] = char(n2);
+        record[at + 4] = 1; // in use
+    };
+    gas(12, 79);
+    gas(20, 68);
+    record[332] = char(4 | (30 / 5) << 3); // ZHL-GF, gradient factor low 30
+    record[335] = char(85 / 5 << 3);       // gradient factor high 85
+    put16(366, 4000);                      // depth alarm, centimetres
+    put16(368, 1000);                      // ascent and descent speed alarms
+    put16(370, 1800);
+    qToLittleEndian<std::uint32_t>(3600, record.data() + 376); // runtime alarm, seconds
+    record[385] = 3;                                           // salinity "Med salt"
+    record[389] = 1;                                           // log period
+    record[391] = 10;                                          // underwater menus, seconds
+    record[393] = 1;                                           // open circuit
+    put16(404, 5);                                             // surface menus and display, minutes
+    put16(406, 10);
+    return record;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -125,7 +154,10 @@ int main(int argc, char *argv[])
     for (int n = 1; n <= (parser.isSet(demoOption) ? 5 : dives); ++n)
         builder.addDive(parser.isSet(demoOption) ? demoLog(n) : X1FlashImageBuilder::exampleLog(n, samples));
     builder.bookmarks(parser.isSet(demoOption) ? demoBookmarks() : QByteArray("\x08\xDC\xB3\x3E", 4));
-    builder.configuration();
+    if (parser.isSet(demoOption))
+        builder.configuration(demoConfiguration());
+    else
+        builder.configuration();
     QString error;
     if (!builder.build().write(parser.positionalArguments().first(), Dr5KeySet::defaults(), &error)) {
         err << "dr5vol: " << error << '\n';
