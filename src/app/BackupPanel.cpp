@@ -140,6 +140,7 @@ void BackupPanel::ButtonLoadDivelogsClick()
     }
     // The restored files are sealed or re-keyed as the conversion does at start-up.
     m_host->startBackgroundConversion();
+    m_host->storeChanged();
     if (!result.refused.isEmpty())
         MessageBox::show(window(), QMessageBox::Warning, refusedText(result.refused));
     if (!result.warnings.isEmpty())

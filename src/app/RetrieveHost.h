@@ -33,6 +33,8 @@ public:
     virtual QString newDiveNames(const QList<TNewDiveUpload> &dives) = 0;
     // Shows "Dive logs", which lists the store anew; returns its dive file names.
     virtual QStringList showDiveLogs() = 0;
+    // New dives were registered for the PDE survey: the DAN tab shows when its state file is there.
+    virtual void storeChanged() = 0;
     // The online database upload after a transfer, as the user chose it.
     virtual void requestDatabaseUpload() = 0;
     virtual void showConfigReport(const ConfigReport::Report &report) = 0;

@@ -490,6 +490,7 @@ void RetrieveTab::reportNewDives(const SessionResults &results)
     QString error;
     if (!TransferResults::registerPdeDives(results, &error))
         insertLine(QStringLiteral("Dives not registered for the PDE survey: ") + error);
+    m_host->storeChanged();
     m_host->requestDatabaseUpload();
     const QList<TBookMark> marks = TransferResults::newDiveBookmarks(results, fileNames);
     if (!TransferResults::importBookmarks(marks, &error))

@@ -11,4 +11,6 @@ public:
     // and a new pass starts afterwards.
     virtual void stopBackgroundConversion() = 0;
     virtual void startBackgroundConversion() = 0;
+    // Files came into the store: the DAN tab shows when the PDE state file is there now.
+    virtual void storeChanged() = 0;
 };

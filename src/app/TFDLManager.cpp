@@ -168,8 +168,13 @@ void TFDLManager::FormCreate()
     QMetaObject::invokeMethod(this, &TFDLManager::startBackgroundConversion, Qt::QueuedConnection);
     if (m_updateCheckDue)
         QMetaObject::invokeMethod(this, &TFDLManager::monthlyUpdateCheck, Qt::QueuedConnection);
-    m_pageControl->setTabVisible(tabDAN,
-                                 QFileInfo::exists(folders.storeFolder + QStringLiteral("PDE_data.ini")));
+    storeChanged();
+}
+
+void TFDLManager::storeChanged()
+{
+    m_pageControl->setTabVisible(
+        tabDAN, QFileInfo::exists(Folders::current().storeFolder + QStringLiteral("PDE_data.ini")));
     m_danTab->LoadPDEData();
 }
 

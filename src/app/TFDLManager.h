@@ -77,6 +77,7 @@ public:
     void stopBackgroundConversion() override;
     // A new pass of the background conversion; a pass still running is stopped first.
     void startBackgroundConversion() override;
+    void storeChanged() override;
 
     // What the dive windows ask of the main window.
     void NextBack(int direction, TFDive *sender) override;

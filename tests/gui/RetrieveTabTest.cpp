@@ -193,6 +193,7 @@ private Q_SLOTS:
             QVERIFY(at >= 0);
             QCOMPARE(states.states.at(at), int(ssSurveyStart));
         }
+        QVERIFY(window.pageControl()->isTabVisible(TFDLManager::tabDAN)); // the registration made its file
 
         QCOMPARE(QFileInfo(m_home->storeFile(QStringLiteral("LastConfig.x1"))).size(), 740);
         QVERIFY(window.configTab()->memo()->toPlainText().startsWith(QStringLiteral("X1 Settings:\n")));

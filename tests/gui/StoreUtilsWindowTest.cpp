@@ -155,6 +155,8 @@ private Q_SLOTS:
         QCOMPARE(panel->progressBarZip()->value(), 100);
         keepPicture(&window, QStringLiteral("settings-backup"));
 
+        QVERIFY(!window.pageControl()->isTabVisible(TFDLManager::tabDAN));
+
         // An archive with a hostile entry: the good dive is restored, the other reported.
         const QString evil = m_home->path() + QStringLiteral("/evil.zip");
         int code = 0;
@@ -175,6 +177,7 @@ private Q_SLOTS:
         QCOMPARE(panel->progressBarZip()->value(), 100);
         QVERIFY(window.RebuildDetailsReqd);
         QCOMPARE(PdeData::ReadAllStates().states, QList<int>{ssDoNotSubmit});
+        QVERIFY(window.pageControl()->isTabVisible(TFDLManager::tabDAN)); // the restore made the state file
 
         // A cancelled dialog changes nothing.
         FileDialog::setNextAnswer(std::nullopt);
