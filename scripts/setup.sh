@@ -72,8 +72,9 @@ test)
     build build -DNRDLM_GUI=ON
     run_tests build
     package
-    # The dive loader against generated input for a while (clang, libFuzzer, sanitizers).
-    FUZZ_SECONDS=${FUZZ_SECONDS:-60} bash scripts/fuzz.sh
+    # The dive loader, the TDC-3 answer splitter and the restore against generated input for a while
+    # each (clang, libFuzzer, sanitizers); longer runs by hand with FUZZ_SECONDS.
+    FUZZ_SECONDS=${FUZZ_SECONDS:-30} bash scripts/fuzz.sh
     ;;
 package)
     install_missing
