@@ -1,6 +1,7 @@
 #include "DiveExportText.h"
 
 #include "Ansi.h"
+#include "ByteWriter.h"
 #include "CommaText.h"
 #include "DayNumber.h"
 #include "LocaleFormats.h"
@@ -8,8 +9,6 @@
 #include "SummaryGrid.h"
 
 #include <QFileInfo>
-
-#include <charconv>
 
 namespace {
 
@@ -21,56 +20,52 @@ public:
     SampleBytes(const QLocale &locale, QChar fieldSeparator, qsizetype lines)
         : m_point(Ansi::toAnsi(QString(LocaleFormats::decimalSeparator(locale)))),
           m_minus(Ansi::toAnsi(locale.negativeSign())), m_field(Ansi::toAnsi(QString(fieldSeparator))),
-          m_time(Ansi::toAnsi(LocaleFormats::timeSeparator(locale)))
-    {
-        m_bytes.reserve(std::size_t(lines) * 160);
-    }
+          m_time(Ansi::toAnsi(LocaleFormats::timeSeparator(locale))),
+          m_plain(m_point == "." && m_minus == "-"), m_out(lines * 160)
+    {}
     void number(double value, int decimals)
     {
-        char buffer[400]; // room for any double in fixed notation
-        const auto end =
-            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
-        for (const char *c = buffer; c < end; ++c) {
+        if (m_plain)
+            return m_out.fixed(value, decimals);
+        char text[FixedDecimal::kMaxChars];
+        const char *const end = FixedDecimal::write(text, value, decimals);
+        for (const char *c = text; c < end; ++c) {
             if (*c == '.')
-                m_bytes += m_point;
+                m_out.append(m_point);
             else if (*c == '-')
-                m_bytes += m_minus;
+                m_out.append(m_minus);
             else
-                m_bytes += *c;
+                m_out.append(*c);
         }
     }
-    void integer(qint64 value)
-    {
-        char buffer[24];
-        m_bytes.append(buffer,
-                       std::size_t(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer));
-    }
+    void integer(qint64 value) { m_out.integer(value); }
     void twoDigits(qint64 value)
     {
         if (value >= 0 && value < 10)
-            m_bytes += '0';
+            m_out.append('0');
         integer(value);
     }
     // h:mm:ss with the locale's time separator.
     void time(qint64 h, qint64 mm, qint64 ss)
     {
         integer(h);
-        m_bytes += m_time;
+        m_out.append(m_time);
         twoDigits(mm);
-        m_bytes += m_time;
+        m_out.append(m_time);
         twoDigits(ss);
     }
-    void field() { m_bytes += m_field; }
-    void text(const QString &text) { m_bytes += Ansi::toAnsi(text).toStdString(); }
-    void endLine() { m_bytes += "\r\n"; }
-    QByteArray bytes() const { return QByteArray(m_bytes.data(), qsizetype(m_bytes.size())); }
+    void field() { m_out.append(m_field); }
+    void text(const QString &text) { m_out.append(Ansi::toAnsi(text)); }
+    void endLine() { m_out.append("\r\n"); }
+    QByteArray take() { return m_out.take(); }
 
 private:
-    std::string m_point;
-    std::string m_minus;
-    std::string m_field;
-    std::string m_time;
-    std::string m_bytes;
+    QByteArray m_point;
+    QByteArray m_minus;
+    QByteArray m_field;
+    QByteArray m_time;
+    bool m_plain; // the locale writes numbers as to_chars does
+    ByteWriter m_out;
 };
 
 QString modelLine(const TDiveData &info)
@@ -170,7 +165,7 @@ DiveExportText BuildDiveExportText(const QString &fileName, const QString &exten
         }
         out.endLine();
     }
-    text.samplesFile = out.bytes();
+    text.samplesFile = out.take();
 
     const QDateTime start = DayNumber::toDateTime(info.DiveStartTime);
     const QDateTime end = DayNumber::toDateTime(info.DiveEndTime);

@@ -1,5 +1,6 @@
 #include "UddfDocument.h"
 
+#include "ByteWriter.h"
 #include "DayNumber.h"
 #include "GasMix.h"
 #include "Rounding.h"
@@ -7,8 +8,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-
-using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -19,18 +18,13 @@ constexpr double kSameGas = 0.009;
 class Fixed
 {
 public:
-    Fixed(double value, int decimals)
-        : m_size(
-              std::to_chars(m_text, m_text + sizeof m_text, value, std::chars_format::fixed, decimals).ptr -
-              m_text)
-    {}
+    Fixed(double value, int decimals) : m_size(FixedDecimal::write(m_text, value, decimals) - m_text) {}
     explicit Fixed(qint64 value) : m_size(std::to_chars(m_text, m_text + sizeof m_text, value).ptr - m_text)
     {}
-    operator QLatin1StringView() const { return QLatin1StringView(m_text, m_size); }
-    QString toString() const { return QLatin1StringView(*this); }
+    operator QByteArrayView() const { return QByteArrayView(m_text, m_size); }
 
 private:
-    char m_text[400]; // room for any double in fixed notation
+    char m_text[FixedDecimal::kMaxChars];
     qsizetype m_size;
 };
 
@@ -49,25 +43,34 @@ QString stamp(const QDateTime &time)
     return time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm"));
 }
 
-// Appends indented lines piece by piece, so that no line is built as a string of its own.
+// Appends indented lines of ISO-8859-1 piece by piece, so that no line is built as a string of its own.
 class Lines
 {
 public:
-    explicit Lines(QString &text) : m_text(text) {}
+    explicit Lines(ByteWriter &text) : m_text(text) {}
     template<typename... Pieces> void operator()(int indent, const Pieces &...pieces)
     {
-        for (int i = 0; i < indent; ++i)
-            m_text += u'\t';
-        ((m_text += pieces), ...);
-        m_text += "\r\n"_L1;
+        m_text.append(indent, '\t');
+        (append(pieces), ...);
+        m_text.append("\r\n");
     }
-    template<typename Value> void element(int indent, QLatin1StringView name, const Value &value)
+    template<typename Value> void element(int indent, QByteArrayView name, const Value &value)
     {
-        (*this)(indent, u'<', name, u'>', value, "</"_L1, name, u'>');
+        (*this)(indent, '<', name, '>', value, "</", name, '>');
     }
 
 private:
-    QString &m_text;
+    void append(char c) { m_text.append(c); }
+    void append(QByteArrayView bytes) { m_text.append(bytes); }
+    void append(const QByteArray &bytes) { m_text.append(bytes); }
+    template<std::size_t N> void append(const char (&literal)[N])
+    {
+        m_text.append(QByteArrayView(literal, N - 1));
+    }
+    void append(const QString &text) { m_text.append(text.toLatin1()); }
+    void append(const Fixed &number) { m_text.append(QByteArrayView(number)); }
+
+    ByteWriter &m_text;
 };
 
 QString twoDigitPercent(double fraction)
@@ -188,20 +191,20 @@ QString uddfEscaped(const QString &text)
 UddfDocument::UddfDocument(const UddfGenerator &generator, int fileCount) : m_fileCount(fileCount)
 {
     Lines line(m_head);
-    line(0, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"_L1);
-    line(0, "<uddf version=\"3.0.0\">"_L1);
-    line(1, "<generator>"_L1);
-    line.element(2, "name"_L1, uddfEscaped(generator.name));
-    line(2, "<type>divecomputer</type>"_L1);
-    line(2, "<manufacturer>"_L1);
-    line(3, "<name>Tidewell Software Corp.</name>"_L1);
-    line(2, "</manufacturer>"_L1);
-    line.element(2, "version"_L1, uddfEscaped(generator.version));
-    line.element(2, "datetime"_L1, stamp(generator.now));
-    line(1, "</generator>"_L1);
-    line(1, "<diver>"_L1);
-    line(2, QStringLiteral("<owner id=\"") + uddfEscaped(generator.ownerId) + QStringLiteral("\"/>"));
-    line(1, "</diver>"_L1);
+    line(0, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    line(0, "<uddf version=\"3.0.0\">");
+    line(1, "<generator>");
+    line.element(2, "name", uddfEscaped(generator.name));
+    line(2, "<type>divecomputer</type>");
+    line(2, "<manufacturer>");
+    line(3, "<name>Tidewell Software Corp.</name>");
+    line(2, "</manufacturer>");
+    line.element(2, "version", uddfEscaped(generator.version));
+    line.element(2, "datetime", stamp(generator.now));
+    line(1, "</generator>");
+    line(1, "<diver>");
+    line(2, "<owner id=\"", uddfEscaped(generator.ownerId), "\"/>");
+    line(1, "</diver>");
 }
 
 void UddfDocument::addGases(const TSWDive &dive)
@@ -209,17 +212,17 @@ void UddfDocument::addGases(const TSWDive &dive)
     Lines line(m_gases);
     for (const UddfMix &mix : diveMixes(dive)) {
         // A plain search of what is written so far: a mix two dives share is defined once.
-        const QString id = mix.id();
-        if (m_head.contains(id) || m_gases.contains(id))
+        const QByteArray id = mix.id().toLatin1();
+        if (m_head.view().contains(id) || m_gases.view().contains(id))
             continue;
-        line(2, QStringLiteral("<mix id=\"") + id + QStringLiteral("\">"));
-        line.element(3, "name"_L1, mix.name());
-        line.element(3, "o2"_L1, Fixed(mix.FO2, 3));
-        line.element(3, "n2"_L1, Fixed(mix.FN2, 3));
-        line.element(3, "he"_L1, Fixed(mix.FHe, 3));
-        line(3, "<ar>0.000</ar>"_L1);
-        line(3, "<h2>0.000</h2>"_L1);
-        line(2, "</mix>"_L1);
+        line(2, "<mix id=\"", id, "\">");
+        line.element(3, "name", mix.name());
+        line.element(3, "o2", Fixed(mix.FO2, 3));
+        line.element(3, "n2", Fixed(mix.FN2, 3));
+        line.element(3, "he", Fixed(mix.FHe, 3));
+        line(3, "<ar>0.000</ar>");
+        line(3, "<h2>0.000</h2>");
+        line(2, "</mix>");
     }
 }
 
@@ -233,97 +236,98 @@ void UddfDocument::addDive(const ExportDive &export_)
     const double period = export_.X1SamplePeriodx4 / 4.0;
     Lines line(m_dives);
 
-    line(3, QStringLiteral("<dive id=\"") + uddfEscaped(export_.name) + QStringLiteral("\">"));
-    line(4, "<informationbeforedive>"_L1);
-    line.element(5, "divenumber"_L1, Fixed(qint64(info.DiveNumber)));
-    line.element(5, "datetime"_L1, stamp(DayNumber::toDateTime(info.DiveStartTime)));
-    line(5, "<surfaceintervalbeforedive>"_L1);
-    line.element(6, "passedtime"_L1, Fixed(info.SurfInt * 60.0, 1));
-    line(5, "</surfaceintervalbeforedive>"_L1);
-    line.element(5, "altitude"_L1,
+    line(3, "<dive id=\"", uddfEscaped(export_.name), "\">");
+    line(4, "<informationbeforedive>");
+    line.element(5, "divenumber", Fixed(qint64(info.DiveNumber)));
+    line.element(5, "datetime", stamp(DayNumber::toDateTime(info.DiveStartTime)));
+    line(5, "<surfaceintervalbeforedive>");
+    line.element(6, "passedtime", Fixed(info.SurfInt * 60.0, 1));
+    line(5, "</surfaceintervalbeforedive>");
+    line.element(5, "altitude",
                  Fixed(double(roundHalfEven(std::max(0.0, 1013.0 - info.Elevation) * 9.5)), 1));
-    line(4, "</informationbeforedive>"_L1);
+    line(4, "</informationbeforedive>");
 
     const auto battery = [&](std::int32_t volts) {
-        line(6, "<batterychargecondition deviceref=\"my_divecomputer\">"_L1, Fixed(volts * 0.01, 2),
-             "</batterychargecondition>"_L1);
+        line(6, "<batterychargecondition deviceref=\"my_divecomputer\">", Fixed(volts * 0.01, 2),
+             "</batterychargecondition>");
     };
     const TDiveSeg &first = segmentAt(dive, 1);
     const bool closed = first.CircuitType == ctClosed;
-    line(4, "<samples>"_L1);
-    line(5, "<waypoint>"_L1);
-    line(6, "<depth>0.0</depth>"_L1);
-    line(6, "<divetime>0.0</divetime>"_L1);
-    line(6, "<switchmix ref=\""_L1, UddfMix::of(first).id(), "\"/>"_L1);
-    line.element(6, "temperature"_L1, kelvin(first.WaterTemp));
+    line(4, "<samples>");
+    line(5, "<waypoint>");
+    line(6, "<depth>0.0</depth>");
+    line(6, "<divetime>0.0</divetime>");
+    line(6, "<switchmix ref=\"", UddfMix::of(first).id(), "\"/>");
+    line.element(6, "temperature", kelvin(first.WaterTemp));
     if (closed)
-        line.element(6, "setpo2"_L1, pascal(first.ppO2));
+        line.element(6, "setpo2", pascal(first.ppO2));
     if (info.DecoModel > 0)
         battery(info.BatteryVoltStart);
-    line(5, "</waypoint>"_L1);
+    line(5, "</waypoint>");
 
     for (int i = 1; i <= count - 2; ++i) {
         const TDiveSeg &s = segmentAt(dive, i);
         const UddfWaypointEvents events = waypointEvents(dive, i, closed);
-        line(5, "<waypoint>"_L1);
-        line.element(6, "depth"_L1, Fixed(s.Depth * depthFactor, 2));
-        line.element(6, "divetime"_L1, Fixed(i * period, 1));
+        line(5, "<waypoint>");
+        line.element(6, "depth", Fixed(s.Depth * depthFactor, 2));
+        line.element(6, "divetime", Fixed(i * period, 1));
         if (events.switchTo)
-            line(6, "<switchmix ref=\""_L1, events.switchTo->id(), "\"/>"_L1);
+            line(6, "<switchmix ref=\"", events.switchTo->id(), "\"/>");
         if (events.temperature)
-            line.element(6, "temperature"_L1, kelvin(*events.temperature));
+            line.element(6, "temperature", kelvin(*events.temperature));
         if (events.setpo2)
-            line.element(6, "setpo2"_L1, pascal(*events.setpo2));
+            line.element(6, "setpo2", pascal(*events.setpo2));
         if (events.decostop)
-            line(6, "<decostop kind=\"mandatory\" decodepth=\""_L1, Fixed(s.FirstStopDepth * depthFactor, 1),
-                 "\" duration=\""_L1, Fixed(s.FirstStopTime * 60.0, 1), "\"/>"_L1);
-        line(5, "</waypoint>"_L1);
+            line(6, "<decostop kind=\"mandatory\" decodepth=\"", Fixed(s.FirstStopDepth * depthFactor, 1),
+                 "\" duration=\"", Fixed(s.FirstStopTime * 60.0, 1), "\"/>");
+        line(5, "</waypoint>");
     }
 
-    line(5, "<waypoint>"_L1);
-    line(6, "<depth>0.0</depth>"_L1);
-    line.element(6, "divetime"_L1, Fixed(std::max(count - 1, 0) * period, 1));
+    line(5, "<waypoint>");
+    line(6, "<depth>0.0</depth>");
+    line.element(6, "divetime", Fixed(std::max(count - 1, 0) * period, 1));
     if (info.DecoModel > 0)
         battery(info.BatteryVoltEnd);
-    line(5, "</waypoint>"_L1);
-    line(4, "</samples>"_L1);
+    line(5, "</waypoint>");
+    line(4, "</samples>");
 
     float lowest = 99999;
     for (int i = 1; i <= count - 2; ++i)
         lowest = std::min(lowest, segmentAt(dive, i).WaterTemp);
-    line(4, "<informationafterdive>"_L1);
-    line.element(5, "lowesttemperature"_L1, kelvin(lowest));
-    line.element(5, "greatestdepth"_L1, Fixed(info.MaxDepth * depthFactor, 2));
-    line.element(5, "diveduration"_L1, Fixed((info.DiveEndTime - info.DiveStartTime) * 86400.0, 1));
-    line(5, "<diveplan>dive-computer</diveplan>"_L1);
+    line(4, "<informationafterdive>");
+    line.element(5, "lowesttemperature", kelvin(lowest));
+    line.element(5, "greatestdepth", Fixed(info.MaxDepth * depthFactor, 2));
+    line.element(5, "diveduration", Fixed((info.DiveEndTime - info.DiveStartTime) * 86400.0, 1));
+    line(5, "<diveplan>dive-computer</diveplan>");
     if (export_.notes) {
-        line(5, "<notes>"_L1);
+        line(5, "<notes>");
         for (const QString &text : *export_.notes) {
             if (!text.isEmpty())
-                line.element(6, "para"_L1, uddfEscaped(text));
+                line.element(6, "para", uddfEscaped(text));
         }
-        line(5, "</notes>"_L1);
+        line(5, "</notes>");
     }
-    line(4, "</informationafterdive>"_L1);
-    line(3, "</dive>"_L1);
+    line(4, "</informationafterdive>");
+    line(3, "</dive>");
 }
 
 QByteArray UddfDocument::finish() const
 {
-    QString text = m_head;
+    ByteWriter text(m_head.size() + m_gases.size() + m_dives.size() + 256);
+    text.append(m_head.view());
     Lines line(text);
     if (m_fileCount > 0) {
-        line(1, "<gasdefinitions>"_L1);
-        text += m_gases;
-        line(1, "</gasdefinitions>"_L1);
+        line(1, "<gasdefinitions>");
+        text.append(m_gases.view());
+        line(1, "</gasdefinitions>");
     }
-    if (!m_dives.isEmpty()) {
-        line(1, "<profiledata>"_L1);
-        line(2, "<repetitiongroup id=\"id_repgrp_1\">"_L1);
-        text += m_dives;
-        line(2, "</repetitiongroup>"_L1);
-        line(1, "</profiledata>"_L1);
+    if (m_dives.size() > 0) {
+        line(1, "<profiledata>");
+        line(2, "<repetitiongroup id=\"id_repgrp_1\">");
+        text.append(m_dives.view());
+        line(2, "</repetitiongroup>");
+        line(1, "</profiledata>");
     }
-    line(0, "</uddf>"_L1);
-    return text.toLatin1();
+    line(0, "</uddf>");
+    return text.take();
 }

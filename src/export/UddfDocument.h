@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ByteWriter.h"
 #include "UddfWriter.h"
 
 #include <QByteArray>
@@ -57,9 +58,9 @@ public:
     QByteArray finish() const override;
 
 private:
-    QString m_head;
-    QString m_gases;
-    QString m_dives;
+    ByteWriter m_head; // ISO-8859-1
+    ByteWriter m_gases;
+    ByteWriter m_dives;
     int m_fileCount = 0;
 };
 

@@ -1,0 +1,14 @@
+#pragma once
+
+// Numbers in fixed notation with a given count of decimals, exactly as
+// std::to_chars(first, last, value, std::chars_format::fixed, decimals) writes them ("." and "-"),
+// several times faster for the short values a dive holds: an export writes tens of millions of them.
+namespace FixedDecimal {
+
+// Room for any double in fixed notation with up to 17 decimals.
+constexpr int kMaxChars = 400;
+
+// Writes value at out, which has room for kMaxChars; returns the end of what was written.
+char *write(char *out, double value, int decimals);
+
+} // namespace FixedDecimal
