@@ -62,7 +62,6 @@ void BM_ExportAllTypesAgainstTwoLoads(benchmark::State &state)
     request.generator = {QStringLiteral("Nereon divelog manager"), QStringLiteral("2.31")};
 
     // The bytes of one export, to be written again as the bound's share of the work.
-    QTemporaryDir copies;
     std::vector<std::pair<QString, QByteArray>> written;
     for (const QString &path : ExportDives(request).written) {
         QFile file(path);
@@ -70,7 +69,7 @@ void BM_ExportAllTypesAgainstTwoLoads(benchmark::State &state)
             state.SkipWithError("an exported file cannot be read back");
             return;
         }
-        written.emplace_back(copies.path() + u'/' + QFileInfo(path).fileName(), file.readAll());
+        written.emplace_back(QFileInfo(path).fileName(), file.readAll());
     }
 
     using Clock = std::chrono::steady_clock;
@@ -79,7 +78,16 @@ void BM_ExportAllTypesAgainstTwoLoads(benchmark::State &state)
     Clock::duration writing{};
     std::clock_t exportCpu = 0;
     std::clock_t loadCpu = 0;
+    // Every pass writes into folders of its own, kept to the end: a file system that allocates new
+    // files around those deleted in the last minutes would make whichever side comes later pay for it.
+    QTemporaryDir passes;
+    int pass = 0;
     for (auto _ : state) {
+        const QString exportFolder = passes.path() + QStringLiteral("/export%1").arg(pass);
+        const QString boundFolder = passes.path() + QStringLiteral("/bound%1").arg(pass++);
+        QDir().mkpath(exportFolder);
+        QDir().mkpath(boundFolder);
+        request.chosenFile = exportFolder + QStringLiteral("/dives");
         // Export and loads take turns, so a busier spell of the shared machine weighs on both.
         const auto start = Clock::now();
         const std::clock_t cpuStart = std::clock();
@@ -90,7 +98,7 @@ void BM_ExportAllTypesAgainstTwoLoads(benchmark::State &state)
             state.SkipWithError("the export did not write every file");
             return;
         }
-        for (int pass = 0; pass < 2; ++pass) {
+        for (int load = 0; load < 2; ++load) {
             for (const QString &file : files) {
                 DiveLoadResult result;
                 LoadDiveRecord(file, result);
@@ -98,8 +106,8 @@ void BM_ExportAllTypesAgainstTwoLoads(benchmark::State &state)
             }
         }
         const auto loaded = Clock::now();
-        for (const auto &[path, bytes] : written)
-            AtomicFile::write(path, bytes);
+        for (const auto &[name, bytes] : written)
+            AtomicFile::write(boundFolder + u'/' + name, bytes);
         exporting += exported - start;
         loading += loaded - exported;
         writing += Clock::now() - loaded;

@@ -1,7 +1,7 @@
 #include "DiveExport.h"
 
-#include "AtomicFile.h"
 #include "DiveExportText.h"
+#include "FileWriteQueue.h"
 #include "Uddf32Document.h"
 
 #include <QFileInfo>
@@ -81,13 +81,7 @@ ExportOutcome ExportDives(const ExportRequest &request)
     const QString folder = QFileInfo(request.chosenFile).absolutePath() + u'/';
     const bool csv = request.filter == efAllTypes || request.filter == efCsv;
     const bool txt = request.filter == efAllTypes || request.filter == efText;
-    const auto write = [&](const QString &path, const QByteArray &bytes) {
-        QString error;
-        if (AtomicFile::write(path, bytes, &error))
-            outcome.written << path;
-        else
-            outcome.writeErrors << path + QStringLiteral(": ") + error;
-    };
+    FileWriteQueue writes;
 
     // Gases first: the document defines every mix before the first profile refers to one.
     std::set<qsizetype> failed;
@@ -102,6 +96,10 @@ ExportOutcome ExportDives(const ExportRequest &request)
     }
     // The profile and the text files of a dive come from one load.
     for (qsizetype i = 0; i < request.files.size(); ++i) {
+        if (request.progress && !request.progress(int(i))) {
+            outcome.cancelled = true;
+            break;
+        }
         const QString &file = request.files[i];
         std::optional<ExportDive> dive;
         if (!failed.count(i))
@@ -118,15 +116,20 @@ ExportOutcome ExportDives(const ExportRequest &request)
         if (request.files.size() == 1)
             name = request.alias.isEmpty() ? QFileInfo(request.chosenFile).fileName()
                                            : aliasFileName(request.alias);
-        const DiveExportText text = BuildDiveExportText(file, QStringLiteral(".csv"), dive->dive,
-                                                        dive->X1SamplePeriodx4, request.locale);
+        DiveExportText text = BuildDiveExportText(file, QStringLiteral(".csv"), dive->dive,
+                                                  dive->X1SamplePeriodx4, request.locale);
         if (csv)
-            write(folder + name + QStringLiteral(".csv"), text.samplesFile);
+            writes.write(folder + name + QStringLiteral(".csv"), std::move(text.samplesFile));
         if (txt)
-            write(folder + name + QStringLiteral(".txt"), exportFileBytes(text.summary));
+            writes.write(folder + name + QStringLiteral(".txt"), exportFileBytes(text.summary));
     }
-    if (uddf) {
-        write(uddfPath(request, folder), uddf->finish());
+    if (uddf && !outcome.cancelled)
+        writes.write(uddfPath(request, folder), uddf->finish());
+    for (const FileWriteQueue::Result &result : writes.finish()) {
+        if (result.error.isEmpty())
+            outcome.written << result.path;
+        else
+            outcome.writeErrors << result.path + QStringLiteral(": ") + result.error;
     }
     return outcome;
 }

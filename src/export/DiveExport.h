@@ -7,10 +7,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The save dialog's filters, in its order; the index is the dialog's (from 1).
 enum TExportFilter { efAllTypes = 1, efUddf30 = 2, efCsv = 3, efText = 4, efUddf32 = 5 };
 
 QString exportDialogFilter(); // for the save dialog, ";;" between the filters
+
+// Called before each dive's files with the number of dives done so far; false stops the export.
+using ExportProgress = std::function<bool(int done)>;
 
 // The "Export data" command for a list of dive files.
 struct ExportRequest
@@ -22,6 +27,7 @@ struct ExportRequest
     UddfGenerator generator;
     QLocale locale = QLocale::system();
     QString gasSelectionFile = Folders::current().gasSelectionFile; // the gas panel's saved rows
+    ExportProgress progress;
 };
 
 struct ExportOutcome
@@ -29,6 +35,7 @@ struct ExportOutcome
     QStringList written;     // every file written, in order
     QStringList failedDives; // dive files the loader refused: nothing was written for them
     QStringList writeErrors; // "path: reason" for files that could not be written
+    bool cancelled = false;  // the files written before stay; the UDDF document is not written
 };
 
 ExportOutcome ExportDives(const ExportRequest &request);

@@ -162,3 +162,40 @@ TEST_F(ExportFixture, Uddf32DocumentValidatesAgainstTheSchema)
     ASSERT_TRUE(xmllint.waitForFinished(60000)) << "xmllint (libxml2-utils) is needed";
     EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
 }
+
+// Stopped after two of four dives: their files stay, the document of all four is not written.
+TEST_F(ExportFixture, StoppedExportKeepsTheFilesWrittenBefore)
+{
+    QStringList files;
+    for (int n = 1; n <= 4; ++n)
+        files << diveFile(n).writeTo(storeFolder());
+    ExportRequest r = request(files, efAllTypes);
+    QList<int> reported;
+    r.progress = [&](int done) {
+        reported << done;
+        return done < 2;
+    };
+    const ExportOutcome outcome = ExportDives(r);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(reported, QList<int>({0, 1, 2}));
+    EXPECT_EQ(written(),
+              QStringList({QStringLiteral("001_12-Mar-2024.csv"), QStringLiteral("001_12-Mar-2024.txt"),
+                           QStringLiteral("002_12-Mar-2024.csv"), QStringLiteral("002_12-Mar-2024.txt")}));
+    EXPECT_EQ(outcome.written.size(), 4);
+}
+
+// A file that cannot be written is reported with its reason; the others are written all the same.
+TEST_F(ExportFixture, UnwritableFileIsReportedAndTheRestWritten)
+{
+    const QStringList files{diveFile(1).writeTo(storeFolder()), diveFile(2).writeTo(storeFolder())};
+    ASSERT_TRUE(QDir(out.path()).mkdir(QStringLiteral("001_12-Mar-2024.csv")));
+    const ExportOutcome outcome = ExportDives(request(files, efAllTypes));
+    ASSERT_EQ(outcome.writeErrors.size(), 1);
+    EXPECT_TRUE(outcome.writeErrors.first().startsWith(out.path() + QStringLiteral("/001_12-Mar-2024.csv: ")))
+        << outcome.writeErrors.first().toStdString();
+    EXPECT_EQ(outcome.written,
+              QStringList({out.path() + QStringLiteral("/001_12-Mar-2024.txt"),
+                           out.path() + QStringLiteral("/002_12-Mar-2024.csv"),
+                           out.path() + QStringLiteral("/002_12-Mar-2024.txt"),
+                           out.path() + QStringLiteral("/001_12-Mar-2024_to_002_12-Mar-2024.uddf")}));
+}
