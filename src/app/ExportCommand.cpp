@@ -1,6 +1,7 @@
 #include "ExportCommand.h"
 
 #include "DiveExport.h"
+#include "DiveProgress.h"
 #include "FileDialog.h"
 #include "Folders.h"
 #include "MessageBox.h"
@@ -27,7 +28,13 @@ void ExportCommand::run(const QStringList &files, const QString &alias, QWidget 
     request.filter = answer->filterIndex;
     request.alias = alias;
     request.generator = {m_mainWindow->windowTitle(), version};
+    DiveProgress progressWindow(m_mainWindow, QStringLiteral("Export data"),
+                                QStringLiteral("Exporting dive data..."), files.size());
+    request.progress = [&](int done) {
+        return progressWindow.step(done);
+    };
     const ExportOutcome outcome = ExportDives(request);
+    progressWindow.close();
     for (qsizetype i = 0; i < outcome.failedDives.size(); ++i)
         MessageBox::show(
             m_mainWindow, QMessageBox::Critical,

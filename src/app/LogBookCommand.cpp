@@ -1,5 +1,6 @@
 #include "LogBookCommand.h"
 
+#include "DiveProgress.h"
 #include "FileDialog.h"
 #include "Folders.h"
 #include "LogBook.h"
@@ -9,15 +10,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProgressDialog>
 
 #include <memory>
-
-namespace {
-
-constexpr int kQuietDives = 3; // up to this many print without a progress window
-
-} // namespace
 
 void LogBookCommand::run(const QStringList &files)
 {
@@ -44,26 +38,16 @@ void LogBookCommand::run(const QStringList &files)
             return;
     }
 
-    std::unique_ptr<QProgressDialog> progressWindow;
-    if (files.size() > kQuietDives) {
-        progressWindow =
-            std::make_unique<QProgressDialog>(QStringLiteral("Printing the log book..."),
-                                              QStringLiteral("Cancel"), 0, int(files.size()), m_mainWindow);
-        progressWindow->setWindowTitle(QStringLiteral("Print log book"));
-        progressWindow->setWindowModality(Qt::WindowModal);
-        progressWindow->setMinimumDuration(0);
-    }
+    DiveProgress progressWindow(m_mainWindow, QStringLiteral("Print log book"),
+                                QStringLiteral("Printing the log book..."), files.size());
     const LogBookProgress progress = [&](int done) {
-        if (!progressWindow)
-            return true;
-        progressWindow->setValue(done);
-        return !progressWindow->wasCanceled();
+        return progressWindow.step(done);
     };
     QString error;
     const LogBookOutcome outcome =
         printer ? PrintLogBook(files, *printer, printer->outputFormat() == QPrinter::NativeFormat, progress)
                 : PrintLogBookPdf(files, pdfPath, &error, progress);
-    progressWindow.reset();
+    progressWindow.close();
     if (outcome.failedDive)
         MessageBox::show(
             m_mainWindow, QMessageBox::Critical,

@@ -13,8 +13,10 @@
 
 #include <QDir>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -106,6 +108,37 @@ private Q_SLOTS:
         QCOMPARE(written(), QStringList{QStringLiteral("mine.csv.csv")}); // the name as typed, + ".csv"
         QVERIFY(TestFiles::read(outFolder() + QStringLiteral("mine.csv.csv")).startsWith("Depth"));
         dive->close();
+    }
+
+    // More than three dives show a progress window; cancelling it stops the export after the dives
+    // done so far, whose files stay.
+    void cancellingTheProgressWindowStopsTheExport()
+    {
+        for (int n = 1; n <= 5; ++n)
+            storeDive(n);
+        TFDLManager window({});
+        openDiveLogs(window);
+        QListWidget *list = window.diveLogs()->listBox();
+        for (int row = 0; row < 5; ++row)
+            list->item(row)->setSelected(true);
+        FileDialog::setNextAnswer(FileDialog::Answer{outFolder() + QStringLiteral("typed"), 1});
+        QString seen;
+        QTimer canceller;
+        connect(&canceller, &QTimer::timeout, this, [&seen] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *progress = qobject_cast<QProgressDialog *>(w);
+                if (progress && progress->isVisible() && progress->value() == 2) {
+                    seen = progress->windowTitle() + u'|' + progress->labelText();
+                    progress->cancel();
+                }
+            }
+        });
+        canceller.start(0);
+        window.findChild<QPushButton *>(QStringLiteral("ButtonExport"))->click();
+        QCOMPARE(seen, QStringLiteral("Export data|Exporting dive data..."));
+        QCOMPARE(written(),
+                 QStringList({QStringLiteral("001_12-Mar-2024.csv"), QStringLiteral("001_12-Mar-2024.txt"),
+                              QStringLiteral("002_12-Mar-2024.csv"), QStringLiteral("002_12-Mar-2024.txt")}));
     }
 
     void refusedDiveShowsTheBox()
