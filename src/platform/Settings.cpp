@@ -61,7 +61,13 @@ bool Settings::sync()
 void Settings::restrictPermissions()
 {
     // QSettings replaces the file on sync; make sure the new one is owner-only too.
-    QFile::setPermissions(m_settings->fileName(), kOwnerOnly);
+    const QString path = m_settings->fileName();
+    const QFileDevice::Permissions others =
+        QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions now = QFile::permissions(path);
+    if ((now & others) || (now & kOwnerOnly) != kOwnerOnly)
+        QFile::setPermissions(path, kOwnerOnly);
 }
 
 bool Settings::valueExists(const QString &name) const
@@ -92,27 +98,34 @@ QByteArray Settings::readBinary(const QString &name) const
     return m_settings->value(name).toByteArray();
 }
 
+// QSettings rewrites its file for every value set, even one it holds already: a window closed
+// untouched would replace the file with the same bytes.
 void Settings::writeString(const QString &name, const QString &value)
 {
-    m_settings->setValue(name, value);
+    if (!valueExists(name) || readString(name) != value)
+        m_settings->setValue(name, value);
 }
 
 void Settings::writeInteger(const QString &name, int value)
 {
-    m_settings->setValue(name, value);
+    if (!valueExists(name) || readInteger(name, ~value) != value)
+        m_settings->setValue(name, value);
 }
 
 void Settings::writeBool(const QString &name, bool value)
 {
-    m_settings->setValue(name, value);
+    if (!valueExists(name) || readBool(name, !value) != value)
+        m_settings->setValue(name, value);
 }
 
 void Settings::writeBinary(const QString &name, const QByteArray &value)
 {
-    m_settings->setValue(name, value);
+    if (!valueExists(name) || readBinary(name) != value)
+        m_settings->setValue(name, value);
 }
 
 void Settings::deleteValue(const QString &name)
 {
-    m_settings->remove(name);
+    if (valueExists(name))
+        m_settings->remove(name);
 }

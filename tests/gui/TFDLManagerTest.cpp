@@ -13,12 +13,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -185,6 +187,37 @@ private Q_SLOTS:
                                 "ColorP=FFFFFF"));
         QCOMPARE(settings->readInteger(QStringLiteral("DiveCompSelect")), 1);
         QVERIFY(!settings->valueExists(QStringLiteral("RebuildDetailsReqd")));
+    }
+
+    // Once the settings hold where the window was and when to look for a new version (the second
+    // start plans that), opening and closing the window again changes no file.
+    void openedAndClosedUntouchedChangesNothing()
+    {
+        const auto openAndClose = [] {
+            TFDLManager window({});
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("ButtonClose")), Qt::LeftButton);
+        };
+        const auto snapshot = [this] {
+            QMap<QString, QPair<QByteArray, QDateTime>> files;
+            QDirIterator it(m_home->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo info(it.next());
+                files.insert(info.filePath(), {TestFiles::read(info.filePath()), info.lastModified()});
+            }
+            return files;
+        };
+        openAndClose();
+        openAndClose();
+        const auto before = snapshot();
+        QVERIFY(before.contains(Settings::filePath()));
+        QThread::msleep(20); // a rewrite would show in the times
+        openAndClose();
+        const auto after = snapshot();
+        QCOMPARE(after.keys(), before.keys());
+        for (const QString &path : before.keys())
+            QVERIFY2(after[path] == before[path], qPrintable(path));
     }
 
     void closeEndsTheProgramWithTheDetailsWindowOpen()

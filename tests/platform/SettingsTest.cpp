@@ -3,7 +3,9 @@
 #include "TestHome.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -40,4 +42,30 @@ TEST(Settings, ValuesRoundTripAndTheFileIsOwnerOnly)
     EXPECT_TRUE(s->readBool(QStringLiteral("SortByDate"), true));
     EXPECT_EQ(s->readBinary(QStringLiteral("ActiveElements")), QByteArray("\x01\x00\xff", 3));
     EXPECT_FALSE(s->valueExists(QStringLiteral("Gone")));
+}
+
+// Writing back what the file holds leaves it alone; one changed value rewrites it.
+TEST(Settings, SameValuesLeaveTheFileAlone)
+{
+    TestHome home;
+    const auto writeAll = [](const QString &position) {
+        Settings s = Settings::openForWriting();
+        s.writeString(QStringLiteral("FormPos"), position);
+        s.writeInteger(QStringLiteral("DiveCompSelect"), 0);
+        s.writeBool(QStringLiteral("NewDivesFirst"), false);
+        s.writeBinary(QStringLiteral("ActiveElements"), QByteArray("\x01\x00", 2));
+        s.deleteValue(QStringLiteral("Missing"));
+    };
+    writeAll(QStringLiteral("0,10,20,519,446"));
+    const QFileInfo before(Settings::filePath());
+    QThread::msleep(20); // a rewrite would show in the time
+    writeAll(QStringLiteral("0,10,20,519,446"));
+    const QFileInfo after(Settings::filePath());
+    EXPECT_EQ(after.lastModified(), before.lastModified());
+    EXPECT_EQ(after.metadataChangeTime(), before.metadataChangeTime());
+
+    writeAll(QStringLiteral("0,11,20,519,446"));
+    EXPECT_GT(QFileInfo(Settings::filePath()).lastModified(), before.lastModified());
+    EXPECT_EQ(Settings::openForReading()->readString(QStringLiteral("FormPos")),
+              QStringLiteral("0,11,20,519,446"));
 }
