@@ -2,10 +2,13 @@
 
 #include "Settings.h"
 
+#include <atomic>
+
 namespace ServerSettings {
 namespace {
 
 QString runCaFile;
+std::atomic<bool> closedDefaults = false;
 
 QString read(const QString &name, const QString &defaultValue)
 {
@@ -13,6 +16,17 @@ QString read(const QString &name, const QString &defaultValue)
     if (!settings || !settings->valueExists(name))
         return defaultValue;
     return settings->readString(name, defaultValue).trimmed();
+}
+
+// A server's address: the setting, or else the built-in one.
+QUrl server(const QString &name, const QString &builtIn)
+{
+    QUrl defaultUrl(builtIn);
+    if (closedDefaults) {
+        defaultUrl.setHost(QStringLiteral("127.0.0.1"));
+        defaultUrl.setPort(9); // nothing listens on the discard port
+    }
+    return QUrl(read(name, defaultUrl.toString()));
 }
 
 } // namespace
@@ -31,19 +45,19 @@ void setCaFileForThisRun(const QString &path)
 
 QUrl importService()
 {
-    return QUrl(
-        read(QStringLiteral("Servers/ImportService"), QStringLiteral("https://import.nereon-divelog.com")));
+    return server(QStringLiteral("Servers/ImportService"),
+                  QStringLiteral("https://import.nereon-divelog.com"));
 }
 
 QUrl networkTestPage()
 {
-    return QUrl(read(QStringLiteral("Servers/NetworkTestPage"), QStringLiteral("https://www.example.com/")));
+    return server(QStringLiteral("Servers/NetworkTestPage"), QStringLiteral("https://www.example.com/"));
 }
 
 QUrl diveDatabase()
 {
-    return QUrl(read(QStringLiteral("Servers/DiveDatabase"),
-                     QStringLiteral("https://divedb.nereon-divelog.com/script/live_graph/")));
+    return server(QStringLiteral("Servers/DiveDatabase"),
+                  QStringLiteral("https://divedb.nereon-divelog.com/script/live_graph/"));
 }
 
 QUrl diveDatabaseWebsite()
@@ -54,14 +68,18 @@ QUrl diveDatabaseWebsite()
 
 QUrl updateServer()
 {
-    return QUrl(read(QStringLiteral("Servers/UpdateServer"),
-                     QStringLiteral("https://www.nereon-divelog.com/updates.php")));
+    return server(QStringLiteral("Servers/UpdateServer"),
+                  QStringLiteral("https://www.nereon-divelog.com/updates.php"));
 }
 
 QUrl cloudLogServer()
 {
-    return QUrl(
-        read(QStringLiteral("Servers/CloudLogServer"), QStringLiteral("https://cloud.tidaldepth.com")));
+    return server(QStringLiteral("Servers/CloudLogServer"), QStringLiteral("https://cloud.tidaldepth.com"));
+}
+
+void setClosedDefaultsForTesting(bool closed)
+{
+    closedDefaults = closed;
 }
 
 } // namespace ServerSettings

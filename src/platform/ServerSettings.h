@@ -24,4 +24,8 @@ QUrl updateServer();
 // Base address of the TDC-3 cloud log server.
 QUrl cloudLogServer();
 
+// Test hook: the built-in addresses of the servers above become a closed port on this machine, so
+// that no test reaches a real server; values in the settings still count.
+void setClosedDefaultsForTesting(bool closed);
+
 } // namespace ServerSettings

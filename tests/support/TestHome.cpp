@@ -1,5 +1,7 @@
 #include "TestHome.h"
 
+#include "ServerSettings.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -19,6 +21,7 @@ TestHome::TestHome()
     sources.documentsBase = m_dir.path() + QStringLiteral("/Documents");
     sources.downloadsBase = m_dir.path() + QStringLiteral("/Downloads");
     Folders::initialise(Folders::setUp(sources));
+    ServerSettings::setClosedDefaultsForTesting(true);
 }
 
 TestHome::~TestHome()
@@ -27,4 +30,5 @@ TestHome::~TestHome()
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
     qputenv("XDG_DATA_HOME", m_oldData);
     Folders::initialise(Folders());
+    ServerSettings::setClosedDefaultsForTesting(false);
 }

@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 
 // A private home for one test: HOME and the XDG folders point into a temporary folder, and the
-// process-wide folder values are set up inside it. Everything goes away with the object.
+// process-wide folder values are set up inside it. The built-in server addresses lead to a closed
+// port on this machine meanwhile, so that no test reaches a real server. Everything goes away with
+// the object.
 class TestHome
 {
 public:
