@@ -16,14 +16,22 @@ class ByteWriter
 public:
     explicit ByteWriter(qsizetype capacity = 256) { grow(capacity); }
 
-    void append(char c) { *room(1) = c, ++m_at; }
+    void append(char c)
+    {
+        *room(1) = c;
+        ++m_at;
+    }
     void append(QByteArrayView bytes)
     {
+        if (bytes.isEmpty())
+            return; // its data may be null, which memcpy must not see
         std::memcpy(room(bytes.size()), bytes.data(), std::size_t(bytes.size()));
         m_at += bytes.size();
     }
     void append(qsizetype count, char c)
     {
+        if (count <= 0)
+            return;
         std::memset(room(count), c, std::size_t(count));
         m_at += count;
     }

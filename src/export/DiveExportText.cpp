@@ -25,8 +25,10 @@ public:
     {}
     void number(double value, int decimals)
     {
-        if (m_plain)
-            return m_out.fixed(value, decimals);
+        if (m_plain) {
+            m_out.fixed(value, decimals);
+            return;
+        }
         char text[FixedDecimal::kMaxChars];
         const char *const end = FixedDecimal::write(text, value, decimals);
         for (const char *c = text; c < end; ++c) {

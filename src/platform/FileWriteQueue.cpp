@@ -3,8 +3,10 @@
 #include "AtomicFile.h"
 
 FileWriteQueue::FileWriteQueue(qsizetype maxWaitingBytes)
-    : m_maxWaitingBytes(maxWaitingBytes), m_thread([this] { run(); })
-{}
+    : m_maxWaitingBytes(maxWaitingBytes), m_thread(QThread::create([this] { run(); }))
+{
+    m_thread->start();
+}
 
 FileWriteQueue::~FileWriteQueue()
 {
@@ -13,7 +15,7 @@ FileWriteQueue::~FileWriteQueue()
         m_stopping = true;
     }
     m_changed.notify_all();
-    m_thread.join();
+    m_thread->wait();
 }
 
 void FileWriteQueue::write(const QString &path, QByteArray bytes)

@@ -2,11 +2,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QThread>
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // Writes files atomically (AtomicFile::write) on a thread of its own, one after the other in the order
@@ -46,5 +47,5 @@ private:
     bool m_writing = false; // the thread holds a file taken from m_waiting
     bool m_stopping = false;
     std::vector<Result> m_results;
-    std::thread m_thread;
+    std::unique_ptr<QThread> m_thread;
 };
