@@ -232,7 +232,7 @@ void Uddf32Document::addDive(const ExportDive &export_)
     m_dives += "\n\t\t\t" + element.trimmed().replace("\n", "\n\t\t\t");
 }
 
-QByteArray Uddf32Document::finish() const
+QByteArray Uddf32Document::finish()
 {
     QString text;
     QXmlStreamWriter xml(&text);

@@ -17,7 +17,7 @@ public:
 
     void addGases(const TSWDive &dive) override;
     void addDive(const ExportDive &dive) override;
-    QByteArray finish() const override;
+    QByteArray finish() override;
 
 private:
     void writeTanks(QXmlStreamWriter &xml, const ExportDive &dive) const;

@@ -190,7 +190,7 @@ QString uddfEscaped(const QString &text)
 
 UddfDocument::UddfDocument(const UddfGenerator &generator, int fileCount) : m_fileCount(fileCount)
 {
-    Lines line(m_head);
+    Lines line(m_document);
     line(0, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
     line(0, "<uddf version=\"3.0.0\">");
     line(1, "<generator>");
@@ -213,7 +213,7 @@ void UddfDocument::addGases(const TSWDive &dive)
     for (const UddfMix &mix : diveMixes(dive)) {
         // A plain search of what is written so far: a mix two dives share is defined once.
         const QByteArray id = mix.id().toLatin1();
-        if (m_head.view().contains(id) || m_gases.view().contains(id))
+        if (m_document.view().contains(id) || m_gases.view().contains(id))
             continue;
         line(2, "<mix id=\"", id, "\">");
         line.element(3, "name", mix.name());
@@ -234,7 +234,14 @@ void UddfDocument::addDive(const ExportDive &export_)
     const double depthFactor = metresPerDepthUnit(info);
     // Sub-second periods keep their fraction rather than collapsing every time to zero.
     const double period = export_.X1SamplePeriodx4 / 4.0;
-    Lines line(m_dives);
+    Lines line(m_document);
+    if (!m_profiles) {
+        // Every gas is known by now: the profiles follow their definitions.
+        appendGasDefinitions();
+        line(1, "<profiledata>");
+        line(2, "<repetitiongroup id=\"id_repgrp_1\">");
+        m_profiles = true;
+    }
 
     line(3, "<dive id=\"", uddfEscaped(export_.name), "\">");
     line(4, "<informationbeforedive>");
@@ -311,23 +318,25 @@ void UddfDocument::addDive(const ExportDive &export_)
     line(3, "</dive>");
 }
 
-QByteArray UddfDocument::finish() const
+void UddfDocument::appendGasDefinitions()
 {
-    ByteWriter text(m_head.size() + m_gases.size() + m_dives.size() + 256);
-    text.append(m_head.view());
-    Lines line(text);
-    if (m_fileCount > 0) {
-        line(1, "<gasdefinitions>");
-        text.append(m_gases.view());
-        line(1, "</gasdefinitions>");
-    }
-    if (m_dives.size() > 0) {
-        line(1, "<profiledata>");
-        line(2, "<repetitiongroup id=\"id_repgrp_1\">");
-        text.append(m_dives.view());
+    if (m_fileCount == 0)
+        return;
+    Lines line(m_document);
+    line(1, "<gasdefinitions>");
+    m_document.append(m_gases.view());
+    line(1, "</gasdefinitions>");
+}
+
+QByteArray UddfDocument::finish()
+{
+    Lines line(m_document);
+    if (m_profiles) {
         line(2, "</repetitiongroup>");
         line(1, "</profiledata>");
+    } else {
+        appendGasDefinitions();
     }
     line(0, "</uddf>");
-    return text.take();
+    return m_document.take();
 }

@@ -55,12 +55,16 @@ public:
 
     void addGases(const TSWDive &dive) override;
     void addDive(const ExportDive &dive) override;
-    QByteArray finish() const override;
+    QByteArray finish() override;
 
 private:
-    ByteWriter m_head; // ISO-8859-1
+    void appendGasDefinitions();
+
+    // ISO-8859-1: the head, and from the first dive on the gas definitions and the dives, so that a
+    // long export never holds the profiles twice.
+    ByteWriter m_document;
     ByteWriter m_gases;
-    ByteWriter m_dives;
+    bool m_profiles = false; // the first dive was added
     int m_fileCount = 0;
 };
 

@@ -12,6 +12,6 @@ public:
     virtual ~UddfWriter() = default;
     virtual void addGases(const TSWDive &dive) = 0;
     virtual void addDive(const ExportDive &dive) = 0;
-    // The document's bytes.
-    virtual QByteArray finish() const = 0;
+    // The document's bytes; the writer is spent afterwards.
+    virtual QByteArray finish() = 0;
 };
