@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -94,6 +95,10 @@ ExportOutcome ExportDives(const ExportRequest &request)
                 failed.insert(i);
         }
     }
+    // The document goes out dive by dive; it appears when it is complete.
+    std::optional<FileWriteQueue::Stream> uddfFile;
+    if (uddf)
+        uddfFile = writes.begin(uddfPath(request, folder));
     // The profile and the text files of a dive come from one load.
     for (qsizetype i = 0; i < request.files.size(); ++i) {
         if (request.progress && !request.progress(int(i))) {
@@ -108,8 +113,10 @@ ExportOutcome ExportDives(const ExportRequest &request)
             outcome.failedDives << file;
             continue;
         }
-        if (uddf)
+        if (uddf) {
             uddf->addDive(*dive);
+            writes.append(*uddfFile, uddf->take());
+        }
         if (!csv && !txt)
             continue;
         QString name = exportBaseName(file);
@@ -123,8 +130,10 @@ ExportOutcome ExportDives(const ExportRequest &request)
         if (txt)
             writes.write(folder + name + QStringLiteral(".txt"), exportFileBytes(text.summary));
     }
-    if (uddf && !outcome.cancelled)
-        writes.write(uddfPath(request, folder), uddf->finish());
+    if (uddf && !outcome.cancelled) {
+        writes.append(*uddfFile, uddf->finish());
+        writes.commit(*uddfFile);
+    }
     for (const FileWriteQueue::Result &result : writes.finish()) {
         if (result.error.isEmpty())
             outcome.written << result.path;

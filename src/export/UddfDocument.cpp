@@ -328,6 +328,12 @@ void UddfDocument::appendGasDefinitions()
     line(1, "</gasdefinitions>");
 }
 
+QByteArray UddfDocument::take()
+{
+    // The head waits for the gas definitions, which are complete at the first dive.
+    return m_profiles ? m_document.take() : QByteArray();
+}
+
 QByteArray UddfDocument::finish()
 {
     Lines line(m_document);

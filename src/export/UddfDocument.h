@@ -55,13 +55,13 @@ public:
 
     void addGases(const TSWDive &dive) override;
     void addDive(const ExportDive &dive) override;
+    QByteArray take() override;
     QByteArray finish() override;
 
 private:
     void appendGasDefinitions();
 
-    // ISO-8859-1: the head, and from the first dive on the gas definitions and the dives, so that a
-    // long export never holds the profiles twice.
+    // ISO-8859-1: the head, then from the first dive on the gas definitions and the dives not yet taken.
     ByteWriter m_document;
     ByteWriter m_gases;
     bool m_profiles = false; // the first dive was added

@@ -12,6 +12,8 @@ public:
     virtual ~UddfWriter() = default;
     virtual void addGases(const TSWDive &dive) = 0;
     virtual void addDive(const ExportDive &dive) = 0;
-    // The document's bytes; the writer is spent afterwards.
+    // The bytes of the document that are final so far, taken out of the writer: a long export need not
+    // hold the whole document. finish() gives the rest; the writer is spent afterwards.
+    virtual QByteArray take() { return {}; }
     virtual QByteArray finish() = 0;
 };
