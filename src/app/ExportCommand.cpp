@@ -40,7 +40,12 @@ void ExportCommand::run(const QStringList &files, const QString &alias, QWidget 
             m_mainWindow, QMessageBox::Critical,
             QStringLiteral("Cannot access a dive data file from the drive.|Unable to load dive file"),
             QMessageBox::Ok, QPoint(0, 100));
-    for (const QString &error : outcome.writeErrors)
-        MessageBox::show(m_mainWindow, QMessageBox::Critical, QStringLiteral("File error|") + error,
-                         QMessageBox::Ok, QPoint(0, 100));
+    // One box however many files failed: a folder that takes no files fails them all.
+    if (!outcome.writeErrors.isEmpty()) {
+        QString text = QStringLiteral("File error|") + outcome.writeErrors.first();
+        if (outcome.writeErrors.size() > 1)
+            text += QStringLiteral("\r\n\r\n%1 more files could not be written.")
+                        .arg(outcome.writeErrors.size() - 1);
+        MessageBox::show(m_mainWindow, QMessageBox::Critical, text, QMessageBox::Ok, QPoint(0, 100));
+    }
 }

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -139,6 +140,38 @@ private Q_SLOTS:
         QCOMPARE(written(),
                  QStringList({QStringLiteral("001_12-Mar-2024.csv"), QStringLiteral("001_12-Mar-2024.txt"),
                               QStringLiteral("002_12-Mar-2024.csv"), QStringLiteral("002_12-Mar-2024.txt")}));
+    }
+
+    // A folder that takes no files fails every file: one box tells the first failure and the count.
+    void unwritableFolderShowsOneBox()
+    {
+        storeDive(1);
+        storeDive(2);
+        QVERIFY(TestFiles::write(outFolder() + QStringLiteral("blocker"), "a file, not a folder"));
+        TFDLManager window({});
+        openDiveLogs(window);
+        window.diveLogs()->listBox()->item(0)->setSelected(true);
+        window.diveLogs()->listBox()->item(1)->setSelected(true);
+        FileDialog::setNextAnswer(FileDialog::Answer{outFolder() + QStringLiteral("blocker/typed"), 1});
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        int strayBoxes = 0;
+        QTimer closer; // a second box would wait for an answer
+        connect(&closer, &QTimer::timeout, this, [&strayBoxes] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                    ++strayBoxes;
+                    box->done(QMessageBox::Ok);
+                }
+            }
+        });
+        closer.start(50);
+        window.findChild<QPushButton *>(QStringLiteral("ButtonExport"))->click();
+        QCOMPARE(strayBoxes, 0);
+        const QString text = MessageBox::lastText();
+        QVERIFY2(text.startsWith(QStringLiteral("File error|") + outFolder() + QStringLiteral("blocker/")),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\r\n\r\n4 more files could not be written.")),
+                 qPrintable(text));
     }
 
     void refusedDiveShowsTheBox()
