@@ -11,15 +11,6 @@
 
 #include <zip.h>
 
-namespace {
-
-QStringList lines(const QByteArray &out)
-{
-    return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
-}
-
-} // namespace
-
 TEST(BackupCli, BackupThenRestoreElsewhereBringsTheDivesAndTheirAliases)
 {
     QTemporaryDir keep;

@@ -12,3 +12,9 @@ struct CliResult
 };
 
 CliResult runCli(const QStringList &arguments, int timeoutMs = 60000);
+
+// The non-empty lines of what it printed.
+inline QStringList lines(const QByteArray &out)
+{
+    return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+}

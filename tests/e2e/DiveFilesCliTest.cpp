@@ -73,11 +73,6 @@ void writeStore(const TestHome &home)
         ASSERT_FALSE(file.writeTo(home.folders().storeFolder).isEmpty());
 }
 
-QStringList lines(const QByteArray &out)
-{
-    return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
-}
-
 QStringList fields(const QString &line)
 {
     return line.split(u'\t');

@@ -19,11 +19,6 @@ void dive(const TestHome &home, const char *name)
     QFile(home.storeFile(QString::fromLatin1(name) + QStringLiteral(".nrdive"))).open(QIODevice::WriteOnly);
 }
 
-QStringList lines(const QByteArray &out)
-{
-    return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
-}
-
 } // namespace
 
 TEST(DiveListCli, ListHonoursTheOrderSettingsAndAliases)

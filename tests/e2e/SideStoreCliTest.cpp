@@ -14,15 +14,6 @@
 
 #include <cstring>
 
-namespace {
-
-QStringList lines(const QByteArray &out)
-{
-    return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
-}
-
-} // namespace
-
 TEST(SideStoreCli, BookmarksAddListRemove)
 {
     TestHome home;

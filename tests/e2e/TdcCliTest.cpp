@@ -9,11 +9,6 @@
 
 namespace {
 
-QStringList lines(const QByteArray &out)
-{
-    return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
-}
-
 QStringList tdc3(const TdcCloudServer &cloud, const QStringList &arguments)
 {
     return QStringList{QStringLiteral("--ca-file=") + cloud.caFile(), QStringLiteral("transfer"),

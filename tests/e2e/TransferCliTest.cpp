@@ -21,11 +21,6 @@
 
 namespace {
 
-QStringList lines(const QByteArray &out)
-{
-    return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
-}
-
 QString fileOf(const X1LogBuilder &log)
 {
     const X1FlashDive dive = X1FlashImageBuilder::dive(log);
