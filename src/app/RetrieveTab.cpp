@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "RadioGroup.h"
 #include "RetrieveHost.h"
+#include "ScreenPlace.h"
 #include "TDCSessionStart.h"
 #include "TDR5Thread.h"
 #include "TTDCLogThread.h"
@@ -535,7 +536,7 @@ void RetrieveTab::askPin()
     dialog.setWindowTitle(QStringLiteral("Special use PIN number"));
     dialog.setLabelText(QStringLiteral("Enter PIN number"));
     dialog.setTextValue(QString::number(PINNumber));
-    dialog.move(m_host->hostWindow()->frameGeometry().topLeft() + kResultOffset);
+    placeOnScreen(&dialog, m_host->hostWindow()->frameGeometry().topLeft() + kResultOffset);
     if (dialog.exec() != QDialog::Accepted)
         return;
     bool ok = false;
@@ -549,7 +550,7 @@ void RetrieveTab::askForcedDriverInstall()
     QInputDialog dialog(m_host->hostWindow());
     dialog.setWindowTitle(QStringLiteral("Forced driver install"));
     dialog.setLabelText(QStringLiteral("Enter the device ID number"));
-    dialog.move(m_host->hostWindow()->frameGeometry().topLeft() + kResultOffset);
+    placeOnScreen(&dialog, m_host->hostWindow()->frameGeometry().topLeft() + kResultOffset);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const int answer = dialog.textValue().trimmed().toInt();

@@ -9,6 +9,7 @@
 #include "PanelMix.h"
 #include "ProfileGraph.h"
 #include "Rounding.h"
+#include "ScreenPlace.h"
 #include "SummaryGrid.h"
 #include "TFProp.h"
 #include "TextFit.h"
@@ -247,7 +248,7 @@ void TFDive::showLoadError(const QString &message)
     QMessageBox box(QMessageBox::Critical, message.section(u'|', 0, 0), message.section(u'|', 1),
                     QMessageBox::Ok);
     const QRect main = m_host->mainWindowGeometry();
-    box.move(main.left() + 30, main.top() + 100);
+    placeOnScreen(&box, main.topLeft() + QPoint(30, 100));
     box.exec();
 }
 
@@ -533,7 +534,7 @@ void TFDive::ButtonConfigClick()
     m_dragArmed = m_dragging = false;
     m_pb->unsetCursor();
     TFProp prop(DrawLayerDetails, &m_host->customColors(), this);
-    prop.move(x() + 25, y() + 25);
+    placeOnScreen(&prop, pos() + QPoint(25, 25));
     const int result = prop.exec();
     if (result == QDialog::Accepted) {
         DrawLayerDetails = prop.DrawLayerDetails;
