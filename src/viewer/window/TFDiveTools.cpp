@@ -362,8 +362,8 @@ bool TFDive::insertBookmark(int seconds, int location, const QString &text)
         showError(QStringLiteral("Bookmarks"), error);
         return false;
     }
-    LoadBookMarks();
     DrawLayerDetails[glBookmark].Selected = true; // for this window only
+    LoadBookMarks();
     m_pb->update();
     return true;
 }
@@ -465,7 +465,14 @@ QString TFDive::exportFolder() const
 
 QImage TFDive::snapshot()
 {
-    return m_pb->grab().toImage();
+    QImage image = m_pb->grab().toImage();
+    // The graph draws the information box's leader line; the box is a panel above it. An image
+    // carries both, as the window shows them.
+    if (m_panelInfo->isVisible()) {
+        QPainter painter(&image);
+        painter.drawPixmap(m_pb->mapFrom(this, m_panelInfo->pos()), m_panelInfo->grab());
+    }
+    return image;
 }
 
 void TFDive::PopCopyClick()
