@@ -407,9 +407,19 @@ void TFDLManager::ButtonHelpClick()
 {
     // Beside the program in the build tree; in the shared documentation folder once installed.
     const QString program = Folders::current().programFolder;
-    ShellOpen(QFileInfo::exists(program + kHelpFile) ? program
-                                                     : program + QStringLiteral("../share/doc/nrdlm/"),
-              kHelpFile);
+    const QString folder =
+        QFileInfo::exists(program + kHelpFile) ? program : program + QStringLiteral("../share/doc/nrdlm/");
+    if (ShellOpen(folder, kHelpFile))
+        return;
+    // No browser to show it (or no file): the user is told where the help lies.
+    const QString path = QDir::cleanPath(folder + kHelpFile);
+    MessageBox::show(
+        this, QMessageBox::Information,
+        QFileInfo::exists(path)
+            ? QStringLiteral("Help|No web browser could be started. The help is the file\r\n\r\n") + path +
+                  QStringLiteral("\r\n\r\nOpen it with any web browser.")
+            : QStringLiteral("Help|The help file was not found. It belongs at\r\n\r\n") + path,
+        QMessageBox::Ok, QPoint(50, 100));
 }
 
 void TFDLManager::PageControlChange(int index)
