@@ -10,6 +10,7 @@
 #include "StoreUtilsHost.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -51,33 +52,46 @@ BackupPanel::BackupPanel(StoreUtilsHost *host, QWidget *parent) : QWidget(parent
 {
     setObjectName(QStringLiteral("BackupPanel"));
     auto *box = new QGroupBox(QStringLiteral(" Dive logs "), this);
-    box->setGeometry(0, 0, 487, 150);
 
     m_buttonSavelogs = new QPushButton(QStringLiteral("Export / backup"), box);
     m_buttonSavelogs->setObjectName(QStringLiteral("ButtonSavelogs"));
-    m_buttonSavelogs->setGeometry(16, 24, 110, 25);
     connect(m_buttonSavelogs, &QPushButton::clicked, this, &BackupPanel::ButtonSavelogsClick);
     m_buttonLoadDivelogs = new QPushButton(QStringLiteral("Import"), box);
     m_buttonLoadDivelogs->setObjectName(QStringLiteral("ButtonLoadDivelogs"));
-    m_buttonLoadDivelogs->setGeometry(140, 24, 110, 25);
     connect(m_buttonLoadDivelogs, &QPushButton::clicked, this, &BackupPanel::ButtonLoadDivelogsClick);
     m_progressBarZip = new QProgressBar(box);
     m_progressBarZip->setObjectName(QStringLiteral("ProgressBarZip"));
-    m_progressBarZip->setGeometry(16, 56, 455, 14);
     m_progressBarZip->setTextVisible(false);
+    m_progressBarZip->setMaximumHeight(14);
 
     m_labelVPLive =
         new QLabel(QStringLiteral("Import dives from Orvane Live divelog manager (if installed)"), box);
-    m_labelVPLive->setGeometry(16, 84, 455, 18);
     m_buttonVPLive = new QPushButton(QStringLiteral("Copy"), box);
     m_buttonVPLive->setObjectName(QStringLiteral("ButtonVPLive"));
-    m_buttonVPLive->setGeometry(16, 106, 75, 25);
     connect(m_buttonVPLive, &QPushButton::clicked, this, &BackupPanel::ButtonVPLiveImportClick);
     m_progressBarCopy = new QProgressBar(box);
     m_progressBarCopy->setObjectName(QStringLiteral("ProgressBarCopy"));
-    m_progressBarCopy->setGeometry(104, 112, 367, 14);
     m_progressBarCopy->setTextVisible(false);
-    setFixedSize(487, 150);
+    m_progressBarCopy->setMaximumHeight(14);
+
+    // Layouts, so that the panel grows with its texts at any font size.
+    auto *zipButtons = new QHBoxLayout;
+    zipButtons->addWidget(m_buttonSavelogs);
+    zipButtons->addWidget(m_buttonLoadDivelogs);
+    zipButtons->addStretch();
+    auto *copyRow = new QHBoxLayout;
+    copyRow->addWidget(m_buttonVPLive);
+    copyRow->addWidget(m_progressBarCopy, 1);
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(16, 8, 16, 12);
+    boxLayout->addLayout(zipButtons);
+    boxLayout->addWidget(m_progressBarZip);
+    boxLayout->addSpacing(8);
+    boxLayout->addWidget(m_labelVPLive);
+    boxLayout->addLayout(copyRow);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(box);
 }
 
 void BackupPanel::TabSheetUtilsShow()

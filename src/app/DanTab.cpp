@@ -3,6 +3,7 @@
 #include "LinkLabel.h"
 #include "PdeData.h"
 #include "PdeDetails.h"
+#include "ScreenPlace.h"
 #include "Shell.h"
 #include "TFHistory.h"
 
@@ -230,7 +231,7 @@ void DanTab::ButtonPDEHistClick()
     TFHistory history(m_mainWindow);
     history.ClickOnSurvey = false;
     history.ClickOnSubmit = false;
-    history.move(m_mainWindow->frameGeometry().topLeft() + QPoint(25, 70));
+    placeOnScreen(&history, m_mainWindow->frameGeometry().topLeft() + QPoint(25, 70));
     history.exec();
 }
 

@@ -4,6 +4,7 @@
 #include "LocaleFormats.h"
 #include "MessageBox.h"
 #include "RadioGroup.h"
+#include "ScreenPlace.h"
 #include "ServerSettings.h"
 #include "Settings.h"
 #include "Shell.h"
@@ -163,7 +164,7 @@ void DataBaseTab::showProgress()
         return;
     m_progress->Status(QString());
     m_progress->setPosition(10);
-    m_progress->move(m_mainWindow->frameGeometry().topLeft() + QPoint(50, 250));
+    placeOnScreen(m_progress, m_mainWindow->frameGeometry().topLeft() + QPoint(50, 250));
     m_progress->show();
 }
 

@@ -8,6 +8,7 @@
 #include "MessageBox.h"
 #include "PO2Calibration.h"
 #include "PdeData.h"
+#include "ScreenPlace.h"
 #include "SerialMap.h"
 #include "Settings.h"
 #include "Shell.h"
@@ -343,7 +344,7 @@ void DiveLogsTab::ButtonRenameClick()
     if (lines.isEmpty())
         return;
     TFRename *dialog = m_manager->renameDialog();
-    dialog->move(m_manager->frameGeometry().topLeft() + QPoint(25, 125));
+    placeOnScreen(dialog, m_manager->frameGeometry().topLeft() + QPoint(25, 125));
     bool confirmed = false;
     for (int i : lines) {
         const std::optional<QString> alias = dialog->editAlias(MasterFileList[i], aliasAt(i));
@@ -399,7 +400,7 @@ void DiveLogsTab::ButtonDetailsClick()
 void DiveLogsTab::ButtonPO2Click()
 {
     TFPO2CalView *view = m_manager->po2CalView();
-    view->move(m_manager->frameGeometry().topLeft() + QPoint(25, 30));
+    placeOnScreen(view, m_manager->frameGeometry().topLeft() + QPoint(25, 30));
     view->PopulatePO2List();
     view->exec();
 }

@@ -14,7 +14,7 @@
 namespace {
 
 const QString kInstaller = QStringLiteral("cradlekit64");
-const QString kPackage = QStringLiteral("60-nereon-x1.rules");
+const QString kPackage = kRulesFileName;
 const QPoint kBoxOffset(10, 150);
 
 } // namespace
@@ -55,7 +55,8 @@ bool DriverRepair::installDriversVisible()
     return ::installDriversVisible(m_checks->state(), m_checks->detectedPid());
 }
 
-std::optional<DriverRepair::InstallOutcome> DriverRepair::installDrivers()
+std::optional<DriverRepair::InstallOutcome>
+DriverRepair::installDrivers(const std::function<void(const QString &)> &showState)
 {
     if (m_skipDriverChecks)
         return std::nullopt;
@@ -64,6 +65,9 @@ std::optional<DriverRepair::InstallOutcome> DriverRepair::installDrivers()
     m_checks->FindAttachment();
     outcome.stateText =
         QStringLiteral("Drivers located at:   ") + UsbDriverChecks::LongFolderName(m_checks->driversFolder());
+    // The user sees where the files are while the installer runs, not only after.
+    if (showState)
+        showState(outcome.stateText);
     m_checks->CheckDriverState();
     if (!m_checks->state().ea61.driverInstalled) {
         const QPoint at = installerPosition();

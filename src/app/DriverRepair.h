@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -30,8 +32,9 @@ public:
         QString stateText;  // for the tab's state label
         bool buttonVisible; // whether "Install Drivers" stays
     };
-    // "Install Drivers" pressed; nullopt when driver checks are switched off.
-    std::optional<InstallOutcome> installDrivers();
+    // "Install Drivers" pressed; nullopt when driver checks are switched off. showState gets the
+    // state text before the installer starts.
+    std::optional<InstallOutcome> installDrivers(const std::function<void(const QString &)> &showState = {});
 
     // Offers and performs a repair before an X1 transfer. True when errors were found; repaired
     // then tells whether they were put right.

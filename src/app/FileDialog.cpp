@@ -1,4 +1,5 @@
 #include "FileDialog.h"
+#include "ScreenPlace.h"
 
 #include <QFileDialog>
 
@@ -29,7 +30,7 @@ std::optional<FileDialog::Answer> FileDialog::show(QWidget *parent, const Reques
     if (mode == QFileDialog::AcceptOpen)
         dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.selectFile(request.fileName);
-    dialog.move(request.position);
+    placeOnScreen(&dialog, request.position);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QStringList filters = request.filter.split(QStringLiteral(";;"));

@@ -1,5 +1,7 @@
 #include "InputBox.h"
 
+#include "ScreenPlace.h"
+
 #include <QInputDialog>
 
 QList<std::optional<QString>> InputBox::s_nextAnswers;
@@ -16,7 +18,7 @@ std::optional<QString> InputBox::ask(QWidget *parent, const QString &caption, co
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);
     if (parent)
-        dialog.move(parent->frameGeometry().topLeft() + offsetFromParent);
+        placeOnScreen(&dialog, parent->frameGeometry().topLeft() + offsetFromParent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

@@ -5,6 +5,7 @@
 #include "Folders.h"
 #include "LogBook.h"
 #include "MessageBox.h"
+#include "ScreenPlace.h"
 
 #include <QFileInfo>
 #include <QPrintDialog>
@@ -33,7 +34,7 @@ void LogBookCommand::run(const QStringList &files)
     } else {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         QPrintDialog dialog(printer.get(), m_mainWindow);
-        dialog.move(dialogPosition);
+        placeOnScreen(&dialog, dialogPosition);
         if (dialog.exec() != QDialog::Accepted)
             return;
     }

@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "ScreenPlace.h"
+
 std::optional<QMessageBox::StandardButton> MessageBox::s_nextAnswer;
 QString MessageBox::s_lastText;
 
@@ -18,7 +20,7 @@ QMessageBox::StandardButton MessageBox::show(QWidget *parent, QMessageBox::Icon 
     const QString body = bar < 0 ? text : text.mid(bar + 1);
     QMessageBox box(icon, heading, body, buttons, parent);
     if (parent && offsetFromParent)
-        box.move(parent->frameGeometry().topLeft() + *offsetFromParent);
+        placeOnScreen(&box, parent->frameGeometry().topLeft() + *offsetFromParent);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

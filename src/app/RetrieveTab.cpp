@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "RadioGroup.h"
 #include "RetrieveHost.h"
+#include "ScreenPlace.h"
 #include "TDCSessionStart.h"
 #include "TDR5Thread.h"
 #include "TTDCLogThread.h"
@@ -129,13 +130,13 @@ void RetrieveTab::RadioGroupDiveCompClick(int index)
     case dcDR5:
         m_labelState->setText(QStringLiteral("Prepare DR5/X: Plug in USB cable, Start file system."));
         m_buttonDrivers->hide();
-        m_buttonBegin->setEnabled(true);
+        m_buttonBegin->setEnabled(!sessionRunning());
         break;
     default:
         m_labelState->setText(
             QStringLiteral("Internet connection required to retrieve dives from cloud server."));
         m_buttonDrivers->hide();
-        m_buttonBegin->setEnabled(true);
+        m_buttonBegin->setEnabled(!sessionRunning());
         break;
     }
 }
@@ -158,7 +159,11 @@ void RetrieveTab::ButtonDriversClick()
     DriverRepair *drivers = m_host->driverRepair();
     if (!drivers)
         return;
-    if (const std::optional<DriverRepair::InstallOutcome> outcome = drivers->installDrivers()) {
+    const auto showState = [this](const QString &text) {
+        m_labelState->setText(text);
+        m_labelState->repaint(); // the installer holds the event loop
+    };
+    if (const std::optional<DriverRepair::InstallOutcome> outcome = drivers->installDrivers(showState)) {
         m_labelState->setText(outcome->stateText);
         m_buttonDrivers->setVisible(outcome->buttonVisible);
     }
@@ -210,6 +215,7 @@ void RetrieveTab::StartX1Transfer()
     thread->setDriversDir(m_host->driversFolder());
     thread->setUploadPage(UploadCheckList);
     startSession(std::move(thread), ConfigReport::Device::X1);
+    m_host->setConnection(true);
 }
 
 bool RetrieveTab::CheckX1Drivers()
@@ -233,16 +239,23 @@ bool RetrieveTab::CheckX1Drivers()
         QApplication::beep();
         drivers->checks().CopyDriverFiles();
         const QString folder = m_host->driversFolder();
+        // On this system the driver is a udev rules file that "Install Drivers" puts in place; an
+        // attachment plugged in before it was there is served once it is plugged in again.
         insertLine(QStringLiteral("X1 USB drivers NOT found.... install driver now."));
         insertLine(QStringLiteral("  \"") + folder + u'"');
         insertLine(QStringLiteral("Required drivers copied to:"));
-        insertLine(QStringLiteral("  and make it look for these drivers."));
-        insertLine(QStringLiteral("Plug in USB fitting, follow the New Hardware wizard,"));
+        insertLine(QStringLiteral("  then unplug the USB cable and plug it in again."));
+        insertLine(QStringLiteral("Press \"Install Drivers\" to install the USB rules file,"));
+        m_buttonDrivers->setVisible(true);
         MessageBox::show(m_host->hostWindow(), QMessageBox::Information,
                          QStringLiteral("A driver file needs to be be installed|The USB driver files for the "
-                                        "X1 multifuntion attachment need to be installed.\r\n\r\nPlug in "
-                                        "the USB cable, the New Hardware wizard will appear, make it search "
-                                        "and load the driver files located at:\r\n\r\n") +
+                                        "X1 multifuntion attachment need to be installed.\r\n\r\nPress "
+                                        "\"Install Drivers\" to install the udev rules file ") +
+                             kRulesFileName +
+                             QStringLiteral(", which lets the system's cp210x driver serve the attachment "
+                                            "(an administrator password is asked for). Then unplug the USB "
+                                            "cable and plug it in again.\r\n\r\nThe driver files are "
+                                            "located at:\r\n\r\n") +
                              folder,
                          QMessageBox::Ok, kDriverBoxOffset);
         return false;
@@ -252,7 +265,8 @@ bool RetrieveTab::CheckX1Drivers()
         insertLine(QStringLiteral("X1 attachment USB not found.... plug in cable now."));
         MessageBox::show(m_host->hostWindow(), QMessageBox::Information,
                          QStringLiteral("USB device not found|The X1 attachment USB was not found - plug in "
-                                        "the USB cable."),
+                                        "the USB cable.\r\n\r\nIf it is plugged in already, unplug it and "
+                                        "plug it in again."),
                          QMessageBox::Ok, kBoxOffset);
         return false;
     }
@@ -349,6 +363,8 @@ void RetrieveTab::StartTDCTransfer()
         return;
     TTDCLogThread *thread = m_tdcSession.get();
     thread->setWaitsForTesting(m_pauses);
+    // A second start would be refused: the button says so while the session runs.
+    m_buttonBegin->setEnabled(false);
     connect(thread, &TTDCLogThread::transferMessage, this, &RetrieveTab::tdcMessage, Qt::QueuedConnection);
     connect(
         thread, &TTDCLogThread::beep, this, [] { QApplication::beep(); }, Qt::QueuedConnection);
@@ -358,6 +374,7 @@ void RetrieveTab::StartTDCTransfer()
             if (m_tdcSession.get() == thread) {
                 m_tdcSession->wait();
                 m_tdcSession.reset();
+                m_buttonBegin->setEnabled(!sessionRunning());
                 Q_EMIT transferFinished();
             }
         },
@@ -535,7 +552,7 @@ void RetrieveTab::askPin()
     dialog.setWindowTitle(QStringLiteral("Special use PIN number"));
     dialog.setLabelText(QStringLiteral("Enter PIN number"));
     dialog.setTextValue(QString::number(PINNumber));
-    dialog.move(m_host->hostWindow()->frameGeometry().topLeft() + kResultOffset);
+    placeOnScreen(&dialog, m_host->hostWindow()->frameGeometry().topLeft() + kResultOffset);
     if (dialog.exec() != QDialog::Accepted)
         return;
     bool ok = false;
@@ -549,7 +566,7 @@ void RetrieveTab::askForcedDriverInstall()
     QInputDialog dialog(m_host->hostWindow());
     dialog.setWindowTitle(QStringLiteral("Forced driver install"));
     dialog.setLabelText(QStringLiteral("Enter the device ID number"));
-    dialog.move(m_host->hostWindow()->frameGeometry().topLeft() + kResultOffset);
+    placeOnScreen(&dialog, m_host->hostWindow()->frameGeometry().topLeft() + kResultOffset);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const int answer = dialog.textValue().trimmed().toInt();

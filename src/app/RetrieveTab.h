@@ -68,6 +68,7 @@ private:
     void StartX1Transfer();
     // The attachment's drivers before an X1 transfer over "USB"; false stops the start.
     bool CheckX1Drivers();
+    bool sessionRunning() const { return m_session || m_tdcSession; }
     void StartDR5Transfer();
     // Runs a download session (X1 or DR5/VUR) whose lines and progress this tab shows.
     void startSession(std::unique_ptr<TDiveDownloadThread> thread, ConfigReport::Device device);

@@ -1,5 +1,6 @@
 #include "TDCSessionStart.h"
 
+#include "ScreenPlace.h"
 #include "TDCQueries.h"
 #include "TDCTokenStore.h"
 #include "TFTDCLogs.h"
@@ -9,7 +10,7 @@ std::unique_ptr<TTDCLogThread> PrepareTDCSession(QWidget *mainWindow)
 {
     TFTDCLogs dialog(mainWindow);
     if (mainWindow)
-        dialog.move(mainWindow->frameGeometry().topLeft() + QPoint(50, 100));
+        placeOnScreen(&dialog, mainWindow->frameGeometry().topLeft() + QPoint(50, 100));
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
     auto thread = std::make_unique<TTDCLogThread>();

@@ -19,6 +19,7 @@
 #include "PageControl.h"
 #include "RadioGroup.h"
 #include "RetrieveTab.h"
+#include "ScreenPlace.h"
 #include "SerialMap.h"
 #include "Settings.h"
 #include "Shell.h"
@@ -120,10 +121,15 @@ void TFDLManager::createControls()
 QWidget *TFDLManager::createUtilsTab()
 {
     QWidget *tab = emptyTab("TabSheetUtils");
-    m_backupPanel = new BackupPanel(this, tab);
-    m_backupPanel->move(8, 200);
-    m_updateCheckPanel = new UpdateCheckPanel(tab);
-    m_updateCheckPanel->setGeometry(15, 290, 475, 64);
+    m_backupPanel = new BackupPanel(this);
+    m_updateCheckPanel = new UpdateCheckPanel;
+    // The update check below the store utilities, each as tall as its texts need.
+    auto *layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(16);
+    layout->addWidget(m_backupPanel);
+    layout->addWidget(m_updateCheckPanel);
+    layout->addStretch();
     return tab;
 }
 
@@ -401,9 +407,19 @@ void TFDLManager::ButtonHelpClick()
 {
     // Beside the program in the build tree; in the shared documentation folder once installed.
     const QString program = Folders::current().programFolder;
-    ShellOpen(QFileInfo::exists(program + kHelpFile) ? program
-                                                     : program + QStringLiteral("../share/doc/nrdlm/"),
-              kHelpFile);
+    const QString folder =
+        QFileInfo::exists(program + kHelpFile) ? program : program + QStringLiteral("../share/doc/nrdlm/");
+    if (ShellOpen(folder, kHelpFile))
+        return;
+    // No browser to show it (or no file): the user is told where the help lies.
+    const QString path = QDir::cleanPath(folder + kHelpFile);
+    MessageBox::show(
+        this, QMessageBox::Information,
+        QFileInfo::exists(path)
+            ? QStringLiteral("Help|No web browser could be started. The help is the file\r\n\r\n") + path +
+                  QStringLiteral("\r\n\r\nOpen it with any web browser.")
+            : QStringLiteral("Help|The help file was not found. It belongs at\r\n\r\n") + path,
+        QMessageBox::Ok, QPoint(50, 100));
 }
 
 void TFDLManager::PageControlChange(int index)
@@ -474,7 +490,7 @@ void TFDLManager::showConfigReport(const ConfigReport::Report &report)
 void TFDLManager::ButtonCheckListClick()
 {
     TFCheckList dialog(this);
-    dialog.move(frameGeometry().topLeft() + QPoint(50, 30));
+    placeOnScreen(&dialog, frameGeometry().topLeft() + QPoint(50, 30));
     m_retrieveTab->UploadCheckList.reset();
     dialog.FormShow();
     if (dialog.exec() != QDialog::Accepted)

@@ -5,6 +5,7 @@
 #include "DetailsTable.h"
 #include "Folders.h"
 #include "MessageBox.h"
+#include "ScreenPlace.h"
 #include "TextFit.h"
 
 #include <QFileDialog>
@@ -150,7 +151,7 @@ TFDetails::ExportChoice TFDetails::chooseExportFile()
     connect(&dialog, &QFileDialog::filterSelected, &dialog,
             [&dialog, suffixOf](const QString &filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
     dialog.selectFile(QStringLiteral("DiveDetails"));
-    dialog.move(frameGeometry().topLeft() + QPoint(20, 50));
+    placeOnScreen(&dialog, frameGeometry().topLeft() + QPoint(20, 50));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     m_exportFolder = dialog.directory().absolutePath();

@@ -22,6 +22,7 @@ TFUploadProgress::TFUploadProgress(QWidget *parent)
     m_labelInfo->setWordWrap(true);
     m_labelInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_labelInfo->setMinimumSize(260, 44);
+    m_labelInfo->setMaximumWidth(420);
     m_progressBar = new QProgressBar;
     m_progressBar->setObjectName(QStringLiteral("ProgressBar"));
     m_progressBar->setRange(0, 100);
@@ -42,12 +43,15 @@ TFUploadProgress::TFUploadProgress(QWidget *parent)
     grid->setContentsMargins(12, 0, 12, 4);
     layout->addLayout(grid);
     layout->addWidget(m_statusBar);
-    setFixedSize(sizeHint());
+    // The window follows its text: an error of several lines shows whole.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TFUploadProgress::Status(const QString &message)
 {
     m_labelInfo->setText(message);
+    if (QLayout *l = layout())
+        l->activate();
     m_labelInfo->repaint();
 }
 

@@ -55,6 +55,12 @@ Command usbDriversCommand()
                 out() << "ea60\t" << flagsText(state.ea60) << '\n'
                       << "ea61\t" << flagsText(state.ea61) << '\n'
                       << "ea62\t" << flagsText(state.ea62) << '\n'
+                      << "rules\t" <<
+                    [&] {
+                        const QString rules = installedRulesFile(places.systemRoot);
+                        return rules.isEmpty() ? QStringLiteral("none") : rules;
+                    }()
+                      << '\n'
                       << "attachment\t" << (found ? pidText(checks.detectedPid()) : QStringLiteral("none"))
                       << '\n'
                       << "install-drivers\t"

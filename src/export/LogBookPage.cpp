@@ -163,6 +163,10 @@ void DrawLogBookPage(QPainter &painter, const LogBookLayout &layout)
                                     layout.descriptionRect.top() + painter.fontMetrics().ascent()),
                              layout.description);
     }
+    // A pen equal to the painter's current one is never handed to the paint engine: on a PDF's first
+    // page the default pen would then stay unstated and the lines come out as hairlines. Going through
+    // another pen states it on every page alike.
+    painter.setPen(Qt::NoPen);
     painter.setPen(QPen(Qt::black, 1));
     for (const QLine &line : layout.lines)
         painter.drawLine(line);

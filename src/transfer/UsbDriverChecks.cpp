@@ -64,7 +64,7 @@ UsbDriverChecks::~UsbDriverChecks()
 
 bool UsbDriverChecks::CheckDriverState()
 {
-    m_state = readDriverState(m_places.sysfsRoot);
+    m_state = readDriverState(m_places.sysfsRoot, m_places.systemRoot);
     return m_state.anyDriverInstalled();
 }
 

@@ -30,8 +30,9 @@ public:
     struct Places
     {
         QString sysfsRoot = QStringLiteral("/sys");
-        QString driversFolder; // ends with "/"
-        QString tempFolder;    // ends with "/"
+        QString driversFolder;                    // ends with "/"
+        QString tempFolder;                       // ends with "/"
+        QString systemRoot = QStringLiteral("/"); // where the udev rules folders are looked for
     };
 
     // installerName and packageName name files of driverFiles: the installer program and the driver

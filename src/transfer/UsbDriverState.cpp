@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <optional>
 #include <utility>
@@ -56,9 +57,42 @@ QString boundService(const QDir &devices, const QString &device)
 
 } // namespace
 
-DriverState readDriverState(const QString &sysfsRoot)
+QString installedRulesFile(const QString &systemRoot)
+{
+    const QDir root(systemRoot);
+    for (const char *folder : {"etc/udev/rules.d/", "usr/lib/udev/rules.d/"}) {
+        const QString path = root.filePath(QLatin1String(folder) + kRulesFileName);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+bool rulesServe(const QByteArray &rules, std::uint16_t pid)
+{
+    static const QRegularExpression newId(QStringLiteral(R"re(new_id\}\s*=\s*"10c4\s+([0-9a-f]{4})")re"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (const QByteArray &line : rules.split('\n')) {
+        const QString text = QString::fromLatin1(line).trimmed();
+        if (text.startsWith(u'#'))
+            continue;
+        for (const QRegularExpressionMatch &m : newId.globalMatch(text))
+            if (m.captured(1).toUInt(nullptr, 16) == pid)
+                return true;
+    }
+    return false;
+}
+
+DriverState readDriverState(const QString &sysfsRoot, const QString &systemRoot)
 {
     DriverState state;
+    if (const QString rulesPath = installedRulesFile(systemRoot); !rulesPath.isEmpty()) {
+        QFile file(rulesPath);
+        // A rules file is a few lines; more is not ours to read.
+        const QByteArray rules = file.open(QIODevice::ReadOnly) ? file.read(64 * 1024) : QByteArray();
+        for (std::uint16_t pid : {kPidAttachment1, kPidAttachment2})
+            flagsFor(state, pid)->driverInstalled = rulesServe(rules, pid);
+    }
     const QDir devices(sysfsRoot + QStringLiteral("/bus/usb/devices"));
     const QStringList entries = devices.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &device : entries) {

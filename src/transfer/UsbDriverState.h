@@ -33,10 +33,22 @@ struct DriverState
 // The driver every product ID should have.
 inline const QString kExpectedService = QStringLiteral("cp210x");
 
-// Reads the USB devices under sysfsRoot ("/sys" on a running system): each device of vendor 0x10C4
-// with one of the three product IDs is an instance, the driver bound to one of its interfaces its
-// service. A missing tree counts as no instances.
-DriverState readDriverState(const QString &sysfsRoot);
+// The udev rules file the driver installer puts in place: it hands the attachment's product IDs to
+// the kernel's cp210x driver, which then serves every attachment plugged in.
+inline const QString kRulesFileName = QStringLiteral("60-nereon-x1.rules");
+
+// The rules file as udev finds it under systemRoot ("/" on a running system): in etc/udev/rules.d,
+// else in usr/lib/udev/rules.d. Empty when neither holds it.
+QString installedRulesFile(const QString &systemRoot);
+// Whether rules text hands the product ID to the cp210x driver.
+bool rulesServe(const QByteArray &rules, std::uint16_t pid);
+
+// A product ID has its driver when the installed rules file serves it or, failing that, when a
+// plugged-in device of it has a driver bound, as the USB devices under sysfsRoot ("/sys" on a running
+// system) tell: each device of vendor 0x10C4 with one of the three product IDs is an instance, the
+// driver bound to one of its interfaces its service. A missing tree counts as no instances; an
+// attachment that is merely not plugged in is no missing driver.
+DriverState readDriverState(const QString &sysfsRoot, const QString &systemRoot);
 
 // Whether "Install Drivers" shows, given the state and the product ID found (0 for none).
 bool installDriversVisible(const DriverState &state, std::uint16_t detectedPid);

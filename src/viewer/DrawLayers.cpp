@@ -3,6 +3,9 @@
 #include "LittleEndian.h"
 #include "Settings.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 struct LayerDefault
@@ -67,6 +70,31 @@ void SetDefaultLayers(TDrawLayerDetailsArray &layers)
         layers[i].Color = std::uint32_t(d.r) | (std::uint32_t(d.g) << 8) | (std::uint32_t(d.b) << 16);
         layers[i].Selected = d.on;
     }
+}
+
+namespace {
+
+double relativeLuminance(const QColor &c)
+{
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableTextOn(const QColor &background)
+{
+    return contrastRatio(background, Qt::black) >= contrastRatio(background, Qt::white) ? QColor(Qt::black)
+                                                                                        : QColor(Qt::white);
 }
 
 TDrawLayerDetailsArray defaultLayers()

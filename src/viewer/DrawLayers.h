@@ -46,6 +46,11 @@ QColor layerColor(const TDrawLayerDetailsArray &layers, int layer);
 std::uint32_t colorValue(const QColor &color);
 QColor colorFromValue(std::uint32_t value);
 
+// The contrast ratio of two colours as WCAG defines it (1 to 21), and black or white, whichever
+// reads better on the background.
+double contrastRatio(const QColor &a, const QColor &b);
+QColor readableTextOn(const QColor &background);
+
 void SetDefaultLayers(TDrawLayerDetailsArray &layers);
 TDrawLayerDetailsArray defaultLayers();
 

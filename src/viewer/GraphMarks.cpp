@@ -42,7 +42,7 @@ void ProfileGraphPainter::drawBookmarks()
         }
         m_p.drawLine(pt, lead);
         m_p.drawRoundedRect(box, 10, 10);
-        m_p.setPen(color(glText));
+        m_p.setPen(readableTextOn(m_brush)); // the text layer's grey is too faint on the flag
         text(textAt.x(), textAt.y(), mark.Comment);
         setPen(QColor(255, 0, 255), 1);
     }

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -31,6 +33,21 @@ const LogBookText *textStarting(const LogBookLayout &layout, const QString &star
         if (t.text.startsWith(start))
             return &t;
     return nullptr;
+}
+
+// Dives 1 to count, short and alike, written into folder.
+QStringList shortDives(const QString &folder, int count)
+{
+    QStringList files;
+    for (int n = 1; n <= count; ++n)
+        files << X1LogBuilder()
+                     .diveNumber(n)
+                     .gasTable({{.n2 = 79}})
+                     .samples({{.depthCm = 900}, {.depthCm = 2000}, {.depthCm = 500}})
+                     .diveFile()
+                     .diveNumber(n)
+                     .writeTo(folder);
+    return files;
 }
 
 std::vector<std::string> texts(const LogBookLayout &layout)
@@ -117,15 +134,7 @@ TEST(LogBook, ThreeDivesThreePagesAndAFailingDiveStops)
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
-    QStringList files;
-    for (int n = 1; n <= 3; ++n)
-        files << X1LogBuilder()
-                     .diveNumber(n)
-                     .gasTable({{.n2 = 79}})
-                     .samples({{.depthCm = 900}, {.depthCm = 2000}, {.depthCm = 500}})
-                     .diveFile()
-                     .diveNumber(n)
-                     .writeTo(folder);
+    const QStringList files = shortDives(folder, 3);
     QString error;
     const QString pdf = folder + QStringLiteral("logbook.pdf");
     std::vector<int> progress;
@@ -148,4 +157,47 @@ TEST(LogBook, ThreeDivesThreePagesAndAFailingDiveStops)
     const QString none = folder + QStringLiteral("none.pdf");
     EXPECT_EQ(PrintLogBookPdf({bad}, none, &error).printed, 0);
     EXPECT_FALSE(QFile::exists(none));
+}
+
+namespace {
+
+// How much ink a rendered strip of ruled lines holds: the sum of darkness over its pixels.
+double ink(const QImage &image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += 255 - qGray(image.pixel(x, y));
+    return sum;
+}
+
+} // namespace
+
+TEST(LogBook, EveryPageRulesItsNoteLinesAlike)
+{
+    const QString renderer = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (renderer.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const QStringList files = shortDives(folder, 2);
+    QString error;
+    const QString pdf = folder + QStringLiteral("logbook.pdf");
+    ASSERT_EQ(PrintLogBookPdf(files, pdf, &error).printed, 2);
+    // The lower half of an A4 page at 600 dpi holds only the note lines.
+    QProcess render;
+    render.start(renderer,
+                 {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-x"),
+                  QStringLiteral("600"), QStringLiteral("-y"), QStringLiteral("4500"), QStringLiteral("-W"),
+                  QStringLiteral("2000"), QStringLiteral("-H"), QStringLiteral("2000"), pdf,
+                  folder + QStringLiteral("page")});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+    const QImage first(folder + QStringLiteral("page-1.pgm"));
+    const QImage second(folder + QStringLiteral("page-2.pgm"));
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    const double inkSecond = ink(second);
+    ASSERT_GT(inkSecond, 0);
+    EXPECT_NEAR(ink(first) / inkSecond, 1.0, 0.1);
 }

@@ -7,6 +7,7 @@
 #include "InfoBox.h"
 #include "PanelMix.h"
 #include "Rounding.h"
+#include "ScreenPlace.h"
 #include "TFDive.h"
 #include "TFProp.h"
 #include "TFSetSAC.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -747,6 +749,75 @@ private Q_SLOTS:
         }
         QVERIFY(!QFile::exists(file)); // an empty list leaves no file
         TFSetSAC::s_messageSink = nullptr;
+    }
+
+    void hiddenBookmarksAreAnnounced()
+    {
+        TestHome home;
+        FakeHost host;
+        const QString file = shortDive().diveFile().writeTo(home.folders().storeFolder);
+        QVERIFY(AddBookmark(30, 0, file, QStringLiteral("turn")));
+        QVERIFY(AddBookmark(60, 1, file, QStringLiteral("safety stop")));
+        const auto dive = showDive(host, file);
+        QVERIFY(dive);
+        QVERIFY(!dive->DrawLayerDetails[glBookmark].Selected); // the default layers
+        auto *status = dive->findChild<QLabel *>(QStringLiteral("LabelStatus"));
+        QVERIFY(status);
+        QCOMPARE(status->text(), QStringLiteral("2 bookmarks (hidden: see Properties)"));
+        QVERIFY(status->isVisible());
+        QVERIFY(!status->geometry().intersects(dive->scrollBox()->geometry()));
+        // A bookmark added in the window switches the layer on; the line goes.
+        QVERIFY(dive->insertBookmark(90, 2, QStringLiteral("ascent")));
+        QVERIFY(!status->isVisible());
+        QCOMPARE(dive->bookmarkStatus(), QString());
+    }
+
+    void savedImageHasTheInformationBoxWithItsLine()
+    {
+        TestHome home;
+        FakeHost host;
+        auto dive = showDive(host, shortDive().diveFile().writeTo(home.folders().storeFolder));
+        QVERIFY(dive);
+        dive->PBClick(dive->paintBox()->mapToGlobal(graphPoint(*dive, 100)));
+        QTRY_VERIFY(dive->panelInfo()->isVisible());
+        const QImage image = dive->snapshot();
+        const QImage box = dive->panelInfo()->grab().toImage();
+        const QPoint at = dive->paintBox()->mapFrom(dive.get(), dive->panelInfo()->pos());
+        int same = 0;
+        for (int y = 0; y < box.height(); y += 2)
+            for (int x = 0; x < box.width(); x += 2)
+                if (image.rect().contains(at + QPoint(x, y)) &&
+                    image.pixel(at + QPoint(x, y)) == box.pixel(x, y))
+                    ++same;
+        QVERIFY2(same * 4 * 10 >= box.width() * box.height() * 9, "the box is in the image");
+    }
+
+    void dialogsOpenInsideTheScreen()
+    {
+        QCOMPARE(clampedToArea({-10, 150}, {300, 200}, {0, 0, 1024, 600}), QPoint(0, 150));
+        QCOMPARE(clampedToArea({900, -71}, {300, 200}, {0, 24, 1024, 576}), QPoint(724, 24));
+        QCOMPARE(clampedToArea({50, 500}, {300, 200}, {0, 0, 1024, 600}), QPoint(50, 400));
+        QCOMPARE(clampedToArea({50, 50}, {2000, 900}, {0, 0, 1024, 600}), QPoint(0, 0));
+
+        // The tank setup dialog sits above the window's bottom edge: at the top of the screen it
+        // would start above it.
+        TestHome home;
+        FakeHost host;
+        auto dive = showDive(host, shortDive().diveFile().writeTo(home.folders().storeFolder));
+        QVERIFY(dive);
+        dive->setMinimumSize(0, 0);
+        dive->setGeometry(0, 0, 600, 400);
+        QRect placed;
+        QTimer::singleShot(100, [&placed] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                placed = modal->frameGeometry();
+                modal->close();
+            }
+        });
+        dive->SetupGasClick();
+        QVERIFY(placed.isValid());
+        QVERIFY2(dive->screen()->availableGeometry().contains(placed),
+                 qPrintable(QStringLiteral("%1,%2").arg(placed.x()).arg(placed.y())));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "RadioGroup.h"
 #include "RetrieveTab.h"
 #include "TFDLManager.h"
+#include "TestFiles.h"
 #include "TestHome.h"
 #include "UrlOpener.h"
 #include "UsbFixtures.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +59,7 @@ struct Run
 {
     QString program;
     QStringList arguments;
+    QString stateText; // the tab's state label while the program ran
 };
 
 } // namespace
@@ -73,17 +76,31 @@ private:
     QList<Run> m_runs;
     int m_installerExit = 0;
     QList<QUrl> m_opened;
+    QPointer<QLabel> m_watchedLabel;
+
+    // The main window with these checks, on "Retrieve dives" with the X1 chosen.
+    RetrieveTab *showX1Tab(TFDLManager &window)
+    {
+        window.setDriverRepair(repair());
+        window.show();
+        RetrieveTab *tab = window.retrieveTab();
+        tab->diveComputer()->setItemIndex(RetrieveTab::dcX1);
+        window.pageControl()->setCurrentIndex(TFDLManager::tabUpload);
+        return tab;
+    }
+
+    QString systemRoot() const { return m_dir->filePath(QStringLiteral("root")); }
 
     std::unique_ptr<DriverRepair> repair(bool skip = false)
     {
         UsbDriverChecks::Places places{m_sysfs->root(), m_dir->filePath(QStringLiteral("X1_USB_Driver/")),
-                                       m_dir->filePath(QStringLiteral("tmp/"))};
+                                       m_dir->filePath(QStringLiteral("tmp/")), systemRoot()};
         auto checks = std::make_unique<UsbDriverChecks>(
             places, QList<DriverFile>{}, QStringLiteral("cradlekit64"), QStringLiteral("60-nereon-x1.rules"));
         checks->setRunningAsRoot(false);
         checks->setProgramRunner(
             [this](const QString &program, const QStringList &arguments, const QString &) {
-                m_runs.append({program, arguments});
+                m_runs.append({program, arguments, m_watchedLabel ? m_watchedLabel->text() : QString()});
                 return m_installerExit;
             });
         return std::make_unique<DriverRepair>(m_window.get(), std::move(checks), skip);
@@ -248,11 +265,7 @@ private Q_SLOTS:
         m_sysfs->addBridge(QStringLiteral("1-1"), 0xEA60, QStringLiteral("cp210x"));
         auto bridge = m_usb->plugIn(0xEA60);
         TFDLManager window({QStringLiteral("--port=USB")});
-        window.setDriverRepair(repair());
-        window.show();
-        RetrieveTab *tab = window.retrieveTab();
-        tab->diveComputer()->setItemIndex(RetrieveTab::dcX1);
-        window.pageControl()->setCurrentIndex(TFDLManager::tabUpload);
+        RetrieveTab *tab = showX1Tab(window);
         window.pageControl()->setCurrentIndex(TFDLManager::tabUpload);
         QVERIFY(tab->driversButton()->isVisible()); // no driver for the attachment's IDs
 
@@ -268,10 +281,54 @@ private Q_SLOTS:
         QVERIFY(m_runs.isEmpty());
 
         BoxAnswerer updateBox({QMessageBox::Ok});
+        m_watchedLabel = tab->stateLabel();
         QTest::mouseClick(tab->driversButton(), Qt::LeftButton);
         QCOMPARE(m_runs.size(), 1);
         QCOMPARE(m_runs[0].arguments.value(1), QStringLiteral("-dUSB\\Vid_10C4&Pid_EA61"));
+        // The folder shows while the installer runs.
+        QVERIFY(m_runs[0].stateText.startsWith(QStringLiteral("Drivers located at:   ")));
         QVERIFY(tab->stateLabel()->text().startsWith(QStringLiteral("Drivers located at:   ")));
+    }
+
+    // Rules in place and nothing plugged in: the cable is missing, not the driver.
+    void installedRulesWithoutAttachmentAskForTheCable()
+    {
+        TestHome home;
+        QFile rules(QStringLiteral(":/drivers/") + kRulesFileName);
+        QVERIFY(rules.open(QIODevice::ReadOnly));
+        QVERIFY(TestFiles::write(systemRoot() + QStringLiteral("/usr/lib/udev/rules.d/") + kRulesFileName,
+                                 rules.readAll()));
+        TFDLManager window({QStringLiteral("--port=USB")});
+        RetrieveTab *tab = showX1Tab(window);
+        QVERIFY(!tab->driversButton()->isVisible());
+        QVERIFY(!tab->stateLabel()->text().startsWith(QStringLiteral("Drivers located at:")));
+
+        BoxAnswerer boxes({QMessageBox::Ok});
+        QTest::mouseClick(tab->startButton(), Qt::LeftButton);
+        QCOMPARE(tab->memoLines().first(),
+                 QStringLiteral("X1 attachment USB not found.... plug in cable now."));
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(boxes.texts[0].startsWith(QStringLiteral(
+            "USB device not found|The X1 attachment USB was not found - plug in the USB cable.")));
+        QVERIFY(m_runs.isEmpty()); // no administrator password for rules that are there
+        QVERIFY(tab->startButton()->isEnabled());
+    }
+
+    // No rules: the boxes speak of this system's rules file and of plugging the cable in again.
+    void missingRulesAreExplainedForThisSystem()
+    {
+        TestHome home;
+        TFDLManager window({QStringLiteral("--port=USB")});
+        RetrieveTab *tab = showX1Tab(window);
+        BoxAnswerer boxes({QMessageBox::Ok});
+        QTest::mouseClick(tab->startButton(), Qt::LeftButton);
+        QCOMPARE(tab->memoLines().value(4),
+                 QStringLiteral("X1 USB drivers NOT found.... install driver now."));
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(!boxes.texts[0].contains(QStringLiteral("wizard")));
+        QVERIFY(boxes.texts[0].contains(kRulesFileName));
+        QVERIFY(boxes.texts[0].contains(QStringLiteral("plug it in again")));
+        QVERIFY(tab->driversButton()->isVisible());
     }
 
     void switchedOffChecksDoNothing()

@@ -71,6 +71,26 @@ private Q_SLOTS:
         m_home.reset();
     }
 
+    void progressWindowShowsAWholeErrorText()
+    {
+        TFUploadProgress window;
+        window.Status(QString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.Status(QStringLiteral("Error: first line of the server's answer\nsecond line\nthird line\n"
+                                     "fourth line, which is rather longer than the others and wraps\n"
+                                     "fifth line\nlast line"));
+        auto *label = window.findChild<QLabel *>(QStringLiteral("LabelInfo"));
+        QVERIFY(label);
+        QTRY_VERIFY2(
+            label->height() >= label->heightForWidth(label->width()),
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
+        QVERIFY(window.rect().contains(QRect(label->mapTo(&window, QPoint()), label->size())));
+        if (const QString folder = qEnvironmentVariable("NRDLM_WINDOW_PICTURES"); !folder.isEmpty())
+            window.grab().save(folder + QStringLiteral("/upload-progress.png"));
+    }
+
     void confirmedUploadShowsItsProgress()
     {
         HttpsTestServer server;

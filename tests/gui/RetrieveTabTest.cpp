@@ -153,7 +153,9 @@ private Q_SLOTS:
         QTest::mouseClick(tab->startButton(), Qt::LeftButton);
         QVERIFY(!tab->startButton()->isEnabled());
         QVERIFY(tab->abortButton()->isEnabled());
+        QVERIFY(!window.pageControl()->changeAllowed()); // the tabs stay while the X1 talks
         QVERIFY(finished.wait(kTransferTimeoutMs));
+        QVERIFY(window.pageControl()->changeAllowed());
 
         const QStringList lines = tab->memoLines();
         QCOMPARE(lines.last(), QStringLiteral("Starting Nereon data tranfer"));
@@ -316,6 +318,11 @@ private Q_SLOTS:
         });
         QSignalSpy finished(tab, &RetrieveTab::transferFinished);
         QTest::mouseClick(tab->startButton(), Qt::LeftButton);
+        // A second start would be refused while the session runs: the button shows it.
+        QVERIFY(!tab->startButton()->isEnabled());
+        clickRadio(tab->diveComputer(), RetrieveTab::dcDR5);
+        QVERIFY(!tab->startButton()->isEnabled());
+        clickRadio(tab->diveComputer(), RetrieveTab::dcTDC3);
         QVERIFY(finished.wait(kTransferTimeoutMs));
         ServerSettings::setCaFileForThisRun(QString());
 

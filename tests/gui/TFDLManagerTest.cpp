@@ -419,6 +419,18 @@ private Q_SLOTS:
         QCOMPARE(m_opened.first(), QUrl::fromLocalFile(QFileInfo(help).canonicalFilePath()));
     }
 
+    void helpWithoutABrowserNamesTheFile()
+    {
+        const QString help = m_home->folders().programFolder + QStringLiteral("NereonDivelog.html");
+        QVERIFY(TestFiles::write(help, "x"));
+        UrlOpener::setHandler([](const QUrl &) { return false; });
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        TFDLManager window({});
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("ButtonHelp")), Qt::LeftButton);
+        QVERIFY(MessageBox::lastText().startsWith(QStringLiteral("Help|")));
+        QVERIFY2(MessageBox::lastText().contains(QDir::cleanPath(help)), qPrintable(MessageBox::lastText()));
+    }
+
     void helpOpensTheInstalledHelpFile()
     {
         // Installed, the program lies in bin/ and its help in share/doc/nrdlm/ beside it.

@@ -5,6 +5,7 @@
 #include "DiveTypes.h"
 #include "PO2Calibration.h"
 #include "PageControl.h"
+#include "TFBookmark.h"
 #include "TFDLManager.h"
 #include "TFDetails.h"
 #include "TFDive.h"
@@ -67,6 +68,7 @@ public:
             else if (auto *group = qobject_cast<QGroupBox *>(w))
                 checkText(group, group->title(), textWidth(group->fontMetrics(), group->title()) + 16,
                           group->width());
+            checkOverlaps(w);
         }
         return m_cuts;
     }
@@ -79,6 +81,35 @@ private:
                            QLatin1String(w->metaObject()->className()), text)
                       .arg(need)
                       .arg(have);
+    }
+
+    static QString describe(const QWidget *w)
+    {
+        QString text = w->objectName();
+        if (auto *label = qobject_cast<const QLabel *>(w))
+            text = label->text();
+        else if (auto *button = qobject_cast<const QAbstractButton *>(w))
+            text = button->text();
+        else if (auto *group = qobject_cast<const QGroupBox *>(w))
+            text = group->title();
+        return QStringLiteral("%1 \"%2\"").arg(QLatin1String(w->metaObject()->className()), text.left(40));
+    }
+
+    // No two visible controls with the same parent cover each other, not even by a pixel.
+    void checkOverlaps(const QWidget *parent)
+    {
+        QList<const QWidget *> shown;
+        for (const QObject *child : parent->children()) {
+            auto *w = qobject_cast<const QWidget *>(child);
+            if (w && !w->isWindow() && w->isVisibleTo(m_window) && !w->geometry().isEmpty())
+                shown << w;
+        }
+        for (int i = 0; i < shown.size(); ++i)
+            for (int j = i + 1; j < shown.size(); ++j)
+                if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                    m_cuts << QStringLiteral("%1: %2 overlaps %3")
+                                  .arg(QLatin1String(m_window->metaObject()->className()), describe(shown[i]),
+                                       describe(shown[j]));
     }
 
     // The text's widget lies inside its window and is wide enough.
@@ -283,11 +314,44 @@ private Q_SLOTS:
                 cuts << check(dive,
                               QStringLiteral("dive-%1-%2").arg(QFileInfo(file).baseName()).arg(longTime));
                 QVERIFY(dive->size().width() >= 671 && dive->size().height() >= 435);
+                // As small as the user can make it, every summary column still shows whole.
+                dive->resize(dive->minimumSize());
+                QCoreApplication::processEvents();
+                cuts << check(
+                    dive,
+                    QStringLiteral("dive-%1-%2-smallest").arg(QFileInfo(file).baseName()).arg(longTime));
                 dive->close();
             }
         }
         TFProp prop(defaultLayers(), &window.CustomColor);
         cuts << check(&prop, QStringLiteral("properties"));
+        QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
+    }
+
+    void bookmarkDialog()
+    {
+        TFBookmark dialog;
+        dialog.setSeconds(754);
+        QStringList cuts = check(&dialog, QStringLiteral("bookmark"));
+        QToolButton *up = nullptr;
+        QToolButton *down = nullptr;
+        QToolButton *left = nullptr;
+        for (QToolButton *b : dialog.findChildren<QToolButton *>()) {
+            if (b->arrowType() == Qt::UpArrow)
+                up = b;
+            else if (b->arrowType() == Qt::DownArrow)
+                down = b;
+            else if (b->arrowType() == Qt::LeftArrow)
+                left = b;
+        }
+        QVERIFY(up && down && left);
+        QVERIFY2(up->y() < down->y(), "the seconds' up arrow is on top");
+        for (QLabel *label : dialog.findChildren<QLabel *>()) {
+            if (label->text() != QStringLiteral("Dive time:"))
+                continue;
+            const int textEnd = label->x() + label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(textEnd + 6 <= left->x(), "\"Dive time:\" keeps a gap to its arrows");
+        }
         QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
     }
 

@@ -17,10 +17,12 @@ struct UsbDrivers : ::testing::Test
     FakeSysfs sysfs{dir.filePath(QStringLiteral("sys"))};
     FakeCp210xBusInstalled usb;
 
+    QString systemRoot() const { return dir.filePath(QStringLiteral("root")); }
+
     UsbDriverChecks::Places places() const
     {
         return {sysfs.root(), dir.filePath(QStringLiteral("dl/X1_USB_Driver/")),
-                dir.filePath(QStringLiteral("tmp/"))};
+                dir.filePath(QStringLiteral("tmp/")), systemRoot()};
     }
     std::unique_ptr<UsbDriverChecks> checks(QList<DriverFile> files = {})
     {
@@ -38,7 +40,7 @@ TEST_F(UsbDrivers, DriverStateFromTheDeviceTree)
     TestFiles::write(sysfs.root() + QStringLiteral("/bus/usb/devices/2-1/idVendor"), "1234\n");
     TestFiles::write(sysfs.root() + QStringLiteral("/bus/usb/devices/2-1/idProduct"), "ea61\n");
 
-    const DriverState state = readDriverState(sysfs.root());
+    const DriverState state = readDriverState(sysfs.root(), systemRoot());
     EXPECT_TRUE(state.ea60.driverInstalled);
     EXPECT_FALSE(state.ea60.wrongService);
     EXPECT_FALSE(state.ea60.knownWithoutDriver);
@@ -50,11 +52,42 @@ TEST_F(UsbDrivers, DriverStateFromTheDeviceTree)
 
     // A second instance with a driver clears "known without driver".
     sysfs.addBridge(QStringLiteral("1-4"), 0xEA61, QStringLiteral("cp210x"));
-    const DriverState later = readDriverState(sysfs.root());
+    const DriverState later = readDriverState(sysfs.root(), systemRoot());
     EXPECT_TRUE(later.ea61.driverInstalled);
     EXPECT_FALSE(later.ea61.knownWithoutDriver);
 
-    EXPECT_FALSE(readDriverState(dir.filePath(QStringLiteral("nothing"))).anyDriverInstalled());
+    EXPECT_FALSE(readDriverState(dir.filePath(QStringLiteral("nothing")), systemRoot()).anyDriverInstalled());
+}
+
+TEST_F(UsbDrivers, InstalledRulesAreTheDriverWithNothingPluggedIn)
+{
+    const QByteArray rules = TestFiles::read(QStringLiteral(NRDLM_UDEV_RULES));
+    ASSERT_FALSE(rules.isEmpty());
+    EXPECT_TRUE(rulesServe(rules, 0xEA61));
+    EXPECT_TRUE(rulesServe(rules, 0xEA62));
+    EXPECT_FALSE(rulesServe(rules, 0xEA60));
+    EXPECT_FALSE(rulesServe("# ATTR{new_id}=\"10c4 ea61\"\n", 0xEA61)); // a comment serves nothing
+
+    // Nothing plugged in, no rules: no driver.
+    EXPECT_TRUE(noDriverInstalled(readDriverState(sysfs.root(), systemRoot())));
+    for (const char *folder : {"/usr/lib/udev/rules.d/", "/etc/udev/rules.d/"}) {
+        const QString path = systemRoot() + QLatin1String(folder) + kRulesFileName;
+        ASSERT_TRUE(TestFiles::write(path, rules));
+        EXPECT_EQ(installedRulesFile(systemRoot()), path);
+        const DriverState state = readDriverState(sysfs.root(), systemRoot());
+        EXPECT_TRUE(state.ea61.driverInstalled);
+        EXPECT_TRUE(state.ea62.driverInstalled);
+        EXPECT_FALSE(noDriverInstalled(state));
+        EXPECT_FALSE(installDriversVisible(state, 0));
+        // The attachment is merely not plugged in: the cable is what is missing.
+        EXPECT_TRUE(attachmentMissing(state, false, 0));
+    }
+
+    // A plugged-in attachment that another driver holds is still found out.
+    sysfs.addBridge(QStringLiteral("1-1"), 0xEA61, QStringLiteral("usbfs"));
+    const DriverState held = readDriverState(sysfs.root(), systemRoot());
+    EXPECT_TRUE(held.ea61.wrongService);
+    EXPECT_TRUE(installDriversVisible(held, 0xEA61));
 }
 
 TEST(InstallDriversVisible, Rules)

@@ -209,6 +209,30 @@ TEST(ProfileGraph, BookmarksOnTheBracketsAreNotDrawn)
     EXPECT_EQ(g.bookmarkAnchors[1].x(), g.x(last - 1));
 }
 
+TEST(ProfileGraph, BookmarkTextReadsWellOnItsFlag)
+{
+    for (const QColor &flag : {QColor(255, 255, 0), QColor(0, 0, 128), QColor(128, 128, 128),
+                               QColor(255, 0, 0), QColor(0, 160, 0), QColor(Qt::white), QColor(Qt::black)})
+        EXPECT_GE(contrastRatio(readableTextOn(flag), flag), 4.5) << flag.name().toStdString();
+
+    // The text on the default yellow flag is drawn in that readable colour, not the text layer's grey.
+    const TSWDive dive = flatDive(10.0f, 3);
+    GraphInput in = inputFor(dive);
+    setOnly(in, {glBookmark, glText});
+    in.BookMarks.push_back({90, 3, QStringLiteral("WWWWWWWW")});
+    QImage image;
+    const GraphLayout g = paint(in, &image);
+    ASSERT_EQ(g.bookmarkAnchors.size(), 1u);
+    const QPoint anchor = g.bookmarkAnchors[0];
+    const QColor flag = layerColor(in.DrawLayerDetails, glBookmark);
+    int readable = 0;
+    for (int y = anchor.y() + 12; y < anchor.y() + 40; ++y)
+        for (int x = anchor.x() + 12; x < anchor.x() + 80; ++x)
+            if (contrastRatio(image.pixelColor(x, y), flag) >= 4.5)
+                ++readable;
+    EXPECT_GT(readable, 20);
+}
+
 TEST(ProfileGraph, AsingleFittedPO2CellIsNotDrawn)
 {
     TSWDive dive = DiveTableBuilder().shape(20, 4, 20).build();

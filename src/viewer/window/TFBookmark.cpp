@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 // The corner chosen last is offered again.
@@ -28,16 +30,20 @@ QToolButton *arrow(QWidget *parent, Qt::ArrowType type, QRect geometry)
 TFBookmark::TFBookmark(QWidget *parent) : QDialog(parent, Qt::Tool)
 {
     setWindowTitle(QStringLiteral("Add bookmark"));
-    setFixedSize(219, 171);
     Location = g_lastLocation;
-    (new QLabel(QStringLiteral("Dive time:"), this))->setGeometry(8, 10, 60, 18);
-    auto *minDown = arrow(this, Qt::LeftArrow, {70, 8, 16, 22});
+    auto *timeLabel = new QLabel(QStringLiteral("Dive time:"), this);
+    // The arrows start a little after the label's text, however wide the font makes it.
+    const int labelWidth = timeLabel->fontMetrics().horizontalAdvance(timeLabel->text());
+    timeLabel->setGeometry(8, 10, labelWidth, 18);
+    const int x0 = 8 + labelWidth + 8;
+    auto *minDown = arrow(this, Qt::LeftArrow, {x0, 8, 16, 22});
     m_editTime = new QLineEdit(this);
     m_editTime->setReadOnly(true);
-    m_editTime->setGeometry(88, 8, 60, 22);
-    auto *secDown = arrow(this, Qt::DownArrow, {150, 8, 16, 11});
-    auto *secUp = arrow(this, Qt::UpArrow, {150, 19, 16, 11});
-    auto *minUp = arrow(this, Qt::RightArrow, {168, 8, 16, 22});
+    m_editTime->setGeometry(x0 + 18, 8, 60, 22);
+    auto *secUp = arrow(this, Qt::UpArrow, {x0 + 80, 8, 16, 11});
+    auto *secDown = arrow(this, Qt::DownArrow, {x0 + 80, 19, 16, 11});
+    auto *minUp = arrow(this, Qt::RightArrow, {x0 + 98, 8, 16, 22});
+    setFixedSize(std::max(219, x0 + 98 + 16 + 8), 171);
     connect(minDown, &QToolButton::clicked, this, [this] { UpDownChangingEx(true, false); });
     connect(minUp, &QToolButton::clicked, this, [this] { UpDownChangingEx(true, true); });
     connect(secDown, &QToolButton::clicked, this, [this] { UpDownChangingEx(false, false); });

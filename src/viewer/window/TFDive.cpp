@@ -9,6 +9,7 @@
 #include "PanelMix.h"
 #include "ProfileGraph.h"
 #include "Rounding.h"
+#include "ScreenPlace.h"
 #include "SummaryGrid.h"
 #include "TFProp.h"
 #include "TextFit.h"
@@ -125,6 +126,10 @@ void TFDive::createControls()
     m_sb->setWidgetResizable(true);
     m_pb->installEventFilter(this);
 
+    m_labelStatus = new QLabel(this);
+    m_labelStatus->setObjectName(QStringLiteral("LabelStatus"));
+    m_labelStatus->hide();
+
     m_label1 = new QLabel(QStringLiteral(" -  zoom  +"), this);
     m_label1->installEventFilter(this);
     m_zoomBar = new QSlider(Qt::Horizontal, this);
@@ -189,7 +194,10 @@ void TFDive::ArrangeControls()
                           kMemoCollapsed);
 
     const int sbTop = kMemoTop + kMemoCollapsed + 4;
-    m_sb->setGeometry(L, sbTop, cw - 2 * L, ch - sbTop - L / 2 - kGridHeight - L);
+    const int statusHeight = m_labelStatus->isVisibleTo(this) ? m_labelStatus->fontMetrics().height() : 0;
+    m_sb->setGeometry(L, sbTop, cw - 2 * L,
+                      ch - sbTop - L / 2 - kGridHeight - L - (statusHeight > 0 ? statusHeight + 2 : 0));
+    m_labelStatus->setGeometry(L, m_sb->y() + m_sb->height() + 1, cw - 2 * L, statusHeight);
 
     const int zoomWidth = TextFit::labelWidth(m_label1, kZoomWidth);
     const int gridLeft = L + zoomWidth + 4;
@@ -247,7 +255,7 @@ void TFDive::showLoadError(const QString &message)
     QMessageBox box(QMessageBox::Critical, message.section(u'|', 0, 0), message.section(u'|', 1),
                     QMessageBox::Ok);
     const QRect main = m_host->mainWindowGeometry();
-    box.move(main.left() + 30, main.top() + 100);
+    placeOnScreen(&box, main.topLeft() + QPoint(30, 100));
     box.exec();
 }
 
@@ -289,6 +297,28 @@ bool TFDive::LoadDiveFile()
 void TFDive::LoadBookMarks()
 {
     BookMarks = bookmarksOfDive(Bookmarks(), DiveFile);
+    showBookmarkStatus();
+}
+
+QString TFDive::bookmarkStatus() const
+{
+    if (DrawLayerDetails[glBookmark].Selected || BookMarks.empty())
+        return {};
+    const int count = int(BookMarks.size());
+    return count == 1 ? QStringLiteral("1 bookmark (hidden: see Properties)")
+                      : QStringLiteral("%1 bookmarks (hidden: see Properties)").arg(count);
+}
+
+void TFDive::showBookmarkStatus()
+{
+    // Bookmarks are off by default; a line under the graph says they exist, so none seem lost.
+    const QString text = bookmarkStatus();
+    if (text == m_labelStatus->text() && m_labelStatus->isVisibleTo(this) == !text.isEmpty())
+        return;
+    m_labelStatus->setText(text);
+    m_labelStatus->setVisible(!text.isEmpty());
+    ArrangeControls();
+    applyZoomSize();
 }
 
 void TFDive::setMemoUpright()
@@ -533,7 +563,7 @@ void TFDive::ButtonConfigClick()
     m_dragArmed = m_dragging = false;
     m_pb->unsetCursor();
     TFProp prop(DrawLayerDetails, &m_host->customColors(), this);
-    prop.move(x() + 25, y() + 25);
+    placeOnScreen(&prop, pos() + QPoint(25, 25));
     const int result = prop.exec();
     if (result == QDialog::Accepted) {
         DrawLayerDetails = prop.DrawLayerDetails;
@@ -544,6 +574,7 @@ void TFDive::ButtonConfigClick()
     }
     if (prop.Modified)
         m_pb->update();
+    showBookmarkStatus();
     // The click that closed the dialog must not start a drag.
     MouseDeadTime(true);
 }

@@ -38,6 +38,8 @@ public:
     // window releases itself.
     bool LoadDiveFile();
     void LoadBookMarks();
+    // "N bookmarks (hidden: see Properties)" while the dive has bookmarks and their layer is off.
+    QString bookmarkStatus() const;
     void ButtonConfigClick();
     void setZoom(int level);
     int zoom() const;
@@ -113,6 +115,7 @@ protected:
 
 private:
     void createControls();
+    void showBookmarkStatus();
     void ArrangeControls();
     void applyZoomSize();
     void MemoDescriptionEnter();
@@ -151,6 +154,7 @@ private:
     QScrollArea *m_sb;
     GraphView *m_pb;
     QLabel *m_label1;
+    QLabel *m_labelStatus;
     QSlider *m_zoomBar;
     QTableWidget *m_grid;
     QPushButton *m_buttonConfig;

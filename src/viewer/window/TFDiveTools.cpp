@@ -11,6 +11,7 @@
 #include "InfoBox.h"
 #include "PanelMix.h"
 #include "Rounding.h"
+#include "ScreenPlace.h"
 #include "TFBookmark.h"
 #include "TFSetSAC.h"
 #include "ViewerCursors.h"
@@ -336,10 +337,7 @@ void TFDive::MenuPopBookmarkClick(QPoint viewportPos)
     if (!m_hasDive)
         return;
     TFBookmark dialog(this);
-    const QRect screen = this->screen()->availableGeometry();
-    const int left =
-        std::clamp(x() + (width() - dialog.width()) / 2, 0, std::max(0, screen.width() - dialog.width()));
-    dialog.move(left, std::max(0, y() + 28));
+    placeOnScreen(&dialog, QPoint(x() + (width() - dialog.width()) / 2, y() + 28));
     dialog.PaintBox = m_pb;
     dialog.SmallInc = std::max(1, 60 / segsPerMin(m_loaded.X1SamplePeriodx4));
     connect(&dialog, &TFBookmark::timeChanged, this, [this](int seconds) {
@@ -364,8 +362,8 @@ bool TFDive::insertBookmark(int seconds, int location, const QString &text)
         showError(QStringLiteral("Bookmarks"), error);
         return false;
     }
-    LoadBookMarks();
     DrawLayerDetails[glBookmark].Selected = true; // for this window only
+    LoadBookMarks();
     m_pb->update();
     return true;
 }
@@ -443,7 +441,8 @@ void TFDive::SetupGasClick()
             other->close();
     }
     TFSetSAC dialog(this);
-    dialog.move(x() + width() - dialog.width() - 50, y() + height() - dialog.height() - 30);
+    placeOnScreen(&dialog,
+                  QPoint(x() + width() - dialog.width() - 50, y() + height() - dialog.height() - 30));
     dialog.exec();
     m_panelMix->refreshTanks();
 }
@@ -466,7 +465,14 @@ QString TFDive::exportFolder() const
 
 QImage TFDive::snapshot()
 {
-    return m_pb->grab().toImage();
+    QImage image = m_pb->grab().toImage();
+    // The graph draws the information box's leader line; the box is a panel above it. An image
+    // carries both, as the window shows them.
+    if (m_panelInfo->isVisible()) {
+        QPainter painter(&image);
+        painter.drawPixmap(m_pb->mapFrom(this, m_panelInfo->pos()), m_panelInfo->grab());
+    }
+    return image;
 }
 
 void TFDive::PopCopyClick()
@@ -485,7 +491,7 @@ void TFDive::PopSaveImageAsClick()
     dialog.selectNameFilter(filters[1]);
     dialog.setDefaultSuffix(QStringLiteral("png"));
     dialog.selectFile(GraphImage::suggestedFileName(DiveFile));
-    dialog.move(x() + 10, y() + 50);
+    placeOnScreen(&dialog, pos() + QPoint(10, 50));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
@@ -510,7 +516,7 @@ void TFDive::PopPrintClick()
                                   QStringLiteral(".pdf"));
     }
     QPrintDialog dialog(&printer, this);
-    dialog.move(x() + 10, y() + 50);
+    placeOnScreen(&dialog, pos() + QPoint(10, 50));
     if (dialog.exec() != QDialog::Accepted)
         return;
     printTo(printer);
@@ -546,7 +552,7 @@ void TFDive::MenuItemDetailsClick()
     dialog.setNameFilter(QStringLiteral("Text (*.txt)"));
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.selectFile(GraphImage::suggestedFileName(DiveFile));
-    dialog.move(x() + 10, y() + 50);
+    placeOnScreen(&dialog, pos() + QPoint(10, 50));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString error;

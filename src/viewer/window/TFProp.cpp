@@ -1,4 +1,5 @@
 #include "TFProp.h"
+#include "ScreenPlace.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -121,7 +122,7 @@ void TFProp::ToolButtonClick(int layer)
     } else {
         QColorDialog dialog(layerColor(DrawLayerDetails, layer), this);
         dialog.setOption(QColorDialog::DontUseNativeDialog);
-        dialog.move(x() + 20, y() + 20);
+        placeOnScreen(&dialog, pos() + QPoint(20, 20));
         if (dialog.exec() == QDialog::Accepted)
             chosen = dialog.selectedColor();
     }
