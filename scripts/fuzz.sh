@@ -13,7 +13,7 @@ BUILD=${FUZZ_BUILD:-build-fuzz}
 JOBS=${JOBS:-2}
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DNRDLM_FUZZ=ON -DNRDLM_GUI=OFF -DNRDLM_TESTS=OFF -DNRDLM_BENCH=OFF >/dev/null
+    -DNRDLM_FUZZ=ON -DNRDLM_GUI=OFF -DNRDLM_TESTS=OFF -DNRDLM_BENCH=OFF ${FUZZ_CMAKE_OPTIONS:-} >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target load_dive_record_fuzzer tdc_response_fuzzer fuzz_seed_writer \
     restore_archive_fuzzer restore_seed_writer
 

@@ -11,7 +11,7 @@ PACKAGES=(
     qt6-base-dev qt6-serialport-dev
     libcurl4-openssl-dev libssl-dev zlib1g-dev libzip-dev libsimpleini-dev libgif-dev libusb-1.0-0-dev
     libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format ccache
     xvfb xauth fonts-dejavu-core poppler-utils
     dpkg-dev file desktop-file-utils libxml2-utils shared-mime-info groff-base
     zip unzip
@@ -32,11 +32,23 @@ install_missing() {
         as_root apt-get update -qq
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
     fi
+    use_ccache
 }
+
+# A compiler cache keyed on paths inside the tree, so a second clone on the same machine (CI, a fresh
+# check-out) finds what the first one compiled.
+use_ccache() {
+    command -v ccache >/dev/null || return 0
+    export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
+    export CCACHE_SLOPPINESS=include_file_mtime,include_file_ctime,time_macros
+    export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-10G}
+    CACHE_OPTIONS=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+}
+CACHE_OPTIONS=()
 
 build() { # build DIR [cmake options...]
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${CACHE_OPTIONS[@]}" "$@" >/dev/null
     cmake --build "$dir" -j "$JOBS"
 }
 
@@ -65,16 +77,18 @@ run)
     ;;
 test)
     install_missing
+    # The tree stays formatted, and both builds warning-free.
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
     # The layering check (libraries and the command-line tool without any widget code), built with
     # the address and undefined-behaviour sanitizers.
-    build build-nogui -DNRDLM_GUI=OFF -DNRDLM_BENCH=OFF -DNRDLM_SANITIZE=ON
+    build build-nogui -DNRDLM_GUI=OFF -DNRDLM_BENCH=OFF -DNRDLM_SANITIZE=ON -DNRDLM_WERROR=ON
     run_tests build-nogui
-    build build -DNRDLM_GUI=ON
+    build build -DNRDLM_GUI=ON -DNRDLM_WERROR=ON
     run_tests build
     package
     # The dive loader, the TDC-3 answer splitter and the restore against generated input for a while
     # each (clang, libFuzzer, sanitizers); longer runs by hand with FUZZ_SECONDS.
-    FUZZ_SECONDS=${FUZZ_SECONDS:-30} bash scripts/fuzz.sh
+    FUZZ_SECONDS=${FUZZ_SECONDS:-30} FUZZ_CMAKE_OPTIONS="${CACHE_OPTIONS[*]}" bash scripts/fuzz.sh
     ;;
 package)
     install_missing

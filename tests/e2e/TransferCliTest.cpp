@@ -6,6 +6,7 @@
 #include "DiveFileName.h"
 #include "DiveLoader.h"
 #include "TestHome.h"
+#include "WaitFor.h"
 #include "X1FlashImageBuilder.h"
 #include "X1Pages.h"
 #include "X1Simulator.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -268,8 +268,7 @@ TEST(CheckListCli, MakesThePageTheTransferSends)
                                    QStringLiteral("--upload-page"), pagePath});
     EXPECT_EQ(sent.exitCode, 0) << sent.out.toStdString();
     // The simulator files the page once its bytes are in, which may be after the session ended.
-    for (int wait = 0; wait < 100 && sim.writtenPages().isEmpty(); ++wait)
-        QThread::msleep(30);
+    EXPECT_TRUE(waitFor([&] { return !sim.writtenPages().isEmpty(); }));
     EXPECT_EQ(sim.writtenPages().values(), QList<QByteArray>{page});
 
     // Fourteen items do not fit: refused, nothing written.

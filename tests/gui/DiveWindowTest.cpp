@@ -367,13 +367,13 @@ private Q_SLOTS:
         QVERIFY(AddBookmark(60, 0, noNotes, QStringLiteral("start")));
         // Every file of the store with its bytes and time, from before the windows opened.
         const auto snapshot = [&] {
-            QMap<QString, QPair<QByteArray, QDateTime>> files;
+            QMap<QString, QPair<QByteArray, TestFiles::Stamp>> files;
             for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
-                files.insert(info.fileName(), {TestFiles::read(info.filePath()), info.lastModified()});
+                files.insert(info.fileName(),
+                             {TestFiles::read(info.filePath()), TestFiles::stamp(info.filePath())});
             return files;
         };
         const auto before = snapshot();
-        QThread::msleep(20); // a rewrite would show in the times
 
         for (const QString &file : {noNotes, shortNotes, longNotes}) {
             auto dive = openDive(host, file);

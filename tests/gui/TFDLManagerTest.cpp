@@ -20,7 +20,6 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -200,11 +199,11 @@ private Q_SLOTS:
             QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("ButtonClose")), Qt::LeftButton);
         };
         const auto snapshot = [this] {
-            QMap<QString, QPair<QByteArray, QDateTime>> files;
+            QMap<QString, QPair<QByteArray, TestFiles::Stamp>> files;
             QDirIterator it(m_home->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
             while (it.hasNext()) {
-                const QFileInfo info(it.next());
-                files.insert(info.filePath(), {TestFiles::read(info.filePath()), info.lastModified()});
+                const QString path = it.next();
+                files.insert(path, {TestFiles::read(path), TestFiles::stamp(path)});
             }
             return files;
         };
@@ -212,7 +211,6 @@ private Q_SLOTS:
         openAndClose();
         const auto before = snapshot();
         QVERIFY(before.contains(Settings::filePath()));
-        QThread::msleep(20); // a rewrite would show in the times
         openAndClose();
         const auto after = snapshot();
         QCOMPARE(after.keys(), before.keys());

@@ -1,11 +1,11 @@
 #include "Settings.h"
 
+#include "TestFiles.h"
 #include "TestHome.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -57,15 +57,13 @@ TEST(Settings, SameValuesLeaveTheFileAlone)
         s.deleteValue(QStringLiteral("Missing"));
     };
     writeAll(QStringLiteral("0,10,20,519,446"));
-    const QFileInfo before(Settings::filePath());
-    QThread::msleep(20); // a rewrite would show in the time
+    const TestFiles::Stamp before = TestFiles::stamp(Settings::filePath());
+    ASSERT_NE(before, TestFiles::Stamp());
     writeAll(QStringLiteral("0,10,20,519,446"));
-    const QFileInfo after(Settings::filePath());
-    EXPECT_EQ(after.lastModified(), before.lastModified());
-    EXPECT_EQ(after.metadataChangeTime(), before.metadataChangeTime());
+    EXPECT_EQ(TestFiles::stamp(Settings::filePath()), before);
 
     writeAll(QStringLiteral("0,11,20,519,446"));
-    EXPECT_GT(QFileInfo(Settings::filePath()).lastModified(), before.lastModified());
+    EXPECT_NE(TestFiles::stamp(Settings::filePath()), before);
     EXPECT_EQ(Settings::openForReading()->readString(QStringLiteral("FormPos")),
               QStringLiteral("0,11,20,519,446"));
 }

@@ -1,6 +1,7 @@
 #include "X1Link.h"
 #include "SerialDevice.h"
 #include "UsbXpress.h"
+#include "WaitFor.h"
 #include "X1FlashImageBuilder.h"
 #include "X1Simulator.h"
 
@@ -182,7 +183,7 @@ TEST(X1Link, ReadsPagesOverASerialPortAndOverTheUsbLayer)
         EXPECT_TRUE(rig.log.filter(QStringLiteral("error"), Qt::CaseInsensitive).isEmpty());
         EXPECT_TRUE(SendPageRequest(rig.env, X1Wire::kClosePage));
         EXPECT_TRUE(CloseLink(rig.env));
-        QThread::msleep(50);
+        EXPECT_TRUE(waitFor([&] { return rig.sim->requests().size() >= 3; }));
         EXPECT_EQ(rig.sim->requests(), (QList<int>{5, 8888, 9999}));
     }
 }
@@ -258,7 +259,7 @@ TEST(X1Link, WrongAcknowledgementFailsTheAttemptSilently)
     ASSERT_TRUE(rig.writePage(X1Wire::kUploadPage, page));
     EXPECT_EQ(rig.lines, QStringList{QStringLiteral("Failed to read page request - attempt #1")});
     EXPECT_TRUE(rig.log.isEmpty());
-    QThread::msleep(100);
+    EXPECT_TRUE(waitFor([&] { return rig.sim->writtenPages().contains(X1Wire::kUploadPage); }));
     EXPECT_EQ(rig.sim->writtenPages().value(X1Wire::kUploadPage), page);
 }
 
