@@ -501,11 +501,12 @@ private Q_SLOTS:
             !tab->memoLines().filter(QStringLiteral("Saving data for dive number 1 as ")).isEmpty(),
             kTransferTimeoutMs);
         QTest::mouseClick(tab->abortButton(), Qt::LeftButton);
-        QTRY_COMPARE(
+        // The report switches to "Dive logs" right after its box.
+        QTRY_COMPARE(x1.window.pageControl()->currentIndex(), int(TFDLManager::tabView));
+        QCOMPARE(
             MessageBox::lastText(),
             QStringLiteral("Dive data transfer status|The following dive numbers were copied from the X1 "
                            "and Nereon:\r\n\r\n1, "));
-        QCOMPARE(x1.window.pageControl()->currentIndex(), int(TFDLManager::tabView));
         QCOMPARE(uploads.size(), 1);
         const PdeData::DiveStates states = PdeData::ReadAllStates();
         const qsizetype at = states.keys.indexOf(QLatin1String("00123456_001"));
