@@ -8,6 +8,7 @@
 #include "RadioGroup.h"
 #include "RetrieveHost.h"
 #include "ScreenPlace.h"
+#include "StoreFiles.h"
 #include "TDCSessionStart.h"
 #include "TDR5Thread.h"
 #include "TTDCLogThread.h"
@@ -449,27 +450,35 @@ void RetrieveTab::sessionEnded()
 {
     setProgress(m_progressMax, m_progressMax);
     m_labelBytes->clear();
-    std::optional<SessionResults> results;
-    if (m_session) {
-        m_session->wait();
-        if (m_sessionDevice == ConfigReport::Device::X1) {
-            results = SessionResults::fromX1(static_cast<const TX1LiveThread &>(*m_session));
-            X1_sn = results->serial;
-            X1_Firmware = results->firmware;
-        } else {
-            results = SessionResults::fromDR5(static_cast<const TDR5Thread &>(*m_session));
-            DR5_sn = results->serial;
-            DR5_Firmware = results->firmware;
-        }
-        m_session.reset();
-    }
+    const std::optional<SessionResults> results = takeSessionResults();
     m_host->setConnection(false);
     m_buttonBegin->setEnabled(true);
     m_buttonStop->setEnabled(false);
-    m_labelState->setText(QStringLiteral("Closed Connection"));
+    // A session cut short says why where the state shows; its memo holds the same line.
+    m_labelState->setText(results && !results->endReason.isEmpty() ? results->endReason
+                                                                   : QStringLiteral("Closed Connection"));
     // An aborted session has been freed: only the controls are reset.
     if (results)
         sessionClosed(*results);
+}
+
+std::optional<SessionResults> RetrieveTab::takeSessionResults()
+{
+    if (!m_session)
+        return std::nullopt;
+    m_session->wait();
+    SessionResults results;
+    if (m_sessionDevice == ConfigReport::Device::X1) {
+        results = SessionResults::fromX1(static_cast<const TX1LiveThread &>(*m_session));
+        X1_sn = results.serial;
+        X1_Firmware = results.firmware;
+    } else {
+        results = SessionResults::fromDR5(static_cast<const TDR5Thread &>(*m_session));
+        DR5_sn = results.serial;
+        DR5_Firmware = results.firmware;
+    }
+    m_session.reset();
+    return results;
 }
 
 void RetrieveTab::sessionClosed(const SessionResults &results)
@@ -481,6 +490,9 @@ void RetrieveTab::sessionClosed(const SessionResults &results)
     if (!results.newDives.isEmpty())
         QMetaObject::invokeMethod(
             this, [this, results] { reportNewDives(results); }, Qt::QueuedConnection);
+    else if (!results.serial.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, results] { keepStoredDiveRecords(results); }, Qt::QueuedConnection);
     QMetaObject::invokeMethod(
         this, [this, results] { showConfiguration(results); }, Qt::QueuedConnection);
 }
@@ -505,12 +517,28 @@ void RetrieveTab::reportNewDives(const SessionResults &results)
         QMessageBox::Ok, kResultOffset);
     const QStringList fileNames = m_host->showDiveLogs();
     QString error;
-    if (!TransferResults::registerPdeDives(results, &error))
+    if (!TransferResults::registerPdeDives(results, fileNames, &error))
         insertLine(QStringLiteral("Dives not registered for the PDE survey: ") + error);
     m_host->storeChanged();
     m_host->requestDatabaseUpload();
-    const QList<TBookMark> marks = TransferResults::newDiveBookmarks(results, fileNames);
-    if (!TransferResults::importBookmarks(marks, &error))
+    importDeviceBookmarks(results, fileNames);
+}
+
+void RetrieveTab::keepStoredDiveRecords(const SessionResults &results)
+{
+    const QStringList fileNames = StoreFiles::diveNames(Folders::current().storeFolder);
+    QString error;
+    if (!TransferResults::registerPdeDives(results, fileNames, &error))
+        insertLine(QStringLiteral("Dives not registered for the PDE survey: ") + error);
+    m_host->storeChanged();
+    importDeviceBookmarks(results, fileNames);
+}
+
+void RetrieveTab::importDeviceBookmarks(const SessionResults &results, const QStringList &fileNames)
+{
+    int imported = 0;
+    QString error;
+    if (!TransferResults::importDeviceBookmarks(results, fileNames, &imported, &error))
         MessageBox::show(m_host->hostWindow(), QMessageBox::Critical,
                          QStringLiteral("File error|Bookmarks of the new dives were not saved: ") + error,
                          QMessageBox::Ok, kBoxOffset);
@@ -541,8 +569,15 @@ void RetrieveTab::stopSession()
 void RetrieveTab::ButtonStopDodozavirurClick()
 {
     const int chosen = m_radioGroupDiveComp->itemIndex();
-    if (chosen == dcX1 || chosen == dcDR5)
-        stopSession();
+    if (chosen != dcX1 && chosen != dcDR5)
+        return;
+    if (m_session)
+        m_session->requestInterruption();
+    // The dives saved before the abort are reported and registered as at a normal end.
+    const std::optional<SessionResults> results = takeSessionResults();
+    if (results && !results->newDives.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, results = *results] { reportNewDives(results); }, Qt::QueuedConnection);
 }
 
 void RetrieveTab::askPin()

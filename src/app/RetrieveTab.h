@@ -82,10 +82,15 @@ private:
     void stopTdcSession();
     void setProgress(int position, int maximum);
     void sessionEnded();
+    // Waits for the session, keeps its device's identity and frees it; its results, if there was one.
+    std::optional<SessionResults> takeSessionResults();
     // After any X1 or DR5/VUR session: posts the follow-up work in its order.
     void sessionClosed(const SessionResults &results);
     void saveCalibrations(const SessionResults &results);
     void reportNewDives(const SessionResults &results);
+    // The device's records for dives saved earlier: bookmarks they lack, PDE registration.
+    void keepStoredDiveRecords(const SessionResults &results);
+    void importDeviceBookmarks(const SessionResults &results, const QStringList &fileNames);
     void showConfiguration(const SessionResults &results);
     void stopSession();
 

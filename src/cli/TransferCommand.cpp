@@ -70,6 +70,9 @@ int runSession(TDiveDownloadThread &thread, int closedState, const std::function
     for (const QString &line : report.lines)
         out() << line << '\n';
     out().flush();
+    // A session that did not reach its normal end (cut, unplugged, a dive that does not load back).
+    if (!session.endReason.isEmpty())
+        return fail(ExitFailure, QStringLiteral("the transfer did not complete: ") + session.endReason);
     return failed || thread.state() != closedState ? int(ExitFailure) : int(ExitOk);
 }
 

@@ -7,6 +7,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Dr5Volume {
 
@@ -43,6 +49,36 @@ QString unescape(const QString &field)
         out.append(in[k]);
     }
     return QString::fromUtf8(out);
+}
+
+// Opens without blocking (a pipe with no writer would hang a plain open), then checks what was opened,
+// so nothing changes between the check and the read.
+bool readRegularFile(const QString &path, const std::function<bool(qint64)> &sizeAllowed, QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status
+    {};
+    bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && sizeAllowed(qint64(status.st_size));
+    if (ok) {
+        bytes.resize(qsizetype(status.st_size));
+        qint64 done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            done += ok ? n : 0;
+        }
+        // A file that grew while it was read is not the file whose size was checked.
+        char extra = 0;
+        ok = ok && ::read(fd, &extra, 1) == 0;
+    }
+    ::close(fd);
+    if (!ok)
+        bytes.clear();
+    return ok;
 }
 
 bool holdsDataFolder(const QString &root)
@@ -102,6 +138,18 @@ QString FindDataVolume(const QString &named)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return FindDataVolumeIn(candidateMounts(QString::fromUtf8(file.readAll())));
+}
+
+bool ReadDeviceData(const QString &path, QByteArray &bytes)
+{
+    return readRegularFile(
+        path, [](qint64 size) { return size == kDeviceDataSize; }, bytes);
+}
+
+bool ReadFlashData(const QString &path, QByteArray &bytes)
+{
+    return readRegularFile(
+        path, [](qint64 size) { return size <= kFlashDataMaxSize && size % kFlashPageSize == 0; }, bytes);
 }
 
 bool DataVolumePresent(const QString &root)

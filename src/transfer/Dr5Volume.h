@@ -26,4 +26,16 @@ bool DataFilesPresent(const QString &root);
 
 QString dataFolder(const QString &root);
 
+// The device's record file holds exactly one 52-byte record; its flash file whole 512-byte pages,
+// pages 0 to 4096 at most.
+inline constexpr qint64 kDeviceDataSize = 52;
+inline constexpr qint64 kFlashPageSize = 512;
+inline constexpr qint64 kFlashDataMaxSize = 4097 * kFlashPageSize;
+
+// Reads a data file of the volume whole: only a regular file (a link to one counts) of a size its
+// kind allows is read, its size checked before any byte is; a device, a pipe or a file of any other
+// size is refused (false) without waiting on it.
+bool ReadDeviceData(const QString &path, QByteArray &bytes);
+bool ReadFlashData(const QString &path, QByteArray &bytes);
+
 } // namespace Dr5Volume

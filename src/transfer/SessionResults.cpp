@@ -6,6 +6,7 @@
 #include "Folders.h"
 #include "LittleEndian.h"
 #include "PO2Calibration.h"
+#include "PdeData.h"
 #include "PdeRegistration.h"
 #include "StoreFiles.h"
 #include "TDR5Thread.h"
@@ -39,6 +40,7 @@ SessionResults sessionResults(const TDiveDownloadThread &thread, ConfigReport::D
     results.calibrationOk = thread.PO2CalibrateOK();
     results.calibrationFail = thread.PO2CalibrateFail();
     results.configRecord = configRecord;
+    results.endReason = thread.EndReason();
     return results;
 }
 
@@ -59,6 +61,11 @@ bool SessionResults::calibrationValid() const
     return calibrationPageValid(calibrationOk) || calibrationPageValid(calibrationFail);
 }
 
+bool SessionResults::bookmarksValid() const
+{
+    return bookmarks.size() >= X1Pages::kBookmarksSize && LE::u32(bookmarks, 0) == X1Pages::kBookmarksValid;
+}
+
 ConfigReport::Report SessionResults::configReport(const QLocale &locale) const
 {
     const bool x1 = device == ConfigReport::Device::X1;
@@ -68,11 +75,12 @@ ConfigReport::Report SessionResults::configReport(const QLocale &locale) const
 
 namespace TransferResults {
 
-QList<TBookMark> newDiveBookmarks(const SessionResults &session, const QStringList &fileNames)
+QList<TBookMark> deviceBookmarks(const SessionResults &session, const QStringList &fileNames,
+                                 const QList<TBookMark> &stored)
 {
     QList<TBookMark> marks;
     const QByteArray &page = session.bookmarks;
-    if (page.size() < X1Pages::kBookmarksSize || LE::u32(page, 0) != X1Pages::kBookmarksValid)
+    if (!session.bookmarksValid())
         return marks;
     const QString serial = session.serial.rightJustified(8, u'0');
     for (int i = 0; i < kBookmarkEntries; ++i) {
@@ -82,8 +90,6 @@ QList<TBookMark> newDiveBookmarks(const SessionResults &session, const QStringLi
             continue;
         const bool isNew = std::any_of(session.newDives.begin(), session.newDives.end(),
                                        [dive](const TNewDiveUpload &d) { return d.DiveNumber == dive; });
-        if (!isNew)
-            continue;
         const QString key = QStringLiteral("%1_%2").arg(serial).arg(dive, 3, 10, QLatin1Char('0'));
         QString fileName;
         for (const QString &name : fileNames) {
@@ -91,6 +97,10 @@ QList<TBookMark> newDiveBookmarks(const SessionResults &session, const QStringLi
                 fileName = name; // the last one counts
         }
         if (fileName.isEmpty())
+            continue;
+        const QString storedName = fileName.left(TBookMark::kFileNameMaxLength);
+        if (!isNew && std::any_of(stored.begin(), stored.end(),
+                                  [&](const TBookMark &m) { return m.FileName == storedName; }))
             continue;
         QString text;
         for (int c = 0; c < kBookmarkTextChars; ++c) {
@@ -164,11 +174,33 @@ bool saveConfigRecord(const SessionResults &session, QString *error)
     return AtomicFile::write(configRecordPath(session.device), session.configRecord, error);
 }
 
-bool registerPdeDives(const SessionResults &session, QString *error)
+bool registerPdeDives(const SessionResults &session, const QStringList &fileNames, QString *error)
 {
-    if (session.device != ConfigReport::Device::X1 || session.serial.isEmpty() || session.newDives.isEmpty())
+    if (session.device != ConfigReport::Device::X1 || session.serial.isEmpty())
         return true;
-    return PdeRegistration::RegisterNewDives(session.serial, session.newDives, error);
+    if (!session.newDives.isEmpty() &&
+        !PdeRegistration::RegisterNewDives(session.serial, session.newDives, error))
+        return false;
+    const QString prefix = session.serial.rightJustified(8, u'0') + u'_';
+    QStringList sameDevice;
+    for (const QString &name : fileNames) {
+        if (name.startsWith(prefix))
+            sameDevice.append(name);
+    }
+    return sameDevice.isEmpty() || PdeData::RegisterDives(sameDevice, ssSurveyStart, error);
+}
+
+bool importDeviceBookmarks(const SessionResults &session, const QStringList &fileNames, int *imported,
+                           QString *error)
+{
+    *imported = 0;
+    if (!session.bookmarksValid())
+        return true;
+    if (!ReloadBookmarks(error))
+        return false;
+    const QList<TBookMark> marks = deviceBookmarks(session, fileNames, Bookmarks());
+    *imported = int(marks.size());
+    return importBookmarks(marks, error);
 }
 
 bool storeAll(const SessionResults &session, QStringList *lines)
@@ -184,14 +216,13 @@ bool storeAll(const SessionResults &session, QStringList *lines)
     };
     if (session.calibrationValid())
         step(saveCalibrations(session, &error), QStringLiteral("Calibrations not saved"));
-    if (!session.newDives.isEmpty()) {
-        step(registerPdeDives(session, &error), QStringLiteral("PDE registration failed"));
-        const QList<TBookMark> marks =
-            newDiveBookmarks(session, StoreFiles::diveNames(Folders::current().storeFolder));
-        step(importBookmarks(marks, &error), QStringLiteral("Bookmarks not imported"));
-        if (!marks.isEmpty())
-            lines->append(QStringLiteral("Bookmarks imported: %1").arg(marks.size()));
-    }
+    const QStringList fileNames = StoreFiles::diveNames(Folders::current().storeFolder);
+    step(registerPdeDives(session, fileNames, &error), QStringLiteral("PDE registration failed"));
+    int imported = 0;
+    step(importDeviceBookmarks(session, fileNames, &imported, &error),
+         QStringLiteral("Bookmarks not imported"));
+    if (imported > 0)
+        lines->append(QStringLiteral("Bookmarks imported: %1").arg(imported));
     step(saveConfigRecord(session, &error), QStringLiteral("Configuration record not saved"));
     return ok;
 }

@@ -24,11 +24,13 @@ struct SessionResults
     QByteArray calibrationOk; // calibration pages, 507 bytes; 0xFF when unread
     QByteArray calibrationFail;
     QByteArray configRecord; // 740 (X1) or 424 (DR5/VUR) bytes; 0xFF when unread
+    QString endReason;       // why the session ended before its normal end; empty when it did not
 
     static SessionResults fromX1(const TX1LiveThread &thread);
     static SessionResults fromDR5(const TDR5Thread &thread);
 
     bool calibrationValid() const;
+    bool bookmarksValid() const;
     // The report that belongs to this session's configuration record.
     ConfigReport::Report configReport(const QLocale &locale = QLocale::system()) const;
 };
@@ -38,9 +40,11 @@ struct SessionResults
 // step refuses to write over a file it could not read and says why in error.
 namespace TransferResults {
 
-// The bookmarks of the page that belong to dives new in this session and whose dive file is listed.
-// fileNames: the store's dive file names without extension, as the dive list holds them.
-QList<TBookMark> newDiveBookmarks(const SessionResults &session, const QStringList &fileNames);
+// The bookmarks of the page whose dive file is listed and whose dive is new in this session or has no
+// bookmark in the store yet (stored: the store's bookmarks), so that a later session brings those a
+// cut one missed. fileNames: the store's dive file names without extension, as the dive list holds them.
+QList<TBookMark> deviceBookmarks(const SessionResults &session, const QStringList &fileNames,
+                                 const QList<TBookMark> &stored);
 // Each bookmark replaces a stored one of the same dive file and time; the store holds each once.
 bool importBookmarks(const QList<TBookMark> &marks, QString *error = nullptr);
 
@@ -50,8 +54,13 @@ bool saveCalibrations(const SessionResults &session, QString *error = nullptr);
 QString configRecordPath(ConfigReport::Device device);
 bool saveConfigRecord(const SessionResults &session, QString *error = nullptr);
 
-// Registers X1 dives for the PDE survey unless they already have a known state.
-bool registerPdeDives(const SessionResults &session, QString *error = nullptr);
+// Registers the session's new X1 dives for the PDE survey unless they already have a known state, and
+// every listed dive of the same X1 that is not registered at all (saved by a session that was cut).
+bool registerPdeDives(const SessionResults &session, const QStringList &fileNames, QString *error = nullptr);
+
+// The device's bookmarks for the listed dives that lack them (deviceBookmarks), imported.
+bool importDeviceBookmarks(const SessionResults &session, const QStringList &fileNames, int *imported,
+                           QString *error = nullptr);
 
 // Everything above for a session run without a window; lines get what was done and what failed.
 bool storeAll(const SessionResults &session, QStringList *lines);

@@ -4,6 +4,7 @@
 #include "DiveFileName.h"
 #include "DiveStream.h"
 #include "LittleEndian.h"
+#include "SavedDive.h"
 #include "TDCSerial.h"
 
 #include <QDateTime>
@@ -83,6 +84,7 @@ std::optional<std::vector<TDCImportItem>> logRecord(QByteArrayView record, const
         dive.content = sealed(payload);
         dive.line = QStringLiteral("Imported dive: ") + serial + u'_' + padded3(number);
         dive.dive = true;
+        dive.diveNumber = int(number);
         if (dive.content.isEmpty()) {
             line = QStringLiteral("Skipped LOG record of %1: a dive cannot be sealed.").arg(serial);
             return std::nullopt;
@@ -172,6 +174,10 @@ QStringList write(const std::vector<TDCImportItem> &items, const QString &storeF
     for (const TDCImportItem &item : items) {
         if (item.fileName.isEmpty()) {
             ImportStatus.append(item.line);
+            continue;
+        }
+        if (item.dive && SavedDive::isSavedDive(storeFolder + item.fileName)) {
+            ImportStatus.append(SavedDive::keptLine(item.diveNumber, item.fileName));
             continue;
         }
         QString error;

@@ -16,6 +16,7 @@ struct TDCImportItem
     QString fileName; // empty: a line alone; else a plain name (digits, "_", "-", letters, ".")
     QByteArray content;
     bool dive = false;
+    int diveNumber = 0; // of a dive file
 };
 
 namespace TDCResponse {
@@ -28,7 +29,8 @@ std::vector<TDCImportItem> split(QByteArrayView body, const QLocale &locale = QL
 
 // Writes the items' files into the store folder, each in one step, and returns the report lines in
 // order, ending with "No new dives.  Upload more from TDC-3" when no dive file was written. A file that
-// cannot be written gives an "Error: " line instead of its own.
+// cannot be written gives an "Error: " line instead of its own. A dive already in the store is kept
+// as it is, with a line that says so.
 QStringList write(const std::vector<TDCImportItem> &items, const QString &storeFolder,
                   int *divesWritten = nullptr);
 

@@ -38,9 +38,11 @@ void TDR5Thread::Execute()
     setState(dr5None);
     try {
         Transfer();
+    } catch (const std::exception &error) {
+        noteError(error); // a dive that does not load back, a dive file that cannot be written
     } catch (...) {
-        // An error (a dive that does not load back) ends the transfer without a line of its own.
     }
+    settleEndReason();
     setState(dr5Closed);
     postLine(QStringLiteral("Connection to DR5 closed."));
 }
@@ -69,7 +71,7 @@ void TDR5Thread::Transfer()
     postLine(QStringLiteral("Accessing DR5 file system...wait..."));
     const std::optional<Dr5KeySet> keys = Dr5KeySet::fromSettings();
     if (!keys) {
-        postLine(QStringLiteral("ERROR:  The DR5 key set in the settings is not valid, cannot proceed."));
+        postFailure(QStringLiteral("ERROR:  The DR5 key set in the settings is not valid, cannot proceed."));
         postLine(kCloseRequest);
         return;
     }
@@ -88,7 +90,7 @@ void TDR5Thread::Transfer()
     }
     const Dr5Pages::DeviceRecord record = Dr5Pages::decodeDeviceRecord(page);
     if (record.formatMark != Dr5Pages::kFormatMark) {
-        postLine(QStringLiteral("ERROR:  File format fails checks, cannot proceed."));
+        postFailure(QStringLiteral("ERROR:  File format fails checks, cannot proceed."));
         postLine(kCloseRequest);
         return;
     }
@@ -106,7 +108,7 @@ void TDR5Thread::Transfer()
     if (stopping())
         return;
     if (!Dr5Pages::signatureValid(Dr5Pages::headerSignature(page), FPIN)) {
-        postLine(QStringLiteral("ERROR:  DR5 flash memory signature is invalid."));
+        postFailure(QStringLiteral("ERROR:  DR5 flash memory signature is invalid."));
         postLine(kCloseRequest);
         return;
     }
@@ -122,13 +124,13 @@ bool TDR5Thread::CopyDataFiles()
     QByteArray device;
     QByteArray flash;
     const bool read = !m_volumeRoot.isEmpty() &&
-                      AtomicFile::read(source + QStringLiteral("device.data"), device) && !stopping() &&
-                      AtomicFile::read(source + QStringLiteral("flash.data"), flash);
+                      Dr5Volume::ReadDeviceData(source + QStringLiteral("device.data"), device) &&
+                      !stopping() && Dr5Volume::ReadFlashData(source + QStringLiteral("flash.data"), flash);
     if (stopping())
         return false;
     if (!read || !AtomicFile::write(dr5Environment.devicefile, device) ||
         !AtomicFile::write(dr5Environment.flashfile, flash)) {
-        postLine(QStringLiteral("ERROR:  Not able to access DR5 data, cannot proceed."));
+        postFailure(QStringLiteral("ERROR:  Not able to access DR5 data, cannot proceed."));
         postLine(kCloseRequest);
         return false;
     }
@@ -145,7 +147,7 @@ bool TDR5Thread::Dr5ReadPage(int page, char *buffer)
             return true;
         postLine(QStringLiteral("Failed to read page request - attempt #") + QString::number(n));
     }
-    postLine(QStringLiteral("ERROR:  Too many read / write attempts."));
+    postFailure(QStringLiteral("ERROR:  Too many read / write attempts."));
     return false;
 }
 

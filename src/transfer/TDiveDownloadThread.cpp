@@ -7,6 +7,7 @@
 #include "FlashLayout.h"
 #include "Folders.h"
 #include "LittleEndian.h"
+#include "SavedDive.h"
 #include "SerialMap.h"
 #include "Settings.h"
 #include "X1DiveImage.h"
@@ -14,7 +15,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
-#include <set>
+#include <map>
 #include <stdexcept>
 
 using namespace FlashLayoutEntry;
@@ -68,7 +69,7 @@ void TDiveDownloadThread::DownloadDives(int diveCount)
     const QString &device = m_format.deviceName;
     const int pageSize = m_format.pageSize;
     if (diveCount == 0) {
-        postLine(QStringLiteral("ERROR:  No dives recorded in this %1 memory.").arg(device));
+        postFailure(QStringLiteral("ERROR:  No dives recorded in this %1 memory.").arg(device));
         return;
     }
     FHighDive = diveCount - 1;
@@ -126,7 +127,7 @@ void TDiveDownloadThread::DownloadDives(int diveCount)
         pause(20);
         postLine(QStringLiteral("Reading bookmark data."));
         if (!ReadDevicePage(FlashLayout(FlashLayoutEntry::Bookmarks), buffer.data())) {
-            postLine(QStringLiteral("Unable to retrieve bookmark data."));
+            postFailure(QStringLiteral("Unable to retrieve bookmark data."));
             return;
         }
         m_bookmarks = buffer.left(X1Pages::kBookmarksSize);
@@ -153,6 +154,7 @@ void TDiveDownloadThread::DownloadDives(int diveCount)
         return;
     if (TakeConfiguration(buffer.left(pageSize)))
         postLine(QStringLiteral("Reading %1 configuration details.").arg(device));
+    markCompleted();
 }
 
 bool TDiveDownloadThread::ReadIndexPage(int page, char *buffer)
@@ -192,6 +194,12 @@ bool TDiveDownloadThread::DownloadDive(int i, bool first, std::int64_t &newestEn
             postProgress(0, pageSize);
     }
 
+    const QString gone = QStringLiteral("Dive log information for dive %1 is no longer available").arg(i + 1);
+    // An entry is only trusted with page numbers inside the data ring: no request names any other page.
+    if (!X1DiveImage::fitsDataRing(entry, pageSize)) {
+        postLine(gone);
+        return true;
+    }
     pause(20);
     if (!ReadDevicePage(entry.headerPage, buffer.data()) || stopping())
         return false;
@@ -203,19 +211,25 @@ bool TDiveDownloadThread::DownloadDive(int i, bool first, std::int64_t &newestEn
         return false;
     postProgress(0, pageSize);
 
-    const QString gone = QStringLiteral("Dive log information for dive %1 is no longer available").arg(i + 1);
     if (entry.diveNumberMinus1 != i) {
         postLine(gone);
         return true;
     }
     const qsizetype headerAt = 2 * qsizetype(entry.headerWords);
-    if (headerAt + m_format.diveHeaderSize > buffer.size() || !X1DiveImage::fitsDataRing(entry, pageSize)) {
+    if (headerAt + m_format.diveHeaderSize > buffer.size()) {
         postLine(gone);
         return true;
     }
     const QByteArray header = buffer.mid(headerAt, m_format.diveHeaderSize);
     if (!X1Pages::diveHeaderPlausible(header)) {
         postLine(gone);
+        return true;
+    }
+
+    // A dive in the store stays as it is, with the notes the diver gave it.
+    const QString fileName = diveFileName(FSerialNumber, i + 1, X1Pages::diveStartDate(entry.start));
+    if (SavedDive::isSavedDive(Folders::current().storeFolder + fileName)) {
+        postLine(SavedDive::keptLine(i + 1, fileName));
         return true;
     }
 
@@ -242,10 +256,10 @@ bool TDiveDownloadThread::DownloadDive(int i, bool first, std::int64_t &newestEn
 
     if (stopping())
         return false;
-    const QString fileName = diveFileName(FSerialNumber, i + 1, X1Pages::diveStartDate(entry.start));
     if (!SealDiveStream(image)) {
-        postLine(QStringLiteral("Dive number %1 cannot be sealed; it was not saved.").arg(i + 1));
-        throw std::runtime_error("the dive cannot be sealed");
+        const QString line = QStringLiteral("Dive number %1 cannot be sealed; it was not saved.").arg(i + 1);
+        postFailure(line);
+        throw std::runtime_error(line.toStdString());
     }
     QString error;
     if (!AtomicFile::write(Folders::current().storeFolder + fileName, image, &error))
@@ -256,7 +270,10 @@ bool TDiveDownloadThread::DownloadDive(int i, bool first, std::int64_t &newestEn
     // any other decoding error, and the whole file stays in the store.
     DiveLoadResult loaded;
     if (!LoadDiveRecord(Folders::current().storeFolder + fileName, loaded))
-        throw std::runtime_error("saved dive does not decode");
+        throw std::runtime_error(QStringLiteral("Dive number %1 was saved as %2 but does not load back.")
+                                     .arg(i + 1)
+                                     .arg(fileName)
+                                     .toStdString());
     TNewDiveUpload upload;
     upload.DiveNumber = i + 1;
     upload.DiveSn = FSerialNumber;
@@ -274,24 +291,78 @@ void TDiveDownloadThread::FindLastSavedDive()
     // One listing of the store stands in for one file lookup per dive number.
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(serial) + QStringLiteral("_([0-9]+)_.*\\.nrdive")));
-    std::set<QString> present;
+    std::map<int, QStringList> present; // dive number (0-based) -> its files
     const QStringList files = QDir(Folders::current().storeFolder).entryList(QDir::Files);
     for (const QString &file : files) {
         const QRegularExpressionMatch match = pattern.match(file);
-        if (match.hasMatch())
-            present.insert(match.captured(1));
+        const int number = match.hasMatch() ? match.captured(1).toInt() : 0;
+        if (number > 0 && match.captured(1) == padded3(number))
+            present[number - 1].append(file);
     }
-    for (int k = 0;; ++k) {
-        if (present.count(padded3(k + 1)))
-            FLastSavedDive = k;
-        else if (k >= FHighDive)
+    // Only a file that holds a dive counts as saved; each number's files are loaded once at most.
+    std::map<int, bool> saved;
+    const auto isSaved = [&](int k) {
+        const auto known = saved.find(k);
+        if (known != saved.end())
+            return known->second;
+        const auto found = present.find(k);
+        bool dive = false;
+        if (found != present.end()) {
+            for (const QString &file : found->second)
+                dive = dive || SavedDive::isSavedDive(Folders::current().storeFolder + file);
+        }
+        saved.emplace(k, dive);
+        return dive;
+    };
+    // Below the device's last dive every number is looked at, so only the highest saved one matters.
+    for (auto it = present.rbegin(); it != present.rend(); ++it) {
+        if (it->first < FHighDive && isSaved(it->first)) {
+            FLastSavedDive = it->first;
             break;
+        }
     }
+    // From the device's last dive on, the search goes on for as long as saved dives follow.
+    for (int k = std::max(FHighDive, 0); isSaved(k); ++k)
+        FLastSavedDive = k;
 }
 
 void TDiveDownloadThread::postLine(const QString &line)
 {
     Q_EMIT transferMessage(line.left(255), FState.load());
+}
+
+void TDiveDownloadThread::postFailure(const QString &line)
+{
+    postLine(line);
+    m_endReason = line.trimmed().left(255);
+    m_endReasonPosted = true;
+    m_completed = false;
+}
+
+void TDiveDownloadThread::setEndReason(const QString &reason)
+{
+    m_endReason = reason;
+    m_endReasonPosted = false;
+}
+
+void TDiveDownloadThread::noteError(const std::exception &error)
+{
+    const QString what = QString::fromUtf8(error.what());
+    if (what != m_endReason)
+        setEndReason(what);
+}
+
+void TDiveDownloadThread::settleEndReason()
+{
+    if (m_completed) {
+        m_endReason.clear();
+        return;
+    }
+    if (!m_endReasonPosted && (m_endReason.isEmpty() || isInterruptionRequested()))
+        setEndReason(isInterruptionRequested() ? QStringLiteral("Transfer aborted.")
+                                               : QStringLiteral("The transfer ended before its end."));
+    if (!m_endReasonPosted)
+        postFailure(m_endReason);
 }
 
 void TDiveDownloadThread::postState()

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 
 // What sets the X1 and the DR5/VUR apart in the steps they share.
 struct DiveDownloadFormat
@@ -50,6 +51,8 @@ public:
     qint64 PausedMs() const { return m_pausedMs; }
 
     // Read only after the thread has finished.
+    // Why the session ended before its normal end; empty when it ran to its end.
+    QString EndReason() const { return m_endReason; }
     const QList<TNewDiveUpload> &NewDives() const { return m_newDives; }
     const QByteArray &Bookmarks() const { return m_bookmarks; }           // 444 bytes, Valid 0 when not read
     const QByteArray &PO2CalibrateOK() const { return m_po2CalibrateOk; } // 507 bytes, 0xFF when not read
@@ -84,6 +87,16 @@ protected:
 
     void setState(int state) { FState = state; }
     void postLine(const QString &line);
+    // A line that says why the session ends early; the last one is its end reason.
+    void postFailure(const QString &line);
+    // An end reason not yet posted; it becomes a line when the session ends with it.
+    void setEndReason(const QString &reason);
+    // An error raised inside the session ends it with the error's text as its reason.
+    void noteError(const std::exception &error);
+    // Before the closing state: a session that did not reach its normal end posts why.
+    void settleEndReason();
+    // The session did all it set out to do.
+    void markCompleted() { m_completed = true; }
     void postState();
     void postLog(const QString &line);
     void postProgress(int total, int bytes);
@@ -105,6 +118,9 @@ private:
     bool ReadIndexPage(int page, char *buffer);
 
     std::atomic<int> FState{0};
+    bool m_completed = false;
+    QString m_endReason;
+    bool m_endReasonPosted = false;
     bool m_pauses = true;
     std::atomic<qint64> m_pausedMs{0};
     QList<TNewDiveUpload> m_newDives;

@@ -37,9 +37,12 @@ void TX1LiveThread::Execute()
     setState(x1None);
     try {
         Download();
+    } catch (const std::exception &error) {
+        noteError(error);
     } catch (...) {
-        // An error ends the download without a line of its own.
     }
+    disconnected();
+    settleEndReason();
     setState(x1Closed);
     postLine(QStringLiteral("USB connection to X1 closed."));
 }
@@ -83,7 +86,7 @@ bool TX1LiveThread::DownloadSteps()
     IspEnvironment.USB = !port.isEmpty() && QByteArray("USB").contains(port);
     const QString portText = QString::fromLocal8Bit(port);
     if (IspEnvironment.USB && !LoadUsbLibrary(FDriversDir, false)) {
-        postLine(QStringLiteral("Unable to load USB driver"));
+        postFailure(QStringLiteral("Unable to load USB driver"));
         return false;
     }
 
@@ -93,7 +96,7 @@ bool TX1LiveThread::DownloadSteps()
     if (!OpenLink(IspEnvironment)) {
         if (IspEnvironment.hCom)
             CloseLink(IspEnvironment);
-        postLine(QStringLiteral("FAIL:  Failed to open port ") + portText);
+        postFailure(QStringLiteral("FAIL:  Failed to open port ") + portText);
         return false;
     }
     m_linkOpen = true;
@@ -103,7 +106,7 @@ bool TX1LiveThread::DownloadSteps()
     pause(20);
 
     if (!ClearSerialPortBuffers(IspEnvironment)) {
-        postLine(QStringLiteral("FAIL:  ClearSerialPortBuffers returned FAIL."));
+        postFailure(QStringLiteral("FAIL:  ClearSerialPortBuffers returned FAIL."));
         return true;
     }
     if (stopping())
@@ -120,15 +123,15 @@ bool TX1LiveThread::DownloadSteps()
     if (!ReceiveStartString(IspEnvironment, version, startText)) {
         if (disconnected())
             return true;
-        postLine(handshake.elapsed() > 15000
-                     ? QStringLiteral("FAIL:  No startup message.. connection timed out.")
-                     : QStringLiteral("FAIL:  X1 sent incorrect startup message or no message."));
+        postFailure(handshake.elapsed() > 15000
+                        ? QStringLiteral("FAIL:  No startup message.. connection timed out.")
+                        : QStringLiteral("FAIL:  X1 sent incorrect startup message or no message."));
         return true;
     }
     postLine(QStringLiteral("X1 sent startup message."));
     postLine(QStringLiteral("Datalog versionID = %1").arg(QString::fromLatin1(version)));
     if (!startText.left(64).contains("NEREON-X1")) {
-        postLine(QStringLiteral("FAIL:  X1 firmware and this software not compatiable."));
+        postFailure(QStringLiteral("FAIL:  X1 firmware and this software not compatiable."));
         return true;
     }
 
@@ -138,7 +141,7 @@ bool TX1LiveThread::DownloadSteps()
     if (!SendHello(IspEnvironment, "01")) {
         if (disconnected())
             return true;
-        postLine(QStringLiteral("FAIL:  error on sending hello message."));
+        postFailure(QStringLiteral("FAIL:  error on sending hello message."));
         return true;
     }
     if (stopping())
@@ -165,7 +168,7 @@ bool TX1LiveThread::DownloadSteps()
     if (!ReadDevicePage(0, page.data()) || stopping())
         return true;
     if (!X1Pages::signatureValid(X1Pages::headerSignature(page), FPIN)) {
-        postLine(QStringLiteral("ERROR:  X1 flash memory signature is invalid."));
+        postFailure(QStringLiteral("ERROR:  X1 flash memory signature is invalid."));
         return true;
     }
 
@@ -176,11 +179,14 @@ bool TX1LiveThread::DownloadSteps()
             postLine(QStringLiteral("Sending data to X1"));
             QByteArray upload = FUploadPage->left(kPage);
             upload.append(QByteArray(kPage - upload.size(), '\0'));
-            postLine(WritePage(X1Wire::kUploadPage, upload.constData())
-                         ? QStringLiteral("Data sent to X1.")
-                         : QStringLiteral("ERROR:  Upload of data failed."));
+            if (WritePage(X1Wire::kUploadPage, upload.constData())) {
+                postLine(QStringLiteral("Data sent to X1."));
+                markCompleted();
+            } else {
+                postFailure(QStringLiteral("ERROR:  Upload of data failed."));
+            }
         } else {
-            postLine(QStringLiteral("ERROR:  Upload of data not supported in this version."));
+            postFailure(QStringLiteral("ERROR:  Upload of data not supported in this version."));
             postLine(QStringLiteral("ERROR:  Upgrade the X1 firmware now."));
         }
         return true;
@@ -215,7 +221,7 @@ void TX1LiveThread::CloseSession()
     pause(100);
     m_linkOpen = false;
     if (!CloseLink(IspEnvironment))
-        postLine(QStringLiteral("ERROR / Abnormal close."));
+        postFailure(QStringLiteral("ERROR / Abnormal close."));
 }
 
 bool TX1LiveThread::ReadDevicePage(int page, char *buffer)
@@ -230,7 +236,14 @@ bool TX1LiveThread::WritePage(int page, const char *buffer)
 
 bool TX1LiveThread::TransferPage(const std::function<int()> &attempt)
 {
-    if (TransferPageWithRetries(IspEnvironment, attempt, [this](const QString &line) { postLine(line); }))
+    // The retries' last line ("ERROR:  Too many read / write attempts.") says why the session ends.
+    const auto post = [this](const QString &line) {
+        if (line.startsWith(QLatin1String("ERROR:")))
+            postFailure(line);
+        else
+            postLine(line);
+    };
+    if (TransferPageWithRetries(IspEnvironment, attempt, post))
         return true;
     disconnected();
     return false;
@@ -247,7 +260,7 @@ bool TX1LiveThread::disconnected()
 {
     if (IspEnvironment.hungUp && !m_disconnectionPosted) {
         m_disconnectionPosted = true;
-        postLine(QStringLiteral("X1 attachment disconnected."));
+        postFailure(QStringLiteral("X1 attachment disconnected."));
     }
     return IspEnvironment.hungUp;
 }

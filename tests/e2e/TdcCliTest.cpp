@@ -1,11 +1,14 @@
 #include "CliRunner.h"
 
+#include "DiveFileBuilder.h"
 #include "Settings.h"
 #include "StoreFiles.h"
 #include "TdcCloudServer.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 namespace {
 
@@ -52,6 +55,42 @@ TEST(TdcCli, AddsAUnitRetrievesItsDivesAndNeverPrintsTheToken)
     result = runCli(tdc3(cloud, {QStringLiteral("--erase")}));
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_FALSE(Settings::openForReading()->valueExists(QStringLiteral("Logtoken")));
+}
+
+// A server that sends a stored dive again never gets it written over the diver's notes.
+TEST(TdcCli, AStoredDiveIsKeptWithItsNotes)
+{
+    TestHome home;
+    TdcCloudServer cloud;
+    cloud.addDive(QStringLiteral("1803-0022"), 1, TdcContainerBuilder::exampleDive(1));
+    CliResult result = runCli(
+        tdc3(cloud, {QStringLiteral("--add"), QStringLiteral("1803-0022"), QStringLiteral("Ann Lee")}));
+    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    const QStringList names = StoreFiles::diveFiles(home.folders().storeFolder);
+    ASSERT_EQ(names.size(), 1);
+    const QByteArray noted =
+        DiveFileBuilder(TdcContainerBuilder::exampleDive(1)).description("Drift along the wall").bytes();
+    {
+        QFile file(home.storeFile(names.first()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(noted), noted.size());
+    }
+
+    cloud.setAnswer(TdcCloudServer::Answer::Body,
+                    TdcContainerBuilder()
+                        .log(QStringLiteral("1803-0022"), {{1, TdcContainerBuilder::exampleDive(1)},
+                                                           {2, TdcContainerBuilder::exampleDive(2)}})
+                        .build());
+    result = runCli(tdc3(cloud, {}));
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    const QStringList out = lines(result.out);
+    EXPECT_TRUE(out.contains(
+        QStringLiteral("Dive number 1 is already stored as %1; it was kept.").arg(names.first())))
+        << result.out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Imported dive: 1803-0022_002")));
+    QFile file(home.storeFile(names.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), noted);
 }
 
 TEST(TdcCli, ARefusedLogonFailsAndForgetsTheUnits)

@@ -2,9 +2,11 @@
 
 #include "ConfigReport.h"
 
+#include "Bookmarks.h"
 #include "DiveFileBuilder.h"
 #include "DiveFileName.h"
 #include "DiveLoader.h"
+#include "PdeData.h"
 #include "TestHome.h"
 #include "WaitFor.h"
 #include "X1FlashImageBuilder.h"
@@ -30,6 +32,37 @@ QString fileOf(const X1LogBuilder &log)
 QString portArgument(const X1Simulator &sim)
 {
     return QStringLiteral("--port=") + sim.slavePath();
+}
+
+struct BookmarkEntry
+{
+    int dive;
+    quint32 quarters;
+    const char16_t *text;
+};
+
+QByteArray bookmarkPage(const QList<BookmarkEntry> &entries)
+{
+    QByteArray page(444, '\0');
+    qToLittleEndian(quint32(0x3EB3DC08), page.data());
+    for (int slot = 0; slot < entries.size(); ++slot) {
+        const BookmarkEntry &e = entries[slot];
+        qToLittleEndian(e.quarters, page.data() + 4 + 22 * slot);
+        qToLittleEndian(quint16(e.dive), page.data() + 8 + 22 * slot);
+        for (int c = 0; e.text[c] && c < 8; ++c)
+            qToLittleEndian(quint16(e.text[c]), page.data() + 10 + 22 * slot + 2 * c);
+    }
+    return page;
+}
+
+QStringList bookmarksOf(const QString &stem)
+{
+    QStringList comments;
+    for (const TBookMark &mark : Bookmarks()) {
+        if (mark.FileName == stem)
+            comments.append(mark.Comment);
+    }
+    return comments;
 }
 
 TEST(TransferCli, DownloadsFromTheSimulatorAndListsTheNewDives)
@@ -165,47 +198,115 @@ TEST(TransferCli, FailedSessionsExitWithFailure)
 
 namespace {
 
-TEST(TransferCli, BookmarksOfNewDivesOnlyAndReplacedNotDoubled)
+TEST(TransferCli, BookmarksForDivesThatLackThemReplacedNotDoubled)
 {
     TestHome home;
     X1FlashImageBuilder builder;
-    std::vector<X1LogBuilder> logs;
-    for (int n = 1; n <= 2; ++n) {
-        logs.push_back(X1FlashImageBuilder::exampleLog(n, 30));
-        builder.addDive(logs.back());
-    }
-    // Dive 1 is stored already; dive 2 arrives now, with two entries for one moment.
+    const std::vector<X1LogBuilder> logs = builder.addExampleDives(2, 30);
+    // Dive 1 is stored already, without bookmarks; dive 2 arrives now, with two entries for one moment.
     logs[0]
         .diveFile()
         .serial(QStringLiteral("123456"))
         .date(QDate(2024, 1, 1))
         .writeTo(home.folders().storeFolder);
-    QByteArray page(444, '\0');
-    qToLittleEndian(quint32(0x3EB3DC08), page.data());
-    const auto entry = [&](int slot, int dive, quint32 quarters, const char16_t *text) {
-        qToLittleEndian(quarters, page.data() + 4 + 22 * slot);
-        qToLittleEndian(quint16(dive), page.data() + 8 + 22 * slot);
-        for (int c = 0; text[c] && c < 8; ++c)
-            qToLittleEndian(quint16(text[c]), page.data() + 10 + 22 * slot + 2 * c);
-    };
-    entry(0, 1, 400, u"Old");
-    entry(1, 2, 401, u"First");
-    entry(2, 2, 402, u"Second");
-    builder.bookmarks(page);
+    builder.bookmarks(bookmarkPage({{1, 400, u"Old"}, {2, 401, u"First"}, {2, 402, u"Second"}}));
     X1Simulator sim(builder.build());
     ASSERT_TRUE(sim.start());
 
     const CliResult result = runCli({QStringLiteral("transfer"), QStringLiteral("x1"), portArgument(sim)});
     EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
-    EXPECT_TRUE(lines(result.out).contains(QStringLiteral("Bookmarks imported: 1")));
+    EXPECT_TRUE(lines(result.out).contains(QStringLiteral("Bookmarks imported: 2")));
     const CliResult stored = runCli({QStringLiteral("bookmarks")});
     EXPECT_EQ(stored.exitCode, 0) << stored.err.toStdString();
     const QString text = QString::fromUtf8(stored.out);
     EXPECT_EQ(text.count(QStringLiteral("00123456_002_02-Jan-2024")), 1) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Second")));
-    EXPECT_FALSE(text.contains(QStringLiteral("00123456_001"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("00123456_001_01-Jan-2024")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Old")));
     // No configuration page was read: no record is kept.
     EXPECT_FALSE(QFileInfo::exists(home.storeFile(QStringLiteral("LastConfig.x1"))));
+}
+
+// A cut session fails with its reason; the next one brings the bookmarks and the PDE registration
+// of the dives the cut one saved, and leaves a dive that has bookmarks of the diver's as it is.
+TEST(TransferCli, CutSessionFailsAndTheNextOneBringsWhatItMissed)
+{
+    TestHome home;
+    X1FlashImageBuilder builder;
+    const std::vector<X1LogBuilder> logs = builder.addExampleDives(3, 30);
+    builder.bookmarks(bookmarkPage({{1, 40, u"One"}, {2, 80, u"Two"}, {3, 120, u"Three"}}));
+    builder.configuration();
+
+    X1SimConfig unplugged;
+    unplugged.faults.hangUpAfterPages = 8; // while the second dive comes in
+    X1Simulator cut(builder.build(), unplugged);
+    ASSERT_TRUE(cut.start());
+    const CliResult first = runCli({QStringLiteral("transfer"), QStringLiteral("x1"), portArgument(cut)});
+    EXPECT_EQ(first.exitCode, 2) << first.out.toStdString();
+    EXPECT_TRUE(first.err.contains("X1 attachment disconnected.")) << first.err.toStdString();
+    EXPECT_TRUE(lines(first.out).contains(QStringLiteral("New dives: 1"))) << first.out.toStdString();
+    const QString stem1 = QFileInfo(fileOf(logs[0])).completeBaseName();
+    ASSERT_TRUE(QFileInfo::exists(home.storeFile(fileOf(logs[0]))));
+    ASSERT_TRUE(Bookmarks().isEmpty() || bookmarksOf(stem1).isEmpty());
+    // The diver marks dive 1; a kill before the registration leaves no PDE state.
+    ASSERT_TRUE(AddBookmark(10, 0, stem1, QStringLiteral("Mine")));
+    ASSERT_TRUE(QFile::remove(home.storeFile(QStringLiteral("PDE_data.ini"))));
+
+    X1Simulator whole(builder.build());
+    ASSERT_TRUE(whole.start());
+    const CliResult second = runCli({QStringLiteral("transfer"), QStringLiteral("x1"), portArgument(whole)});
+    EXPECT_EQ(second.exitCode, 0) << second.out.toStdString() << second.err.toStdString();
+    ASSERT_TRUE(ReloadBookmarks());
+    EXPECT_EQ(bookmarksOf(stem1), QStringList{QStringLiteral("Mine")});
+    EXPECT_EQ(bookmarksOf(QFileInfo(fileOf(logs[1])).completeBaseName()), QStringList{QStringLiteral("Two")});
+    EXPECT_EQ(bookmarksOf(QFileInfo(fileOf(logs[2])).completeBaseName()),
+              QStringList{QStringLiteral("Three")});
+    const PdeData::DiveStates states = PdeData::ReadAllStates();
+    for (const char *key : {"00123456_001", "00123456_002", "00123456_003"}) {
+        const qsizetype at = states.keys.indexOf(QLatin1String(key));
+        ASSERT_GE(at, 0) << key;
+        EXPECT_EQ(states.states.at(at), int(ssSurveyStart)) << key;
+    }
+}
+
+// Every way a session ends before its end fails the command, with the reason on standard error.
+TEST(TransferCli, SessionsEndedEarlyExitWithTheirReason)
+{
+    struct Case
+    {
+        const char *name;
+        X1SimFaults faults;
+        bool oddSecondDive;
+        QString reason;
+    };
+    X1SimFaults unplugged;
+    unplugged.hangUpAfterPages = 8;
+    X1SimFaults badPage;
+    badPage.badChecksum.insert(6, 3); // the index page, three times over
+    const QList<Case> cases = {
+        {"unplugged", unplugged, false, QStringLiteral("X1 attachment disconnected.")},
+        {"page read fails", badPage, false, QStringLiteral("ERROR:  Too many read / write attempts.")},
+        {"dive does not load back", {}, true, QStringLiteral("does not load back")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHome home;
+        X1FlashImageBuilder builder;
+        builder.addDive(X1FlashImageBuilder::exampleLog(1, 30));
+        // Version 0 and surface pressure 0: the saved file is not a device log the loader knows.
+        builder.addDive(c.oddSecondDive ? X1FlashImageBuilder::exampleLog(2, 30).version(0).surfacePressure(0)
+                                        : X1FlashImageBuilder::exampleLog(2, 30));
+        builder.configuration();
+        X1SimConfig config;
+        config.faults = c.faults;
+        X1Simulator sim(builder.build(), config);
+        ASSERT_TRUE(sim.start());
+        const CliResult result =
+            runCli({QStringLiteral("transfer"), QStringLiteral("x1"), portArgument(sim)});
+        EXPECT_EQ(result.exitCode, 2) << result.out.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(result.err).contains(c.reason)) << result.err.toStdString();
+        EXPECT_TRUE(lines(result.out).join(u'\n').contains(c.reason)) << result.out.toStdString();
+    }
 }
 
 TEST(ConfigReportCli, PrintsTheReportOfARecordFile)

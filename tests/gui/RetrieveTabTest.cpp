@@ -74,6 +74,33 @@ QList<TBookMark> marksOf(const QString &fileName)
     return marks;
 }
 
+// A main window with the X1 chosen whose transfers talk to a simulator of three dives; no pauses.
+struct X1Window
+{
+    X1Simulator sim;
+    bool started;
+    TFDLManager window;
+    RetrieveTab *tab;
+
+    X1Window(int samples, const X1SimConfig &config)
+        : sim(threeDives(samples), config), started(sim.start()),
+          window({QStringLiteral("--port=") + sim.slavePath()}), tab(window.retrieveTab())
+    {
+        tab->setSessionPausesForTesting(false);
+        window.show();
+        tab->diveComputer()->setItemIndex(RetrieveTab::dcX1);
+    }
+
+    static X1FlashImage threeDives(int samples)
+    {
+        X1FlashImageBuilder builder;
+        for (int n = 1; n <= 3; ++n)
+            builder.addDive(X1FlashImageBuilder::exampleLog(n, samples));
+        builder.configuration();
+        return builder.build();
+    }
+};
+
 void clickRadio(RadioGroup *group, int index)
 {
     QRadioButton *button = group->findChildren<QRadioButton *>().at(index);
@@ -98,7 +125,7 @@ private Q_SLOTS:
             logs.push_back(X1FlashImageBuilder::exampleLog(n, 60));
             builder.addDive(logs.back());
         }
-        // Dive 1 is in the store already: its bookmark stays out.
+        // Dive 1 is in the store already, without bookmarks: it gets the device's.
         const QString name1 = logs[0]
                                   .diveFile()
                                   .serial(QStringLiteral("123456"))
@@ -180,14 +207,15 @@ private Q_SLOTS:
         QCOMPARE(window.diveLogs()->MasterFileList.size(), 3);
         QCOMPARE(uploads.size(), 1);
 
-        QVERIFY(marksOf(stem1).isEmpty());
+        QCOMPARE(marksOf(stem1).size(), 1);
+        QCOMPARE(marksOf(stem1).first().Comment, QStringLiteral("Old"));
         const QList<TBookMark> dive2 = marksOf(stem2);
         QCOMPARE(dive2.size(), 1);
         QCOMPARE(dive2.first().Comment, QStringLiteral("Turtle"));
         QCOMPARE(dive2.first().DiveTime, 40);
         QCOMPARE(dive2.first().Location, 1);
         QCOMPARE(marksOf(QStringLiteral("00123456_003_03-Jan-2024")).size(), 1);
-        QCOMPARE(Bookmarks().size(), 2);
+        QCOMPARE(Bookmarks().size(), 3);
 
         const PdeData::DiveStates states = PdeData::ReadAllStates();
         for (const char *key : {"00123456_002", "00123456_003"}) {
@@ -430,19 +458,11 @@ private Q_SLOTS:
 
     void abortFreesTheSessionAndLaterMessagesOnlyResetTheControls()
     {
-        X1FlashImageBuilder builder;
-        for (int n = 1; n <= 3; ++n)
-            builder.addDive(X1FlashImageBuilder::exampleLog(n, 400));
-        builder.configuration();
         X1SimConfig config;
         config.pace = true; // long enough to be aborted midway
-        X1Simulator sim(builder.build(), config);
-        QVERIFY(sim.start());
-        TFDLManager window({QStringLiteral("--port=") + sim.slavePath()});
-        RetrieveTab *tab = window.retrieveTab();
-        tab->setSessionPausesForTesting(false);
-        window.show();
-        tab->diveComputer()->setItemIndex(RetrieveTab::dcX1);
+        X1Window x1(400, config);
+        QVERIFY(x1.started);
+        RetrieveTab *tab = x1.tab;
         QSignalSpy finished(tab, &RetrieveTab::transferFinished);
         tab->ButtonBeginClick();
         QTRY_VERIFY_WITH_TIMEOUT(!tab->bytesLabel()->text().isEmpty(), kTransferTimeoutMs);
@@ -453,6 +473,54 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(finished.size(), 0); // no results from a freed session
         QVERIFY(!QFileInfo::exists(m_home->storeFile(QStringLiteral("LastConfig.x1"))));
+    }
+
+    // A session cut short says why, in the memo and where the state shows.
+    void cutSessionShowsItsReason()
+    {
+        X1SimConfig config;
+        config.faults.hangUpAfterPages = 8; // while the second dive comes in
+        X1Window x1(30, config);
+        QVERIFY(x1.started);
+        RetrieveTab *tab = x1.tab;
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QSignalSpy finished(tab, &RetrieveTab::transferFinished);
+        tab->ButtonBeginClick();
+        QVERIFY(finished.wait(kTransferTimeoutMs));
+        const QString reason = QStringLiteral("X1 attachment disconnected.");
+        QCOMPARE(tab->stateLabel()->text(), reason);
+        QVERIFY(tab->memoLines().contains(reason));
+        QVERIFY(tab->startButton()->isEnabled());
+    }
+
+    // Dives saved before Abort are reported, named and registered as at a normal end.
+    void abortReportsTheDivesSavedBeforeIt()
+    {
+        X1SimConfig config;
+        config.pace = true; // long enough to be aborted after the first dive
+        X1Window x1(400, config);
+        QVERIFY(x1.started);
+        RetrieveTab *tab = x1.tab;
+        QSignalSpy uploads(&x1.window, &TFDLManager::databaseUploadRequested);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        tab->ButtonBeginClick();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !tab->memoLines().filter(QStringLiteral("Saving data for dive number 1 as ")).isEmpty(),
+            kTransferTimeoutMs);
+        QTest::mouseClick(tab->abortButton(), Qt::LeftButton);
+        // The report switches to "Dive logs" right after its box.
+        QTRY_COMPARE(x1.window.pageControl()->currentIndex(), int(TFDLManager::tabView));
+        QCOMPARE(
+            MessageBox::lastText(),
+            QStringLiteral("Dive data transfer status|The following dive numbers were copied from the X1 "
+                           "and Nereon:\r\n\r\n1, "));
+        QCOMPARE(uploads.size(), 1);
+        const PdeData::DiveStates states = PdeData::ReadAllStates();
+        const qsizetype at = states.keys.indexOf(QLatin1String("00123456_001"));
+        QVERIFY(at >= 0);
+        QCOMPARE(states.states.at(at), int(ssSurveyStart));
+        QTRY_COMPARE(tab->stateLabel()->text(), QStringLiteral("Closed Connection"));
+        QVERIFY(tab->memoLines().contains(QStringLiteral("Transfer aborted.")));
     }
 
 private:

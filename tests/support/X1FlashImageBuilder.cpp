@@ -180,3 +180,13 @@ X1LogBuilder X1FlashImageBuilder::exampleLog(int number, int samples)
     }
     return log;
 }
+
+std::vector<X1LogBuilder> X1FlashImageBuilder::addExampleDives(int count, int samples)
+{
+    std::vector<X1LogBuilder> logs;
+    for (int n = 1; n <= count; ++n) {
+        logs.push_back(exampleLog(n, samples));
+        addDive(logs.back());
+    }
+    return logs;
+}

@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <vector>
 
 // One dive as the X1 keeps it: the index entry's fields and the log bytes from the dive header on
 // (settings block, gas table, samples), which the image builder places in the data ring without
@@ -53,6 +54,8 @@ public:
     // n % 3 == 1 gives 22-byte samples with sensor readings, n % 3 == 2 6-byte samples without a gas
     // table, otherwise 18-byte samples. Starts at 09:00 on the n-th day of 2024.
     static X1LogBuilder exampleLog(int number, int samples);
+    // Adds dives 1 to count made by exampleLog; returns their logs for the checks.
+    std::vector<X1LogBuilder> addExampleDives(int count, int samples);
 
 private:
     void writeRing(std::int64_t ringOffset, QByteArrayView bytes);

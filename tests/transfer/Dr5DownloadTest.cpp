@@ -1,4 +1,5 @@
 #include "DecodedLog.h"
+#include "DiveFileBuilder.h"
 #include "DiveFileName.h"
 #include "DiveStream.h"
 #include "Dr5DataFiles.h"
@@ -22,6 +23,8 @@
 #include <QtEndian>
 
 #include <ostream>
+
+#include <sys/stat.h>
 
 inline void PrintTo(const QString &text, std::ostream *os)
 {
@@ -403,37 +406,84 @@ TEST_P(Dr5DownloadFailure, EndsWithItsLinesAndSavesNothing)
     expected << kClosed;
     EXPECT_EQ(s.lines.mid(s.lines.size() - expected.size()), expected);
     EXPECT_EQ(QDir(home.folders().storeFolder).entryList({QStringLiteral("*.nrdive")}), QStringList());
+    // The session says why it ended: the failure line is its end reason.
+    EXPECT_EQ(s.thread.EndReason(), c.lines.last());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Dr5Download, Dr5DownloadFailure,
-    ::testing::Values(FailureCase{"FormatMark",
-                                  [](Dr5VolumeBuilder &b) { b.device(123456, "0107", 3, 0xF5AC); },
-                                  {},
-                                  {QStringLiteral("DR5 and Nereon information retrieved."),
-                                   QStringLiteral("ERROR:  File format fails checks, cannot proceed.")}},
-                      FailureCase{"Signature",
-                                  [](Dr5VolumeBuilder &b) { b.signature(0xFA30); },
-                                  {},
-                                  {QStringLiteral("DR5 s/n 123456  h/w v3  Nereon-DR5 v0107"),
-                                   QStringLiteral("ERROR:  DR5 flash memory signature is invalid.")}},
-                      FailureCase{"NoDives",
-                                  [](Dr5VolumeBuilder &b) { b.diveCount(0); },
-                                  {},
-                                  {QStringLiteral("ERROR:  No dives recorded in this DR5 memory.")}},
-                      FailureCase{"MissingFlashFile",
-                                  {},
-                                  [](Session &s) { QFile::remove(s.dataFile(QStringLiteral("flash.data"))); },
-                                  {QStringLiteral("Accessing DR5 file system...wait..."),
-                                   QStringLiteral("ERROR:  Not able to access DR5 data, cannot proceed.")}},
-                      FailureCase{"ShortFlashFile",
-                                  {},
-                                  [](Session &s) {
-                                      QFile file(s.dataFile(QStringLiteral("flash.data")));
-                                      ASSERT_TRUE(file.resize(3 * 512));
-                                  },
-                                  {QStringLiteral("Failed to read page request - attempt #3"),
-                                   QStringLiteral("ERROR:  Too many read / write attempts.")}}),
+    ::testing::Values(
+        FailureCase{"FormatMark",
+                    [](Dr5VolumeBuilder &b) { b.device(123456, "0107", 3, 0xF5AC); },
+                    {},
+                    {QStringLiteral("DR5 and Nereon information retrieved."),
+                     QStringLiteral("ERROR:  File format fails checks, cannot proceed.")}},
+        FailureCase{"Signature",
+                    [](Dr5VolumeBuilder &b) { b.signature(0xFA30); },
+                    {},
+                    {QStringLiteral("DR5 s/n 123456  h/w v3  Nereon-DR5 v0107"),
+                     QStringLiteral("ERROR:  DR5 flash memory signature is invalid.")}},
+        FailureCase{"NoDives",
+                    [](Dr5VolumeBuilder &b) { b.diveCount(0); },
+                    {},
+                    {QStringLiteral("ERROR:  No dives recorded in this DR5 memory.")}},
+        FailureCase{"MissingFlashFile",
+                    {},
+                    [](Session &s) { QFile::remove(s.dataFile(QStringLiteral("flash.data"))); },
+                    {QStringLiteral("Accessing DR5 file system...wait..."),
+                     QStringLiteral("ERROR:  Not able to access DR5 data, cannot proceed.")}},
+        // Only regular files of the sizes the device writes are read; nothing else is
+        // waited on or read whole.
+        FailureCase{"DeviceDataLinkedToDevZero",
+                    {},
+                    [](Session &s) {
+                        QFile::remove(s.dataFile(QStringLiteral("device.data")));
+                        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"),
+                                                s.dataFile(QStringLiteral("device.data"))));
+                    },
+                    {QStringLiteral("Accessing DR5 file system...wait..."),
+                     QStringLiteral("ERROR:  Not able to access DR5 data, cannot proceed.")}},
+        FailureCase{"FlashDataIsAPipe",
+                    {},
+                    [](Session &s) {
+                        QFile::remove(s.dataFile(QStringLiteral("flash.data")));
+                        ASSERT_EQ(::mkfifo(QFile::encodeName(s.dataFile(QStringLiteral("flash.data"))), 0600),
+                                  0);
+                    },
+                    {QStringLiteral("Accessing DR5 file system...wait..."),
+                     QStringLiteral("ERROR:  Not able to access DR5 data, cannot proceed.")}},
+        FailureCase{"FlashDataPastPage4096",
+                    {},
+                    [](Session &s) {
+                        QFile file(s.dataFile(QStringLiteral("flash.data")));
+                        ASSERT_TRUE(file.resize(4098 * 512));
+                    },
+                    {QStringLiteral("Accessing DR5 file system...wait..."),
+                     QStringLiteral("ERROR:  Not able to access DR5 data, cannot proceed.")}},
+        FailureCase{"FlashDataWithAPartPage",
+                    {},
+                    [](Session &s) {
+                        QFile file(s.dataFile(QStringLiteral("flash.data")));
+                        ASSERT_TRUE(file.resize(4096 * 512 + 100));
+                    },
+                    {QStringLiteral("Accessing DR5 file system...wait..."),
+                     QStringLiteral("ERROR:  Not able to access DR5 data, cannot proceed.")}},
+        FailureCase{"DeviceDataOfAnotherSize",
+                    {},
+                    [](Session &s) {
+                        QFile file(s.dataFile(QStringLiteral("device.data")));
+                        ASSERT_TRUE(file.resize(53));
+                    },
+                    {QStringLiteral("Accessing DR5 file system...wait..."),
+                     QStringLiteral("ERROR:  Not able to access DR5 data, cannot proceed.")}},
+        FailureCase{"ShortFlashFile",
+                    {},
+                    [](Session &s) {
+                        QFile file(s.dataFile(QStringLiteral("flash.data")));
+                        ASSERT_TRUE(file.resize(3 * 512));
+                    },
+                    {QStringLiteral("Failed to read page request - attempt #3"),
+                     QStringLiteral("ERROR:  Too many read / write attempts.")}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Dr5Download, UnreadableVolumeLeavesTheEarlierCopies)
@@ -459,7 +509,7 @@ TEST(Dr5Download, ShortFlashFileReportsTheReadErrorWithCountZero)
               QStringList(3, QStringLiteral("Data read error: Expected 512 bytes: Only read 0 bytes")));
 }
 
-TEST(Dr5Download, DiveThatDoesNotLoadBackEndsTheTransferWithoutALine)
+TEST(Dr5Download, DiveThatDoesNotLoadBackEndsTheTransferWithItsReason)
 {
     TestHome home;
     Dr5VolumeBuilder builder;
@@ -470,8 +520,11 @@ TEST(Dr5Download, DiveThatDoesNotLoadBackEndsTheTransferWithoutALine)
     Session s(builder.build());
     s.run();
     ASSERT_EQ(s.thread.NewDives().size(), 1);
-    EXPECT_EQ(s.lines.mid(s.lines.size() - 2),
-              (QStringList{QStringLiteral("Reading data for dive number 2"), kClosed}));
+    const QString reason =
+        QStringLiteral("Dive number 2 was saved as %1 but does not load back.").arg(fileFor(exampleDive(2)));
+    EXPECT_EQ(s.lines.mid(s.lines.size() - 3),
+              (QStringList{QStringLiteral("Reading data for dive number 2"), reason, kClosed}));
+    EXPECT_EQ(s.thread.EndReason(), reason);
     EXPECT_TRUE(QFile::exists(home.storeFile(fileFor(exampleDive(2)))));
     EXPECT_FALSE(QFile::exists(home.storeFile(fileFor(exampleDive(3)))));
 }
@@ -502,7 +555,8 @@ TEST_P(Dr5DownloadStore, DownloadsOnlyTheDivesAfterTheLastSavedOne)
         builder.addDive(X1FlashImageBuilder::exampleLog(n, 40));
     builder.diveCount(c.diveCount);
     for (int n : c.stored)
-        writeFile(home.storeFile(diveFileName(kSerial, n, QDate(2020, 1, 1))), "x");
+        writeFile(home.storeFile(diveFileName(kSerial, n, QDate(2020, 1, 1))),
+                  X1FlashImageBuilder::exampleLog(n, 20).diveFile().bytes());
     Session s(builder.build());
     s.run();
     QList<int> saved;

@@ -1,4 +1,5 @@
 #include "DecodedLog.h"
+#include "DiveFileBuilder.h"
 #include "DiveFileName.h"
 #include "DiveLoader.h"
 #include "DiveRecordCodec.h"
@@ -41,11 +42,24 @@ QString fileFor(const X1LogBuilder &log, const QString &serial = QStringLiteral(
     return fileFor(X1FlashImageBuilder::dive(log), serial);
 }
 
-void touchStoreFile(const TestHome &home, const QString &name)
+void writeStoreFile(const TestHome &home, const QString &name, const QByteArray &bytes)
 {
     QFile file(home.storeFile(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("x");
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// A dive of the X1's serial in the store, under the name given (a saved dive: it loads).
+void storeDive(const TestHome &home, const QString &name, int number, const QByteArray &notes = {})
+{
+    writeStoreFile(home, name,
+                   X1FlashImageBuilder::exampleLog(number, 20).diveFile().description(notes).bytes());
+}
+
+QByteArray readStoreFile(const TestHome &home, const QString &name)
+{
+    QFile file(home.storeFile(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // One download against a simulator, with every line and progress report collected.
@@ -182,7 +196,7 @@ TEST_P(X1DownloadStore, DownloadsOnlyTheDivesAfterTheLastSavedOne)
         builder.addDive(X1FlashImageBuilder::exampleLog(n, 40));
     builder.diveCount(c.diveCount);
     for (int n : c.stored)
-        touchStoreFile(home, diveFileName(QStringLiteral("123456"), n, QDate(2020, 1, 1)));
+        storeDive(home, diveFileName(QStringLiteral("123456"), n, QDate(2020, 1, 1)), n);
     Session s(builder.build());
     s.run();
     QList<int> saved;
@@ -305,7 +319,7 @@ TEST(X1Download, WrappedIndexRingStartsAtTheOldestIndexedDive)
     const int count = 7 * 195 + 5; // five dives past a full index ring
     for (int n = 1; n <= count; ++n)
         builder.addDive(X1FlashImageBuilder::exampleLog(n, 2));
-    touchStoreFile(home, diveFileName(QStringLiteral("123456"), 3, QDate(2020, 1, 1)));
+    storeDive(home, diveFileName(QStringLiteral("123456"), 3, QDate(2020, 1, 1)), 3);
     Session s(builder.build());
     s.run();
     EXPECT_TRUE(s.saw(QStringLiteral("Lowest available dive number is 6")));
@@ -473,6 +487,89 @@ TEST(X1Download, DiveThatDoesNotDecodeEndsTheDownloadAndKeepsItsFile)
     EXPECT_EQ(bytes.mid(344, X1FlashImageBuilder::dive(odd).log.size()), X1FlashImageBuilder::dive(odd).log);
     EXPECT_EQ(s.sim->requests().last(), 9999);
     EXPECT_EQ(s.lines.last(), QStringLiteral("USB connection to X1 closed."));
+}
+
+// A repeated download (the store is ahead of the X1) never writes over a stored dive: the file
+// with the diver's notes stays byte for byte, and the session goes on with the next dive.
+TEST(X1Download, StoredDiveIsKeptWithItsNotes)
+{
+    TestHome home;
+    X1FlashImageBuilder builder;
+    for (int n = 1; n <= 3; ++n)
+        builder.addDive(X1FlashImageBuilder::exampleLog(n, 40));
+    builder.bookmarks(QByteArray("\x08\xDC\xB3\x3E", 4) + QByteArray(440, '\0'));
+    builder.configuration();
+    for (int n = 4; n <= 7; ++n)
+        storeDive(home, diveFileName(QStringLiteral("123456"), n, QDate(2020, 1, 1)), n);
+    const QString dive3 = fileFor(X1FlashImageBuilder::exampleLog(3, 40));
+    storeDive(home, dive3, 3, "Wreck of the Rio, vis 20 m");
+    const QByteArray before = readStoreFile(home, dive3);
+
+    Session s(builder.build());
+    s.run();
+    EXPECT_TRUE(
+        s.saw(QStringLiteral("WARNING: Adjusting lowest available dive number to 001.  Upload may not "
+                             "proceed correctly as a result.")));
+    EXPECT_TRUE(s.saw(QStringLiteral("Dive number 3 is already stored as %1; it was kept.").arg(dive3)));
+    EXPECT_EQ(readStoreFile(home, dive3), before);
+    DiveLoadResult loaded;
+    ASSERT_TRUE(LoadDiveRecord(home.storeFile(dive3), loaded));
+    QList<int> saved;
+    for (const TNewDiveUpload &d : s.thread.NewDives())
+        saved.append(d.DiveNumber);
+    EXPECT_EQ(saved, (QList<int>{1, 2}));
+    EXPECT_TRUE(s.thread.EndReason().isEmpty()) << s.thread.EndReason().toStdString();
+}
+
+// An empty file or one that does not load is no saved dive: it is fetched again and replaced.
+TEST(X1Download, EmptyOrUnloadableFileIsNoSavedDive)
+{
+    TestHome home;
+    X1FlashImageBuilder builder;
+    const std::vector<X1LogBuilder> logs = builder.addExampleDives(3, 40);
+    builder.configuration();
+    storeDive(home, fileFor(logs[0]), 1);
+    writeStoreFile(home, fileFor(logs[1]), "not a dive");
+    writeStoreFile(home, fileFor(logs[2]), {});
+
+    Session s(builder.build());
+    s.run();
+    EXPECT_TRUE(s.saw(QStringLiteral("Last dive saved to disk for X1 sn123456 is #001")));
+    QList<int> saved;
+    for (const TNewDiveUpload &d : s.thread.NewDives())
+        saved.append(d.DiveNumber);
+    EXPECT_EQ(saved, (QList<int>{2, 3}));
+    for (int n : {1, 2}) {
+        expectDecodesToLog(home.storeFile(fileFor(logs[n])), logs[n], s.thread.NewDives().at(n - 1));
+    }
+}
+
+// An index entry that names pages outside the data ring is skipped before any page is asked for.
+TEST(X1Download, IndexEntryOutsideTheDataRingIsNeverRequested)
+{
+    TestHome home;
+    X1FlashImageBuilder builder;
+    for (int n = 1; n <= 3; ++n)
+        builder.addDive(X1FlashImageBuilder::exampleLog(n, 40));
+    builder.configuration();
+    X1FlashImage image = builder.build();
+    // Dive 2's entry: second of the first index page; its header page (offset 66) becomes 65535.
+    QByteArray &index = image.pageRef(builder.entry(0));
+    LE::putU16(index, 72 + 66, 0xFFFF);
+
+    Session s(std::move(image));
+    s.run();
+    EXPECT_TRUE(s.saw(QStringLiteral("Dive log information for dive 2 is no longer available")));
+    EXPECT_FALSE(s.sim->requests().contains(0xFFFF));
+    for (int page : s.sim->requests()) {
+        EXPECT_TRUE(page <= builder.entry(5) || page == 8888 || page == 9999 || page == builder.entry(8) ||
+                    page == builder.entry(9) || page == builder.entry(10))
+            << page;
+    }
+    QList<int> saved;
+    for (const TNewDiveUpload &d : s.thread.NewDives())
+        saved.append(d.DiveNumber);
+    EXPECT_EQ(saved, (QList<int>{1, 3}));
 }
 
 } // namespace

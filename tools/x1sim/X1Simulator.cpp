@@ -51,7 +51,8 @@ bool X1Simulator::start(QString *error)
         stop();
         return false;
     };
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    // Not inherited: a program the test starts would hold the master open and never see a hang-up.
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_master < 0)
         return fail("posix_openpt");
     if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
