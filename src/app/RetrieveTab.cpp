@@ -296,8 +296,8 @@ void RetrieveTab::StartDR5Transfer()
     auto thread = std::make_unique<TDR5Thread>();
     thread->setVolumeRoot(root);
     thread->setDataFiles(diveFolder);
-    startSession(std::move(thread), ConfigReport::Device::DR5);
-    m_host->setConnection(true);
+    if (startSession(std::move(thread), ConfigReport::Device::DR5))
+        m_host->setConnection(true);
 }
 
 void RetrieveTab::startFailed(const QString &box)
@@ -308,9 +308,18 @@ void RetrieveTab::startFailed(const QString &box)
     m_buttonBegin->setEnabled(true);
 }
 
-void RetrieveTab::startSession(std::unique_ptr<TDiveDownloadThread> thread, ConfigReport::Device device)
+bool RetrieveTab::startSession(std::unique_ptr<TDiveDownloadThread> thread, ConfigReport::Device device)
 {
     stopSession();
+    // Held until the session is over: a transfer of another program into the store waits for it.
+    auto lock = std::make_unique<SessionLock>(SessionLock::transfer(Folders::current().storeFolder));
+    if (!lock->locked()) {
+        insertLine(lock->errorString());
+        startFailed(QStringLiteral("Dive log transfer|") + lock->errorString());
+        m_buttonStop->setEnabled(false);
+        return false;
+    }
+    m_transferLock = std::move(lock);
     thread->setLowDive(0);
     thread->setHighDive(std::numeric_limits<int>::max());
     thread->setPIN(PINNumber);
@@ -337,6 +346,7 @@ void RetrieveTab::startSession(std::unique_ptr<TDiveDownloadThread> thread, Conf
     m_session = std::move(thread);
     m_sessionDevice = device;
     m_session->start();
+    return true;
 }
 
 void RetrieveTab::StartTDCTransfer()
@@ -445,6 +455,7 @@ void RetrieveTab::sessionEnded()
             DR5_Firmware = results->firmware;
         }
         m_session.reset();
+        m_transferLock.reset();
     }
     m_host->setConnection(false);
     m_buttonBegin->setEnabled(true);
@@ -519,6 +530,7 @@ void RetrieveTab::stopSession()
     m_session->requestInterruption();
     m_session->wait();
     m_session.reset();
+    m_transferLock.reset();
 }
 
 void RetrieveTab::ButtonStopDodozavirurClick()

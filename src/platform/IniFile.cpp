@@ -2,7 +2,9 @@
 
 #include "Ansi.h"
 #include "AtomicFile.h"
+#include "StoreLock.h"
 
+#include <QFileInfo>
 #include <QMutex>
 
 #define SI_NO_CONVERSION
@@ -122,6 +124,12 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 template<typename Change> bool IniFile::change(Change &&apply)
 {
     QMutexLocker locker(&writeLock());
+    // Other processes change the store's side files too: the change applies to the file as it is now.
+    const StoreLock storeLock(QFileInfo(m_path).absolutePath());
+    if (!storeLock.locked()) {
+        m_error = storeLock.errorString();
+        return false;
+    }
     reload();
     if (!readable()) {
         m_error = m_readError + QStringLiteral(". It was left as it is.");
