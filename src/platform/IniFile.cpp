@@ -5,7 +5,6 @@
 #include "StoreLock.h"
 
 #include <QFileInfo>
-#include <QMutex>
 
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
@@ -19,12 +18,6 @@ struct IniFile::Data
 };
 
 namespace {
-
-QMutex &writeLock()
-{
-    static QMutex lock;
-    return lock;
-}
 
 std::string ansi(const QString &text)
 {
@@ -123,8 +116,8 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 
 template<typename Change> bool IniFile::change(Change &&apply)
 {
-    QMutexLocker locker(&writeLock());
-    // Other processes change the store's side files too: the change applies to the file as it is now.
+    // Other threads and processes change the store's side files too: the change applies to the file
+    // as it is now.
     const StoreLock storeLock(QFileInfo(m_path).absolutePath());
     if (!storeLock.locked()) {
         m_error = storeLock.errorString();

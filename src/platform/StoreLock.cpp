@@ -14,6 +14,7 @@
 #include <memory>
 #include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -126,6 +127,10 @@ SessionLock::SessionLock(const QString &lockPath, const QString &busyText)
     }
     m_fd = fd;
 }
+
+SessionLock::SessionLock(SessionLock &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_error(std::move(other.m_error))
+{}
 
 SessionLock SessionLock::transfer(const QString &storeFolder)
 {

@@ -47,6 +47,7 @@ public:
     ~SessionLock();
     // The lock of the transfers into the store folder.
     static SessionLock transfer(const QString &storeFolder);
+    SessionLock(SessionLock &&other) noexcept;
     SessionLock(const SessionLock &) = delete;
     SessionLock &operator=(const SessionLock &) = delete;
 
