@@ -23,6 +23,7 @@
 #include "Settings.h"
 #include "Shell.h"
 #include "StartupRules.h"
+#include "StoreRestore.h"
 #include "TFCheckList.h"
 #include "TFDetails.h"
 #include "TFDive.h"
@@ -157,6 +158,8 @@ void TFDLManager::FormCreate()
     setUpDriversFolder();
     ComPort = StartupRules::comPort(m_arguments);
     const Folders &folders = Folders::current();
+    // A restore cut off by a crash leaves its hidden staging folder; one that cannot go stays hidden.
+    StoreRestore::RemoveLeftovers(folders.storeFolder);
     SkipDriverChecks = !QDir(folders.storeFolder)
                             .entryList({QStringLiteral("44275327*")}, QDir::Files | QDir::Hidden)
                             .isEmpty();
