@@ -174,6 +174,7 @@ private Q_SLOTS:
         // The restore runs on a thread of its own: the window goes on meanwhile, its buttons disabled,
         // and the box shows when it is done.
         QVERIFY(!load->isEnabled());
+        keepPicture(&window, QStringLiteral("settings-restoring"));
         QCOMPARE(MessageBox::lastText(), boxBefore);
         QTRY_COMPARE(MessageBox::lastText(),
                      QStringLiteral("Import dive files|These archive entries were not "
