@@ -113,9 +113,49 @@ void BM_RestoreAgainstUnzip(benchmark::State &state)
     state.counters["ratio"] = ms(ours, state) / ms(tool, state);
 }
 
+// Restoring an archive of many small entries, at 4,000 and at 16,000 entries: the time per entry must
+// not grow with their number (goal: ratio of the times per entry at most 1.5).
+double restoreMsPerEntry(int entries)
+{
+    TestHome home;
+    const QString store = home.folders().storeFolder;
+    const QString archive = home.path() + QStringLiteral("/many.zip");
+    for (int n = 0; n < entries; ++n) {
+        QFile note(store + QStringLiteral("%1_001_01-Jan-2020.txt").arg(n, 8, 10, QLatin1Char('0')));
+        if (!note.open(QIODevice::WriteOnly) || note.write(QByteArray::number(n)) <= 0)
+            return -1;
+    }
+    if (!StoreBackup::Backup(archive).ok)
+        return -1;
+    for (const QString &name : QDir(store).entryList({QStringLiteral("*.txt")}, QDir::Files))
+        QFile::remove(store + name);
+    const auto start = Clock::now();
+    const StoreRestore::Result result = StoreRestore::Restore(archive);
+    const double total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return result.ok && result.restored.size() == entries ? total / entries : -1;
+}
+
+void BM_RestoreTimePerEntry(benchmark::State &state)
+{
+    double small = 0;
+    double large = 0;
+    for (auto _ : state) {
+        small = restoreMsPerEntry(4000);
+        large = restoreMsPerEntry(16000);
+        if (small <= 0 || large <= 0) {
+            state.SkipWithError("a restore failed");
+            return;
+        }
+    }
+    state.counters["us_per_entry_4000"] = small * 1000;
+    state.counters["us_per_entry_16000"] = large * 1000;
+    state.counters["ratio"] = large / small;
+}
+
 } // namespace
 
 BENCHMARK(BM_BackupAgainstZip)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RestoreAgainstUnzip)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RestoreTimePerEntry)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

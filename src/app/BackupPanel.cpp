@@ -16,6 +16,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
+
+#include <utility>
 
 namespace {
 
@@ -94,6 +97,15 @@ BackupPanel::BackupPanel(StoreUtilsHost *host, QWidget *parent) : QWidget(parent
     layout->addWidget(box);
 }
 
+BackupPanel::~BackupPanel()
+{
+    // A restore cannot be cut short without leaving the store half restored: it is waited for.
+    if (m_restore) {
+        m_restore->wait();
+        QApplication::restoreOverrideCursor();
+    }
+}
+
 void BackupPanel::TabSheetUtilsShow()
 {
     m_progressBarZip->setValue(0);
@@ -131,6 +143,8 @@ void BackupPanel::ButtonSavelogsClick()
 
 void BackupPanel::ButtonLoadDivelogsClick()
 {
+    if (m_restore)
+        return;
     setProgress(m_progressBarZip, 0);
     const std::optional<FileDialog::Answer> answer =
         FileDialog::open(this, {QStringLiteral("Import dive files from:  Open"),
@@ -139,18 +153,34 @@ void BackupPanel::ButtonLoadDivelogsClick()
         return;
     m_host->markDetailsTable(false);
     m_host->stopBackgroundConversion();
-    StoreRestore::Result result;
-    {
-        WaitCursor wait;
-        result = StoreRestore::Restore(answer->file,
-                                       [this](int percent) { setProgress(m_progressBarZip, percent); });
-    }
+    // A large archive takes a while: the window stays responsive and shows the restore's progress.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setButtonsEnabled(false);
+    const QString archive = answer->file;
+    QProgressBar *bar = m_progressBarZip;
+    m_restore.reset(QThread::create([this, archive, bar] {
+        m_restoreResult = StoreRestore::Restore(archive, [bar](int percent) {
+            QMetaObject::invokeMethod(
+                bar, [bar, percent] { bar->setValue(percent); }, Qt::QueuedConnection);
+        });
+    }));
+    connect(m_restore.get(), &QThread::finished, this, &BackupPanel::restoreFinished, Qt::QueuedConnection);
+    m_restore->start();
+}
+
+void BackupPanel::restoreFinished()
+{
+    m_restore->wait();
+    m_restore.reset();
+    QApplication::restoreOverrideCursor();
+    setButtonsEnabled(true);
+    const StoreRestore::Result result = std::exchange(m_restoreResult, {});
     if (!result.ok) {
         setProgress(m_progressBarZip, 0);
         MessageBox::show(window(), QMessageBox::Critical,
-                         QStringLiteral("Import dive files|") + result.error +
-                             QStringLiteral("\r\nNothing was restored."));
-        return;
+                         QStringLiteral("Import dive files|") + result.failureText());
+        if (result.restored.isEmpty())
+            return;
     }
     // The restored files are sealed or re-keyed as the conversion does at start-up.
     m_host->startBackgroundConversion();
@@ -160,6 +190,13 @@ void BackupPanel::ButtonLoadDivelogsClick()
     if (!result.warnings.isEmpty())
         MessageBox::show(window(), QMessageBox::Critical,
                          QStringLiteral("Import dive files|") + result.warnings.join(QStringLiteral("\r\n")));
+}
+
+void BackupPanel::setButtonsEnabled(bool enabled)
+{
+    m_buttonSavelogs->setEnabled(enabled);
+    m_buttonLoadDivelogs->setEnabled(enabled);
+    m_buttonVPLive->setEnabled(enabled && !orvaneFolder().isEmpty());
 }
 
 void BackupPanel::ButtonVPLiveImportClick()

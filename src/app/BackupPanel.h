@@ -1,6 +1,11 @@
 #pragma once
 
+#include "StoreRestore.h"
+
+#include <QThread>
 #include <QWidget>
+
+#include <memory>
 
 class QLabel;
 class QProgressBar;
@@ -8,14 +13,15 @@ class QPushButton;
 class StoreUtilsHost;
 
 // The store utilities of the "Settings" tab: "Export / backup" of the store into a zip archive,
-// "Import" of such an archive, and "Copy" of the dives of Orvane Live. Each runs on the main thread
-// with an hourglass cursor and its progress bar.
+// "Import" of such an archive, and "Copy" of the dives of Orvane Live. Each shows an hourglass cursor
+// and its progress bar; the import runs on a thread of its own, as a large archive takes a while.
 class BackupPanel : public QWidget
 {
     Q_OBJECT
 
 public:
     BackupPanel(StoreUtilsHost *host, QWidget *parent = nullptr);
+    ~BackupPanel() override;
 
     void TabSheetUtilsShow();
     void ButtonSavelogsClick();
@@ -28,6 +34,8 @@ public:
 
 private:
     void setProgress(QProgressBar *bar, int value);
+    void setButtonsEnabled(bool enabled);
+    void restoreFinished();
 
     StoreUtilsHost *m_host;
     QPushButton *m_buttonSavelogs = nullptr;
@@ -36,4 +44,6 @@ private:
     QLabel *m_labelVPLive = nullptr;
     QPushButton *m_buttonVPLive = nullptr;
     QProgressBar *m_progressBarCopy = nullptr;
+    std::unique_ptr<QThread> m_restore;
+    StoreRestore::Result m_restoreResult; // written by m_restore, read once it has finished
 };

@@ -311,8 +311,8 @@ void RetrieveTab::StartDR5Transfer()
     auto thread = std::make_unique<TDR5Thread>();
     thread->setVolumeRoot(root);
     thread->setDataFiles(diveFolder);
-    startSession(std::move(thread), ConfigReport::Device::DR5);
-    m_host->setConnection(true);
+    if (startSession(std::move(thread), ConfigReport::Device::DR5))
+        m_host->setConnection(true);
 }
 
 void RetrieveTab::startFailed(const QString &box)
@@ -323,9 +323,18 @@ void RetrieveTab::startFailed(const QString &box)
     m_buttonBegin->setEnabled(true);
 }
 
-void RetrieveTab::startSession(std::unique_ptr<TDiveDownloadThread> thread, ConfigReport::Device device)
+bool RetrieveTab::startSession(std::unique_ptr<TDiveDownloadThread> thread, ConfigReport::Device device)
 {
     stopSession();
+    // Held until the session is over: a transfer of another program into the store waits for it.
+    auto lock = std::make_unique<SessionLock>(SessionLock::transfer(Folders::current().storeFolder));
+    if (!lock->locked()) {
+        insertLine(lock->errorString());
+        startFailed(QStringLiteral("Dive log transfer|") + lock->errorString());
+        m_buttonStop->setEnabled(false);
+        return false;
+    }
+    m_transferLock = std::move(lock);
     thread->setLowDive(0);
     thread->setHighDive(std::numeric_limits<int>::max());
     thread->setPIN(PINNumber);
@@ -352,6 +361,7 @@ void RetrieveTab::startSession(std::unique_ptr<TDiveDownloadThread> thread, Conf
     m_session = std::move(thread);
     m_sessionDevice = device;
     m_session->start();
+    return true;
 }
 
 void RetrieveTab::StartTDCTransfer()
@@ -478,6 +488,7 @@ std::optional<SessionResults> RetrieveTab::takeSessionResults()
         DR5_Firmware = results.firmware;
     }
     m_session.reset();
+    m_transferLock.reset();
     return results;
 }
 
@@ -564,6 +575,7 @@ void RetrieveTab::stopSession()
     m_session->requestInterruption();
     m_session->wait();
     m_session.reset();
+    m_transferLock.reset();
 }
 
 void RetrieveTab::ButtonStopDodozavirurClick()

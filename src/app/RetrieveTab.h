@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SessionResults.h"
+#include "StoreLock.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -71,7 +72,7 @@ private:
     bool sessionRunning() const { return m_session || m_tdcSession; }
     void StartDR5Transfer();
     // Runs a download session (X1 or DR5/VUR) whose lines and progress this tab shows.
-    void startSession(std::unique_ptr<TDiveDownloadThread> thread, ConfigReport::Device device);
+    bool startSession(std::unique_ptr<TDiveDownloadThread> thread, ConfigReport::Device device);
     void startFailed(const QString &box);
     void StartTDCTransfer();
     void insertLine(const QString &line);
@@ -99,6 +100,7 @@ private:
     int m_progress = 0;
     int m_progressMax = 0;
     std::unique_ptr<TDiveDownloadThread> m_session;
+    std::unique_ptr<SessionLock> m_transferLock; // held while m_session runs
     std::unique_ptr<TTDCLogThread> m_tdcSession;
     ConfigReport::Device m_sessionDevice = ConfigReport::Device::X1;
     bool m_driversShownOnce = false;

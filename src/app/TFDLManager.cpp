@@ -24,6 +24,7 @@
 #include "Settings.h"
 #include "Shell.h"
 #include "StartupRules.h"
+#include "StoreRestore.h"
 #include "TFCheckList.h"
 #include "TFDetails.h"
 #include "TFDive.h"
@@ -163,6 +164,8 @@ void TFDLManager::FormCreate()
     setUpDriversFolder();
     ComPort = StartupRules::comPort(m_arguments);
     const Folders &folders = Folders::current();
+    // A restore cut off by a crash leaves its hidden staging folder; one that cannot go stays hidden.
+    StoreRestore::RemoveLeftovers(folders.storeFolder);
     SkipDriverChecks = !QDir(folders.storeFolder)
                             .entryList({QStringLiteral("44275327*")}, QDir::Files | QDir::Hidden)
                             .isEmpty();

@@ -39,7 +39,7 @@ int restore(const QStringList &arguments)
         return fail(ExitFailure, QStringLiteral("%1 does not exist").arg(arguments[0]));
     const StoreRestore::Result result = StoreRestore::Restore(arguments[0]);
     if (!result.ok)
-        return fail(ExitFailure, result.error + QStringLiteral("; nothing was restored"));
+        return fail(ExitFailure, result.failureText());
     for (const QString &name : result.restored)
         out() << "restored\t" << name << '\n';
     for (const StoreRestore::Refusal &refusal : result.refused)

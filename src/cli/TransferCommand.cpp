@@ -3,6 +3,7 @@
 #include "Dr5Volume.h"
 #include "Folders.h"
 #include "SessionResults.h"
+#include "StoreLock.h"
 #include "TDR5Thread.h"
 #include "TX1LiveThread.h"
 
@@ -167,6 +168,10 @@ Command transferCommand()
                 "a TDC-3's logs from its cloud server (--add registers units, --erase forgets them)."),
             [](const QStringList &arguments) {
                 const QString kind = arguments.value(0);
+                // Two sessions into one store would pick the same dive numbers.
+                const SessionLock session = SessionLock::transfer(Folders::current().storeFolder);
+                if (!session.locked())
+                    return fail(ExitRefused, session.errorString());
                 if (kind == QLatin1String("x1"))
                     return runX1(arguments.mid(1));
                 if (kind == QLatin1String("dr5"))

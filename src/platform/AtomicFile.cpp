@@ -42,7 +42,7 @@ bool write(const QString &path, QByteArrayView data, QString *error)
     return true;
 }
 
-bool read(const QString &path, QByteArray &data, QString *error)
+bool read(const QString &path, QByteArray &data, QString *error, qint64 maxSize)
 {
     if (faulted(path)) {
         if (error)
@@ -55,13 +55,21 @@ bool read(const QString &path, QByteArray &data, QString *error)
             *error = file.errorString();
         return false;
     }
-    data = file.readAll();
+    // The size is checked again on the bytes read: the file may grow meanwhile.
+    const auto tooLarge = [&] {
+        if (error)
+            *error = QStringLiteral("it is larger than %1 bytes").arg(maxSize);
+        return false;
+    };
+    if (maxSize >= 0 && file.size() > maxSize)
+        return tooLarge();
+    data = maxSize >= 0 ? file.read(maxSize + 1) : file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    return true;
+    return maxSize < 0 || data.size() <= maxSize || tooLarge();
 }
 
 ReadResult readIfExists(const QString &path, QByteArray &data, QString *error)
@@ -80,6 +88,19 @@ ReadResult readIfExists(const QString &path, QByteArray &data, QString *error)
     if (error)
         *error = QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), reason);
     return ReadResult::Failed;
+}
+
+bool canRead(const QString &path, QString *error)
+{
+    QFile file(path);
+    const bool fault = faulted(path);
+    if (!fault && file.open(QIODevice::ReadOnly))
+        return true;
+    if (error)
+        *error = QStringLiteral("%1 cannot be read: %2")
+                     .arg(QDir::toNativeSeparators(path),
+                          fault ? QStringLiteral("Input/output error") : file.errorString());
+    return false;
 }
 
 void setReadFaultForTesting(std::function<bool(const QString &path)> fault)

@@ -2,8 +2,9 @@
 
 #include "Ansi.h"
 #include "AtomicFile.h"
+#include "StoreLock.h"
 
-#include <QMutex>
+#include <QFileInfo>
 
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
@@ -17,12 +18,6 @@ struct IniFile::Data
 };
 
 namespace {
-
-QMutex &writeLock()
-{
-    static QMutex lock;
-    return lock;
-}
 
 std::string ansi(const QString &text)
 {
@@ -121,7 +116,13 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 
 template<typename Change> bool IniFile::change(Change &&apply)
 {
-    QMutexLocker locker(&writeLock());
+    // Other threads and processes change the store's side files too: the change applies to the file
+    // as it is now.
+    const StoreLock storeLock(QFileInfo(m_path).absolutePath());
+    if (!storeLock.locked()) {
+        m_error = storeLock.errorString();
+        return false;
+    }
     reload();
     if (!readable()) {
         m_error = m_readError + QStringLiteral(". It was left as it is.");

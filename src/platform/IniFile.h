@@ -8,9 +8,9 @@
 // An INI file with the behaviour the store's side files rely on: sections and keys keep file order,
 // names compare without regard to case, text is Windows-1252 with CR LF line ends, and a missing file
 // reads as empty. The file is read when the object is made; every write reloads it, applies the change
-// and replaces the file atomically under a process-wide lock, so each call stands on its own the way
-// the Windows profile functions do. A file that is there but cannot be read reads as empty too, but
-// every write to it is refused, leaving it as it is.
+// and replaces the file atomically under the lock of its folder (StoreLock), so each call stands on
+// its own the way the Windows profile functions do. A file that is there but cannot be read reads as empty
+// too, but every write to it is refused, leaving it as it is.
 class IniFile
 {
 public:

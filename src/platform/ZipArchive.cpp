@@ -36,6 +36,19 @@ bool fail(QString *error, const QString &text)
 // An archive without entries: the end-of-central-directory record alone.
 constexpr std::array<char, 22> kEmptyArchive = {'P', 'K', 5, 6};
 
+// A short write (a disk filling up) is no error yet: writing the rest fails with the system's reason.
+bool writeAll(QFile &out, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = out.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
 constexpr zip_uint32_t kFileTypeMask = 0170000;
 constexpr zip_uint32_t kSymbolicLink = 0120000;
 
@@ -126,37 +139,68 @@ ZipReader::Entry ZipReader::entry(int index) const
     return entry;
 }
 
-bool ZipReader::extract(int index, const QString &target, QString *error) const
+std::optional<quint64> ZipReader::declaredSize(int index) const
+{
+    zip_stat_t stat;
+    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return std::nullopt;
+    return quint64(stat.size);
+}
+
+ZipReader::Extracted ZipReader::extract(int index, const QString &target, quint64 maxSize,
+                                        QString *error) const
 {
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
-    if (!file)
-        return fail(error, zipErrorText(m_path, zip_get_error(m_zip)));
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        zip_fclose(file);
-        return fail(error, QStringLiteral("%1: %2").arg(target, out.errorString()));
+    if (!file) {
+        fail(error, zipErrorText(m_path, zip_get_error(m_zip)));
+        return Extracted::Failed;
     }
+    QFile out(target);
+    // Unbuffered, so that a failed write fails there, with the system's reason.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        zip_fclose(file);
+        fail(error, QStringLiteral("%1 cannot be written: %2").arg(target, out.errorString()));
+        return Extracted::Failed;
+    }
+    const auto abandon = [&](Extracted outcome) {
+        zip_fclose(file);
+        out.close();
+        out.remove();
+        return outcome;
+    };
     std::array<char, 65536> buffer;
+    quint64 total = 0;
     for (;;) {
         const zip_int64_t read = zip_fread(file, buffer.data(), buffer.size());
         if (read < 0) {
-            const QString text = zipErrorText(m_path, zip_file_get_error(file));
-            zip_fclose(file);
-            return fail(error, text);
+            fail(error, zipErrorText(m_path, zip_file_get_error(file)));
+            return abandon(Extracted::Failed);
         }
         if (read == 0)
             break;
-        if (out.write(buffer.data(), read) != read) {
-            zip_fclose(file);
-            return fail(error, QStringLiteral("%1: %2").arg(target, out.errorString()));
+        // The sizes in the archive's directory may lie; what comes out is what counts.
+        total += quint64(read);
+        if (total > maxSize)
+            return abandon(Extracted::TooLarge);
+        if (!writeAll(out, buffer.data(), read)) {
+            fail(error, QStringLiteral("%1 cannot be written: %2").arg(target, out.errorString()));
+            return abandon(Extracted::Failed);
         }
     }
     // The CRC is checked as the last bytes are read; a mismatch also shows at close.
-    if (const int code = zip_fclose(file); code != 0)
-        return fail(error, openErrorText(m_path, code));
-    if (!out.flush())
-        return fail(error, QStringLiteral("%1: %2").arg(target, out.errorString()));
-    return true;
+    if (const int code = zip_fclose(file); code != 0) {
+        fail(error, openErrorText(m_path, code));
+        out.close();
+        out.remove();
+        return Extracted::Failed;
+    }
+    if (!out.flush()) {
+        fail(error, QStringLiteral("%1 cannot be written: %2").arg(target, out.errorString()));
+        out.close();
+        out.remove();
+        return Extracted::Failed;
+    }
+    return Extracted::Done;
 }
 
 std::optional<bool> ZipReader::sameContent(int index, const QString &path, QString *error) const
@@ -182,8 +226,10 @@ std::optional<bool> ZipReader::sameContent(int index, const QString &path, QStri
         }
         if (read == 0)
             break;
-        // Read to the end all the same: the CRC is checked there.
-        same = same && existing.read(read) == QByteArrayView(buffer.data(), read);
+        same = existing.read(read) == QByteArrayView(buffer.data(), read);
+        // A difference settles it; an equal entry is read to its end, where the CRC is checked.
+        if (!same)
+            break;
     }
     if (const int code = zip_fclose(file); code != 0) {
         fail(error, openErrorText(m_path, code));

@@ -49,8 +49,12 @@ public:
         bool symbolicLink = false;
     };
     Entry entry(int index) const;
-    // Writes the entry's content to a new file at target, checking its CRC.
-    bool extract(int index, const QString &target, QString *error) const;
+    // The size the entry claims; nothing when the archive does not say.
+    std::optional<quint64> declaredSize(int index) const;
+    enum class Extracted { Done, TooLarge, Failed };
+    // Writes the entry's content to a new file at target, checking its CRC. An entry that turns out
+    // larger than maxSize while it is read is cut off there: TooLarge, and no file is left.
+    Extracted extract(int index, const QString &target, quint64 maxSize, QString *error) const;
     // Whether the file at path holds exactly the entry's content; nothing when the entry cannot be read.
     std::optional<bool> sameContent(int index, const QString &path, QString *error) const;
 

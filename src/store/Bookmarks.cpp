@@ -3,9 +3,11 @@
 #include "AtomicFile.h"
 #include "DiveFileName.h"
 #include "Folders.h"
+#include "StoreLock.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -18,6 +20,9 @@ struct Store
     // Recursive: the merge removes, saves and reloads under one hold of the lock.
     QRecursiveMutex mutex;
     QList<TBookMark> list;
+    // The file's records at the last reload: saving applies only what changed since, so the
+    // bookmarks other processes added or removed meanwhile stay as they are.
+    QList<TBookMark> loaded;
     // Why the file could not be read at the last reload; the list stands for no file then.
     QString readError;
 };
@@ -56,6 +61,24 @@ bool sameMoment(const TBookMark &a, const TBookMark &b)
     return a.FileName == b.FileName && a.DiveTime == b.DiveTime;
 }
 
+// Each record of from not matched by one equal record of in, as encoded.
+QList<QByteArray> missingFrom(const QList<TBookMark> &from, const QList<TBookMark> &in)
+{
+    QHash<QByteArray, int> counts;
+    for (const TBookMark &mark : in)
+        ++counts[mark.encode()];
+    QList<QByteArray> missing;
+    for (const TBookMark &mark : from) {
+        const QByteArray record = mark.encode();
+        int &count = counts[record];
+        if (count > 0)
+            --count;
+        else
+            missing.append(record);
+    }
+    return missing;
+}
+
 } // namespace
 
 QString BookmarkFilePath()
@@ -92,6 +115,9 @@ bool AddBookmark(std::int32_t diveTime, std::int32_t location, const QString &di
 
     Store &s = store();
     QMutexLocker lock(&s.mutex);
+    const StoreLock storeLock(Folders::current().storeFolder);
+    if (!storeLock.locked())
+        return storeLock.refuse(error);
     // The file is written anew with the record appended, so a crash never leaves half of it.
     QList<TBookMark> marks;
     QString reason;
@@ -108,7 +134,9 @@ bool ReloadBookmarks(QString *error)
     Store &s = store();
     QMutexLocker lock(&s.mutex);
     s.readError.clear();
-    if (ReadBookmarkFile(BookmarkFilePath(), s.list, &s.readError))
+    const bool read = ReadBookmarkFile(BookmarkFilePath(), s.list, &s.readError);
+    s.loaded = s.list;
+    if (read)
         return true;
     if (error)
         *error = s.readError;
@@ -129,14 +157,32 @@ bool SaveBookmarks(QString *error)
     // The list does not hold the file's bookmarks: saving it would lose them.
     if (!s.readError.isEmpty())
         return refuse(s.readError, error);
+    const StoreLock storeLock(Folders::current().storeFolder);
+    if (!storeLock.locked())
+        return storeLock.refuse(error);
     const QString path = BookmarkFilePath();
-    if (s.list.isEmpty()) {
-        if (!QFile::exists(path) || QFile::remove(path))
-            return true;
-        return failWrite(QStringLiteral("it cannot be removed"), error);
-    }
+    QList<TBookMark> current;
     QString reason;
-    return AtomicFile::write(path, encodeAll(s.list), &reason) || failWrite(reason, error);
+    if (!ReadBookmarkFile(path, current, &reason))
+        return refuse(reason, error);
+    QByteArray records = encodeAll(current);
+    for (const QByteArray &removed : missingFrom(s.loaded, s.list)) {
+        for (qsizetype at = 0; at < records.size(); at += R) {
+            if (QByteArrayView(records).sliced(at, R) == removed) {
+                records.remove(at, R);
+                break;
+            }
+        }
+    }
+    for (const QByteArray &added : missingFrom(s.list, s.loaded))
+        records += added;
+    const bool saved = records.isEmpty()
+                           ? !QFile::exists(path) || QFile::remove(path) ||
+                                 failWrite(QStringLiteral("it cannot be removed"), error)
+                           : AtomicFile::write(path, records, &reason) || failWrite(reason, error);
+    if (saved)
+        ReloadBookmarks();
+    return saved;
 }
 
 bool MergeBookmarks(const QString &path, QString *error)
@@ -148,6 +194,12 @@ bool MergeBookmarks(const QString &path, QString *error)
         return true;
     Store &s = store();
     QMutexLocker lock(&s.mutex);
+    // Held from the reload to the save, so the merge starts from the file as it is.
+    const StoreLock storeLock(Folders::current().storeFolder);
+    if (!storeLock.locked())
+        return storeLock.refuse(error);
+    if (s.readError.isEmpty() && !ReloadBookmarks(error))
+        return false;
     for (const TBookMark &mark : other)
         RemoveBookmark(mark);
     s.list += other;

@@ -7,7 +7,9 @@
 
 // The bookmark store: Bookmarks.dat in the store folder and the process-wide list read from it.
 // The list is used from the main thread and from whatever thread hands over transfer results, so
-// every operation takes one lock; the file is always replaced whole, never rewritten in place. A file
+// every operation takes one lock; other processes change the file too, so every change of it is made
+// under the store lock to the file as it is then. The file is always replaced whole, never rewritten
+// in place. A file
 // that is there but cannot be read is never replaced: the changes that would rewrite it are refused
 // with the reason in error, until a reload reads it.
 
@@ -26,7 +28,8 @@ bool AddBookmark(std::int32_t diveTime, std::int32_t location, const QString &di
 bool ReloadBookmarks(QString *error = nullptr);
 // Removes from the list every bookmark of the same dive at the same time.
 void RemoveBookmark(const TBookMark &bookmark);
-// Replaces Bookmarks.dat by the list; an empty list leaves no file.
+// Applies the list's changes since the last reload to Bookmarks.dat as it is now, so the changes
+// other processes made meanwhile stay; then reloads. No bookmark left leaves no file.
 bool SaveBookmarks(QString *error = nullptr);
 // Takes the bookmarks of another file in place of the list's equal ones, saves and reloads.
 bool MergeBookmarks(const QString &path, QString *error = nullptr);

@@ -1,6 +1,7 @@
 #include "ConversionPass.h"
 
 #include "AtomicFile.h"
+#include "DiveLoader.h"
 #include "DiveStream.h"
 #include "Folders.h"
 #include "HttpClient.h"
@@ -97,8 +98,10 @@ ConversionReport ConversionPass::run()
 ConversionEntry ConversionPass::convert(const QString &path)
 {
     QByteArray content;
-    if (!AtomicFile::read(path, content))
-        return skipped(path, QStringLiteral("cannot be read"), true);
+    QString reason;
+    // No larger file is a dive: it is never read whole.
+    if (!AtomicFile::read(path, content, &reason, kMaxDiveFileSize))
+        return skipped(path, QStringLiteral("cannot be read (%1)").arg(reason), true);
     if (content.isEmpty())
         return skipped(path, QStringLiteral("empty"), false);
     switch (diveFileForm(content)) {

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+static_assert(kMaxDiveFileSize >= kMaxDivePayload, "every payload the unsealer gives is loadable");
+
 namespace {
 
 constexpr qsizetype kDescriptionSize = 256;
@@ -99,7 +101,7 @@ bool LoadDiveRecord(const QString &fileName, DiveLoadResult &result)
     try {
         QByteArray bytes;
         // A file that cannot be read keeps the error the load starts with.
-        if (!AtomicFile::read(fileName, bytes))
+        if (!AtomicFile::read(fileName, bytes, nullptr, kMaxDiveFileSize))
             return refuse(result, QByteArray(), leNotKnown);
         return loadBytes(std::move(bytes), result, fileName);
     } catch (...) {

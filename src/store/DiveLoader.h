@@ -24,6 +24,10 @@ struct DiveLoadResult
     QString FirmwareText;       // on success: the firmware of the device that logged the dive
 };
 
+// The largest dive file the loader reads. A sealed file is smaller than its payload, and no payload
+// is larger than kMaxDivePayload; a larger file is refused unread.
+inline constexpr qsizetype kMaxDiveFileSize = 32 * 1024 * 1024;
+
 // No exception leaves either call: what cannot be loaded is refused.
 bool LoadDiveRecord(const QString &fileName, DiveLoadResult &result);
 // The same from a file's bytes, for callers that hold them already (and for fuzzing). fileName is the

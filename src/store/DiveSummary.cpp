@@ -10,11 +10,13 @@
 #include "Rounding.h"
 #include "ShortString.h"
 #include "StoreFiles.h"
+#include "StoreLock.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 
 #include <cmath>
 
@@ -41,15 +43,19 @@ QByteArray storedName(const QString &name)
     return Ansi::toAnsi(name).left(DiveSummaryRecord::kNameMaxLength);
 }
 
-qsizetype findLocked(const Cache &c, const QByteArray &name)
+// The stored name of record i, read in place.
+QByteArrayView nameAt(const QByteArray &records, qsizetype i)
+{
+    const char *field = records.constData() + i * R + 4;
+    return QByteArrayView(field + 1, qMin<qsizetype>(quint8(field[0]), DiveSummaryRecord::kNameMaxLength));
+}
+
+qsizetype findLocked(const Cache &c, QByteArrayView name)
 {
     // Compared in place: a build looks up every dive among all records before it.
     const qsizetype count = c.records.size() / R;
-    const char *data = c.records.constData();
     for (qsizetype i = 0; i < count; ++i) {
-        const char *field = data + i * R + 4;
-        const qsizetype length = qMin<qsizetype>(quint8(field[0]), DiveSummaryRecord::kNameMaxLength);
-        if (QByteArrayView(field + 1, length) == name)
+        if (nameAt(c.records, i) == name)
             return i;
     }
     return -1;
@@ -220,6 +226,24 @@ bool SaveSummaryCache(QString *error)
 {
     Cache &c = cache();
     QMutexLocker lock(&c.mutex);
+    const QString store = Folders::current().storeFolder;
+    const StoreLock storeLock(store);
+    if (!storeLock.locked())
+        return storeLock.refuse(error);
+    // Another run may have cached dives since this one read the file: records of dives still in the
+    // store stay.
+    QByteArray onDisk;
+    if (AtomicFile::readIfExists(SummaryFilePath(), onDisk, error) == AtomicFile::ReadResult::Failed)
+        return false;
+    QSet<QByteArray> held;
+    for (qsizetype i = 0; i < c.records.size() / R; ++i)
+        held.insert(nameAt(c.records, i).toByteArray());
+    for (qsizetype i = 0; i < onDisk.size() / R; ++i) {
+        const QByteArrayView name = nameAt(onDisk, i);
+        if (!held.contains(name.toByteArray()) &&
+            QFileInfo::exists(store + Ansi::fromAnsi(name) + QLatin1String(kDiveFileExtension)))
+            c.records += QByteArrayView(onDisk).sliced(i * R, R);
+    }
     QString reason = QStringLiteral("it cannot be removed");
     if (c.records.isEmpty() ? !QFile::exists(SummaryFilePath()) || QFile::remove(SummaryFilePath())
                             : AtomicFile::write(SummaryFilePath(), c.records, &reason))

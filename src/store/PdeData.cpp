@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "Settings.h"
 #include "StoreFiles.h"
+#include "StoreLock.h"
 
 #include <QSet>
 
@@ -30,6 +31,12 @@ bool failed(const IniFile &ini, QString *error)
     if (error)
         *error = ini.errorString();
     return false;
+}
+
+// Held while a change depends on what the file holds, so another process cannot change it between.
+StoreLock lockStore()
+{
+    return StoreLock(Folders::current().storeFolder);
 }
 
 QString today()
@@ -108,6 +115,9 @@ bool SetDiveState(const QString &key, TSubmitState state, QString *error)
         error->clear();
     if (!isUsableKey(key))
         return false;
+    const StoreLock lock = lockStore();
+    if (!lock.locked())
+        return lock.refuse(error);
     IniFile ini(filePath());
     if (!ini.readable())
         return failed(ini, error);
@@ -121,6 +131,9 @@ bool EraseDive(const QString &key, QString *error)
 {
     if (key.isEmpty())
         return false;
+    const StoreLock lock = lockStore();
+    if (!lock.locked())
+        return lock.refuse(error);
     IniFile ini(filePath());
     if (!ini.readable())
         return failed(ini, error);
@@ -130,6 +143,9 @@ bool EraseDive(const QString &key, QString *error)
 
 bool RegisterDives(const QStringList &fileNames, TSubmitState state, QString *error)
 {
+    const StoreLock lock = lockStore();
+    if (!lock.locked())
+        return lock.refuse(error);
     IniFile ini(filePath());
     if (!ini.readable())
         return failed(ini, error);

@@ -3,9 +3,9 @@
 #include "Folders.h"
 #include "IniFile.h"
 #include "StoreFiles.h"
+#include "StoreLock.h"
 
 #include <QFileInfo>
-#include <QMutex>
 
 namespace {
 
@@ -21,13 +21,6 @@ QChar letterAt(int position)
 int positionOf(QChar letter)
 {
     return letter.toLower().unicode() - u'a' + 1;
-}
-
-// Several transfer threads may register at once; each registration reads and writes the map whole.
-QMutex &registrationLock()
-{
-    static QMutex lock;
-    return lock;
 }
 
 bool failed(const IniFile &ini, QString *error)
@@ -72,7 +65,10 @@ bool RegisterDeviceSerial(const QString &serial, const QString &mapPath, QString
 {
     if (serial.isEmpty())
         return true;
-    QMutexLocker locker(&registrationLock());
+    // The new code follows the last one: other threads and processes must not register in between.
+    const StoreLock lock(QFileInfo(mapPath).absolutePath());
+    if (!lock.locked())
+        return lock.refuse(error);
     IniFile ini(mapPath);
     const QStringList lines = ini.sectionValues(kDevices);
     for (const QString &line : lines) {
@@ -92,7 +88,9 @@ bool RebuildSerialMap(const QString &otherMapPath, QString *error)
 
 bool RebuildSerialMap(const QString &otherMapPath, const QString &storeFolder, QString *error)
 {
-    QMutexLocker locker(&registrationLock());
+    const StoreLock lock(storeFolder);
+    if (!lock.locked())
+        return lock.refuse(error);
     IniFile ini(storeFolder + QLatin1String(kFileName));
     if (!ini.readable())
         return failed(ini, error);

@@ -1,13 +1,18 @@
 #include "StoreBackup.h"
 
+#include "AtomicFile.h"
 #include "Bookmarks.h"
 #include "Folders.h"
 #include "PO2Calibration.h"
 #include "SerialMap.h"
 #include "StoreFiles.h"
+#include "StoreLock.h"
 #include "ZipArchive.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace StoreBackup {
 namespace {
@@ -24,6 +29,40 @@ QStringList inFolder(const QString &folder, const QStringList &names)
     for (const QString &name : names)
         paths << folder + name;
     return paths;
+}
+
+// libzip writes an archive into ARCHIVE.XXXXXX first and renames it when complete. One left by a
+// backup that was cut off is a zip without its closing directory; a complete zip of that name (a
+// copy the user made) is never taken for one.
+bool isCutOffArchive(const QFileInfo &file)
+{
+    if (file.isSymLink() || !file.isFile())
+        return false;
+    QFile zip(file.filePath());
+    if (!zip.open(QIODevice::ReadOnly))
+        return false;
+    if (zip.size() == 0)
+        return true;
+    if (zip.read(4) != QByteArrayView("PK\3\4"))
+        return false;
+    // The end-of-directory record sits in the last 22 bytes plus a comment of at most 64 KiB.
+    constexpr qint64 kTail = 22 + 65535;
+    zip.seek(qMax<qint64>(0, zip.size() - kTail));
+    return !zip.read(kTail).contains(QByteArrayView("PK\5\6"));
+}
+
+// Leftovers of backups into the same archive that were cut off. The caller holds the backup lock.
+void removeLeftovers(const QString &archivePath)
+{
+    const QFileInfo archive(archivePath);
+    const QRegularExpression temporary(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(archive.fileName())));
+    const QFileInfoList files = archive.dir().entryInfoList({archive.fileName() + QStringLiteral(".*")},
+                                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &file : files) {
+        if (temporary.match(file.fileName()).hasMatch() && isCutOffArchive(file))
+            QFile::remove(file.filePath());
+    }
 }
 
 } // namespace
@@ -47,7 +86,16 @@ Result Backup(const QString &archivePath, const std::function<void(int)> &progre
     };
     Result result;
     report(25);
-    QStringList files = BackupFiles(Folders::current().storeFolder);
+    const QString storeFolder = Folders::current().storeFolder;
+    const SessionLock lock(
+        QDir(storeFolder).absoluteFilePath(QStringLiteral(".nrdlm-backup.lock")),
+        QStringLiteral("Another backup of %1 is running; this one was not started.").arg(storeFolder));
+    if (!lock.locked()) {
+        result.error = lock.errorString();
+        return result;
+    }
+    removeLeftovers(archivePath);
+    QStringList files = BackupFiles(storeFolder);
     // Added once more, as earlier versions did; an entry of the same name is replaced, so the archive
     // holds each file once.
     QStringList newest;
@@ -58,6 +106,11 @@ Result Backup(const QString &archivePath, const std::function<void(int)> &progre
     if (!zip.open(archivePath, &result.error))
         return result;
     for (const QString &file : files) {
+        // libzip reads the files at close and would name only the archive for one it cannot read.
+        if (!AtomicFile::canRead(file, &result.error)) {
+            result.error += QStringLiteral(". The backup %1 was not written.").arg(archivePath);
+            return result;
+        }
         if (!zip.addFile(file, QFileInfo(file).fileName(), &result.error))
             return result;
     }

@@ -5,6 +5,7 @@
 #include "LittleEndian.h"
 #include "NumberText.h"
 #include "Rounding.h"
+#include "StoreLock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -184,6 +185,10 @@ std::vector<GasSelection> selectionsOf(const std::vector<GasSelection> &records,
 
 bool saveSelections(const QString &path, DiveKeys keys, const std::vector<GasSelection> &rows, QString *error)
 {
+    // Other windows and processes save their dives' rows too: only this dive's rows change.
+    const StoreLock lock(QFileInfo(path).absolutePath());
+    if (!lock.locked())
+        return lock.refuse(error);
     QByteArray data;
     if (AtomicFile::readIfExists(path, data, error) == AtomicFile::ReadResult::Failed)
         return false;

@@ -1,3 +1,4 @@
+#include "AtomicFile.h"
 #include "Bookmarks.h"
 #include "DiveFileBuilder.h"
 #include "DiveLoader.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -629,6 +631,28 @@ private Q_SLOTS:
         TFDive::s_errorSink = nullptr;
         QVERIFY(!error.isEmpty());
         QCOMPARE(TestFiles::read(BookmarkFilePath()), before);
+    }
+
+    void deleteAllKeepsABookmarkAnotherProgramAddedMeanwhile()
+    {
+        TestHome home;
+        FakeHost host;
+        const QString file = shortDive().diveFile().writeTo(home.folders().storeFolder);
+        QVERIFY(AddBookmark(20, 0, file, QStringLiteral("mine")));
+        const auto dive = openDive(host, file);
+        QVERIFY(dive);
+        QCOMPARE(int(dive->BookMarks.size()), 1);
+        // The command-line tool adds one to the same dive while the window is open.
+        TBookMark theirs;
+        theirs.FileName = QFileInfo(file).completeBaseName();
+        theirs.DiveTime = 50;
+        theirs.Comment = QStringLiteral("added elsewhere");
+        QVERIFY(AtomicFile::write(BookmarkFilePath(), TestFiles::read(BookmarkFilePath()) + theirs.encode()));
+
+        dive->PopupMenuDivePopup();
+        dive->deleteBookmarksMenu()->actions()[0]->trigger(); // "Delete all" of what the window shows
+        QCOMPARE(TestFiles::read(BookmarkFilePath()), theirs.encode());
+        QCOMPARE(Bookmarks().size(), 1);
     }
 
     void gasPanelSavesOnlyCompleteRowsAndRestoresThem()

@@ -13,6 +13,7 @@
 #include "RadioGroup.h"
 #include "ServerSettings.h"
 #include "StoreFiles.h"
+#include "StoreLock.h"
 #include "TDCServerAddress.h"
 #include "TFCheckList.h"
 #include "TFDLManager.h"
@@ -303,6 +304,31 @@ private Q_SLOTS:
         QCOMPARE(marks.first().Comment, QStringLiteral("Octopus"));
         QVERIFY(QFileInfo::exists(m_home->storeFile(QStringLiteral("LastConfig.dr5"))));
         QVERIFY(!window.configTab()->memo()->toPlainText().contains(QStringLiteral("Perform a dive log")));
+    }
+
+    void aTransferWhileAnotherRunsIntoTheStoreIsRefused()
+    {
+        Dr5VolumeBuilder builder;
+        builder.device(654321, "0107");
+        builder.addDive(X1FlashImageBuilder::exampleLog(1, 40));
+        builder.configuration();
+        QTemporaryDir volume;
+        QString error;
+        QVERIFY2(builder.build().write(volume.path(), Dr5KeySet::defaults(), &error), qPrintable(error));
+        // The command-line tool is transferring into the same store.
+        const SessionLock other = SessionLock::transfer(Folders::current().storeFolder);
+        QVERIFY(other.locked());
+
+        TFDLManager window({QStringLiteral("--volume=") + volume.path()});
+        RetrieveTab *tab = window.retrieveTab();
+        tab->diveComputer()->setItemIndex(RetrieveTab::dcDR5);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        tab->ButtonBeginClick();
+        QVERIFY2(MessageBox::lastText().startsWith(QStringLiteral("Dive log transfer|Another transfer into")),
+                 qPrintable(MessageBox::lastText()));
+        QVERIFY(tab->startButton()->isEnabled());
+        QVERIFY(window.pageControl()->changeAllowed());
+        QVERIFY(window.diveLogs()->MasterFileList.isEmpty());
     }
 
     void dr5WithoutVolumeSaysSoAndCanStartAgain()

@@ -168,13 +168,21 @@ private Q_SLOTS:
         QCOMPARE(zip_close(zip), 0);
         FileDialog::setNextAnswer(FileDialog::Answer{evil});
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("ButtonLoadDivelogs")),
-                          Qt::LeftButton);
-        QCOMPARE(MessageBox::lastText(), QStringLiteral("Import dive files|These archive entries were not "
-                                                        "restored:\r\n../evil.nrdive (relative dots)"));
+        QPushButton *load = panel->findChild<QPushButton *>(QStringLiteral("ButtonLoadDivelogs"));
+        const QString boxBefore = MessageBox::lastText();
+        QTest::mouseClick(load, Qt::LeftButton);
+        // The restore runs on a thread of its own: the window goes on meanwhile, its buttons disabled,
+        // and the box shows when it is done.
+        QVERIFY(!load->isEnabled());
+        keepPicture(&window, QStringLiteral("settings-restoring"));
+        QCOMPARE(MessageBox::lastText(), boxBefore);
+        QTRY_COMPARE(MessageBox::lastText(),
+                     QStringLiteral("Import dive files|These archive entries were not "
+                                    "restored:\r\n../evil.nrdive (relative dots)"));
         QVERIFY(QFile::exists(store() + QStringLiteral("00004711_002_13Mar2024.nrdive")));
         QVERIFY(!QFile::exists(store() + QStringLiteral("../evil.nrdive")));
         QCOMPARE(panel->progressBarZip()->value(), 100);
+        QVERIFY(load->isEnabled());
         QVERIFY(window.RebuildDetailsReqd);
         QCOMPARE(PdeData::ReadAllStates().states, QList<int>{ssDoNotSubmit});
         QVERIFY(window.pageControl()->isTabVisible(TFDLManager::tabDAN)); // the restore made the state file

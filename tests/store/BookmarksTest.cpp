@@ -144,6 +144,22 @@ TEST_F(BookmarksTest, SavingAnEmptyListDeletesTheFile)
     EXPECT_TRUE(Bookmarks().isEmpty());
 }
 
+TEST_F(BookmarksTest, SavingKeepsWhatAnotherWriterChangedMeanwhile)
+{
+    ASSERT_TRUE(AddBookmark(60, 0, QStringLiteral("a.nrdive"), QStringLiteral("x")));
+    ASSERT_TRUE(AddBookmark(70, 0, QStringLiteral("a.nrdive"), QStringLiteral("y")));
+    const QByteArray first = fileBytes(BookmarkFilePath()).left(TBookMark::kSize);
+    // Another program removes the second bookmark and adds one of its own.
+    const QByteArray theirs = mark("b", 5, "theirs").encode();
+    ASSERT_TRUE(AtomicFile::write(BookmarkFilePath(), first + theirs));
+
+    RemoveBookmark(mark("a", 60));
+    ASSERT_TRUE(SaveBookmarks());
+    EXPECT_EQ(fileBytes(BookmarkFilePath()), theirs);
+    ASSERT_EQ(Bookmarks().size(), 1);
+    EXPECT_EQ(Bookmarks()[0].Comment, QStringLiteral("theirs"));
+}
+
 TEST_F(BookmarksTest, RemoveMatchesFileAndTimeOnly)
 {
     AddBookmark(60, 0, QStringLiteral("a.nrdive"), QStringLiteral("x"));

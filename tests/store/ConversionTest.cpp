@@ -331,3 +331,21 @@ TEST(Conversion, AFileThatCannotBeSealedStaysAsItWas)
     EXPECT_TRUE(report.entries[0].failed);
     EXPECT_EQ(TestFiles::read(path), plain);
 }
+
+TEST(Conversion, AFileLargerThanAnyDiveIsNeverReadWhole)
+{
+    TestHome home;
+    // Sparse: 1.2 GB on the file system's books, nothing on its disk.
+    const QString path = home.storeFile(QStringLiteral("100_001_01-Jan-2020.nrdive"));
+    QFile huge(path);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1200) * 1024 * 1024));
+    huge.close();
+    ConversionPass::Options options = ConversionPass::defaultOptions();
+    options.ignoreFingerprint = true;
+    const ConversionReport report = ConversionPass(options).run();
+    ASSERT_EQ(report.entries.size(), 1);
+    EXPECT_EQ(report.entries[0].action, ConversionAction::Skipped);
+    EXPECT_TRUE(report.entries[0].reason.contains(QStringLiteral("larger than")))
+        << report.entries[0].reason.toStdString();
+    EXPECT_EQ(QFileInfo(path).size(), qint64(1200) * 1024 * 1024);
+}

@@ -262,6 +262,20 @@ TEST_F(SummaryCacheTest, EmptyCacheLeavesNoFileAndStoppingSavesNothing)
     EXPECT_TRUE(LoadSummaryCache()); // still in memory, just empty
 }
 
+TEST_F(SummaryCacheTest, SavingKeepsTheRecordsAnotherRunCachedMeanwhile)
+{
+    for (const char *name : {"00012345_001_a", "00012345_002_b"})
+        ASSERT_TRUE(TestFiles::write(m_home.storeFile(QLatin1String(name) + QStringLiteral(".nrdive")), "x"));
+    AddSummaryRecord(recordNamed(QStringLiteral("00012345_001_a")));
+    // Another run cached dive b, and a dive that has been deleted since.
+    const QByteArray theirs = recordNamed(QStringLiteral("00012345_002_b")).encode();
+    ASSERT_TRUE(AtomicFile::write(SummaryFilePath(),
+                                  theirs + recordNamed(QStringLiteral("00012345_003_gone")).encode()));
+    ASSERT_TRUE(SaveSummaryCache());
+    EXPECT_EQ(fileBytes(SummaryFilePath()), recordNamed(QStringLiteral("00012345_001_a")).encode() + theirs);
+    EXPECT_EQ(SummaryCount(), 2);
+}
+
 TEST_F(SummaryCacheTest, TruncatedFileReadsItsWholeRecords)
 {
     QByteArray data =

@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,13 @@ namespace {
 const QString kDiveA = QStringLiteral("00004711_001_12Mar2024.nrdive");
 const QString kDiveB = QStringLiteral("00004711_002_13Mar2024.nrdive");
 
+// The empty lock files the store's writers share are no content of it.
+bool isLockFile(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.startsWith(QLatin1String(".nrdlm-")) && name.endsWith(QLatin1String(".lock"));
+}
+
 // Every file under a folder with its bytes, names relative to the folder.
 QMap<QString, QByteArray> snapshot(const QString &folder)
 {
@@ -29,9 +38,17 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), TestFiles::read(path));
+        if (!isLockFile(path))
+            files.insert(QDir(folder).relativeFilePath(path), TestFiles::read(path));
     }
     return files;
+}
+
+QStringList storeEntries(const QString &store)
+{
+    QStringList names = QDir(store).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+    names.removeIf(isLockFile);
+    return names;
 }
 
 QStringList entryNames(const QString &archive)
@@ -220,7 +237,7 @@ TEST_F(StoreArchiveTest, HostileEntriesAreRefusedAndNothingLandsOutsideTheStore)
         }
     }
     EXPECT_FALSE(QFile::exists(outside));
-    EXPECT_EQ(QDir(store()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+    EXPECT_EQ(storeEntries(store()),
               (QStringList{kDiveA, kDiveB, QStringLiteral("PDE_data.ini"), QStringLiteral("sn_map.ini")}));
     EXPECT_EQ(TestFiles::read(store() + kDiveB), QByteArray("kept"));
 }
@@ -303,4 +320,139 @@ TEST_F(StoreArchiveTest, CopyFromOrvaneNeverReplacesAndImportsNothingTheSecondTi
     EXPECT_EQ(AliasScheme::Alias(SerialMap::filePath(), kDiveB.chopped(7)), QStringLiteral("Reef"));
 
     EXPECT_EQ(OrvaneImport::Import(orvane).copied, 0);
+}
+
+TEST_F(StoreArchiveTest, EntriesLargerThanAnyFileOfTheirKindAreRefusedUnextracted)
+{
+    // A few hundred kilobytes of archive that would put 40 MB into the store.
+    const QByteArray huge(40 * 1024 * 1024, '\0');
+    writeRawArchive(archive(), {
+                                   {kDiveA, huge},
+                                   {QStringLiteral("Bookmarks.dat"), huge},
+                                   {QStringLiteral("00004711_003_14Mar2024.txt"), huge},
+                                   {kDiveB, "good"},
+                               });
+    ASSERT_LT(QFileInfo(archive()).size(), 1024 * 1024);
+    const StoreRestore::Result result = StoreRestore::Restore(archive());
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.restored, QStringList{kDiveB});
+    ASSERT_EQ(result.refused.size(), 3);
+    for (const StoreRestore::Refusal &refusal : result.refused)
+        EXPECT_TRUE(refusal.reason.startsWith(QStringLiteral("larger than"))) << refusal.reason.toStdString();
+    EXPECT_EQ(storeEntries(store()),
+              (QStringList{kDiveB, QStringLiteral("PDE_data.ini"), QStringLiteral("sn_map.ini")}));
+}
+
+TEST_F(StoreArchiveTest, AnEntryLargerThanItClaimsIsCutOffWhileItIsRead)
+{
+    writeRawArchive(archive(), {{kDiveA, QByteArray(40 * 1024 * 1024, '\0')}, {kDiveB, "good"}});
+    // Both headers claim 4 bytes for the first entry, so only reading it shows its size.
+    QByteArray bytes = TestFiles::read(archive());
+    const auto claimSmall = [&bytes](const QByteArray &signature, int sizeOffset) {
+        const qsizetype at = bytes.indexOf(signature);
+        ASSERT_GE(at, 0);
+        bytes.replace(at + sizeOffset, 4, QByteArray("\4\0\0\0", 4));
+    };
+    claimSmall(QByteArray("PK\3\4"), 22);
+    claimSmall(QByteArray("PK\1\2"), 24);
+    ASSERT_TRUE(TestFiles::write(archive(), bytes));
+
+    const StoreRestore::Result result = StoreRestore::Restore(archive());
+    // However the reader takes the lie, the 40 MB never land in the store.
+    EXPECT_FALSE(QFile::exists(store() + kDiveA));
+    if (result.ok) {
+        ASSERT_EQ(result.refused.size(), 1);
+        EXPECT_TRUE(result.refused[0].reason.startsWith(QStringLiteral("larger than")));
+    }
+    EXPECT_EQ(storeEntries(store()).filter(QStringLiteral(".restore-")), QStringList());
+}
+
+TEST_F(StoreArchiveTest, LeftoversOfCutOffRunsAreRemovedByTheNextRun)
+{
+    // A restore killed while staging, a backup killed while writing, and files that only look alike.
+    const QString staging = store() + QStringLiteral(".restore-Ab12Cd");
+    ASSERT_TRUE(TestFiles::write(staging + QStringLiteral("/") + kDiveA, "staged"));
+    const QString notStaging = store() + QStringLiteral(".restore-mine");
+    ASSERT_TRUE(QDir().mkpath(notStaging));
+    addDive(kDiveA);
+    ASSERT_TRUE(StoreBackup::Backup(archive()).ok);
+    const QString copy = archive() + QStringLiteral(".backup"); // a complete archive the user kept
+    ASSERT_TRUE(QFile::copy(archive(), copy));
+    const QString cutOff = archive() + QStringLiteral(".x7Gh2Q");
+    ASSERT_TRUE(TestFiles::write(cutOff, QByteArray("PK\3\4") + QByteArray(300, 'z')));
+
+    ASSERT_TRUE(StoreBackup::Backup(archive()).ok);
+    EXPECT_FALSE(QFile::exists(cutOff));
+    EXPECT_EQ(TestFiles::read(copy), TestFiles::read(archive()));
+
+    ASSERT_TRUE(StoreRestore::Restore(archive()).ok);
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_TRUE(QFileInfo::exists(notStaging));
+
+    // At start-up the same happens, unless a restore is running.
+    ASSERT_TRUE(QDir().mkpath(staging));
+    EXPECT_TRUE(StoreRestore::RemoveLeftovers(store()));
+    EXPECT_FALSE(QFileInfo::exists(staging));
+}
+
+TEST_F(StoreArchiveTest, AFailedRestoreSaysWhatItRestoredBeforeTheError)
+{
+    writeRawArchive(archive(), {{kDiveA, "first"}, {kDiveB, "second"}});
+    // The second dive cannot take its place: a folder of its name is in the way.
+    ASSERT_TRUE(TestFiles::write(store() + kDiveB + QStringLiteral("/inside"), "x"));
+    const StoreRestore::Result result = StoreRestore::Restore(archive());
+    ASSERT_FALSE(result.ok);
+    EXPECT_EQ(result.restored, QStringList{kDiveA});
+    const QString text = result.failureText();
+    EXPECT_TRUE(text.contains(store() + kDiveB)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1 files were restored before this: ") + kDiveA))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("nothing was restored"))) << text.toStdString();
+}
+
+TEST_F(StoreArchiveTest, AnUnreadableStoreFileFailsTheBackupNamingThatFile)
+{
+    addDive(kDiveA);
+    addDive(kDiveB);
+    TestFiles::UnreadableFile unreadable(store() + kDiveB);
+    const StoreBackup::Result result = StoreBackup::Backup(archive());
+    ASSERT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.startsWith(store() + kDiveB + QStringLiteral(" cannot be read")))
+        << result.error.toStdString();
+    EXPECT_FALSE(QFile::exists(archive()));
+}
+
+TEST_F(StoreArchiveTest, AFullDiskWhileStagingSaysSoAndNamesTheFile)
+{
+    // A small file system mounted on the store for this test (root only).
+    struct SmallDisk
+    {
+        QString path;
+        bool mounted = false;
+        explicit SmallDisk(const QString &folder) : path(folder)
+        {
+            mounted = QProcess::execute(QStringLiteral("mount"),
+                                        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                         QStringLiteral("size=256k"), QStringLiteral("tmpfs"), folder}) == 0;
+        }
+        ~SmallDisk()
+        {
+            if (mounted)
+                QProcess::execute(QStringLiteral("umount"), {path});
+        }
+    } disk(store());
+    if (!disk.mounted)
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    QByteArray noise(1024 * 1024, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + (i >> 7) * 104729) >> 3);
+    writeRawArchive(archive(), {{kDiveA, noise}});
+    const StoreRestore::Result result = StoreRestore::Restore(archive());
+    ASSERT_FALSE(result.ok);
+    const QString text = result.failureText();
+    EXPECT_TRUE(text.contains(kDiveA)) << text.toStdString();
+    EXPECT_TRUE(text.contains(archive())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("No space left on device"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("nothing was restored."))) << text.toStdString();
+    EXPECT_EQ(storeEntries(store()), QStringList());
 }
