@@ -87,7 +87,17 @@ std::optional<VDBUploadRun::Outcome> VDBUploadRun::pass()
             continue; // offered again next time
         QByteArray record = VDBRecord::Build(name, loaded, m_options.decimalSeparator);
         ObscureRecord(record, m_options.keys);
-        entries.append({key + QStringLiteral(".data"), record});
+        // Two dives of one key (a dive number the X1 gave again) share one record file: the later
+        // replaces the earlier, as a record file written over an older one does.
+        const QString entryName = key + QStringLiteral(".data");
+        const auto same =
+            std::find_if(entries.begin(), entries.end(),
+                         [&entryName](const VDBArchive::Entry &e) { return e.first == entryName; });
+        if (same != entries.end()) {
+            same->second = record;
+            continue;
+        }
+        entries.append({entryName, record});
         keys << key;
     }
     if (entries.isEmpty())

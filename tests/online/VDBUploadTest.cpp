@@ -222,6 +222,36 @@ TEST_F(Upload, AFailingServerEndsTheRunAfterOnePass)
         EXPECT_EQ(uploadedState(name), 0);
 }
 
+TEST_F(Upload, TwoDivesOfOneKeySendOneRecordTheLaterOne)
+{
+    QStringList names;
+    for (const QDate day : {QDate(2024, 6, 10), QDate(2024, 5, 18)}) {
+        const QString path = X1LogBuilder()
+                                 .identity("123456-2.13")
+                                 .diveNumber(1)
+                                 .start(QDateTime(day, QTime(10, 0)))
+                                 .maxDepthCm(day.month() * 1000)
+                                 .gas({.n2 = 79})
+                                 .samples({{.depthCm = 500}, {.depthCm = 1800}, {.depthCm = 300}})
+                                 .diveFile()
+                                 .writeTo(home.folders().storeFolder);
+        names << QFileInfo(path).fileName();
+    }
+    ASSERT_EQ(key(names[0]), key(names[1]));
+    const QString later = VDBData::FindPendingDives().fileNames.last();
+
+    EXPECT_EQ(run(), Outcome::Uploaded) << texts.join(u'|').toStdString();
+    ASSERT_EQ(database.archives().size(), 1);
+    const QByteArray archive = database.archives()[0];
+    EXPECT_EQ(DiveDatabaseStandIn::entryNames(archive), QStringList{key(later) + QStringLiteral(".data")});
+    DiveLoadResult loaded;
+    ASSERT_TRUE(LoadDiveRecord(home.storeFile(later), loaded));
+    QByteArray record = VDBRecord::Build(later, loaded, u'.');
+    ObscureRecord(record, VDBUploadRun::Options().keys);
+    EXPECT_EQ(DiveDatabaseStandIn::entry(archive, key(later) + QStringLiteral(".data")), record);
+    EXPECT_EQ(uploadedState(later), 3);
+}
+
 TEST_F(Upload, GoesThroughTheStoredProxy)
 {
     HttpsTestServer::Options plain;
