@@ -97,6 +97,18 @@ TEST(DiveExportText, NegativeNumbersKeepTheirMinusInEveryLocale)
     }
 }
 
+// One rule for a value exactly half way: the sample file, the text file and the screen agree.
+TEST(DiveExportText, ExactTiesRoundAsOnScreen)
+{
+    TSWDive dive = flatDive(2, 23.25f);
+    dive.Info.MaxDepth = 23.25f;
+    const DiveExportText text = BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 4, kEnglish);
+    EXPECT_EQ(column(sampleLines(text)[2], 0), QStringLiteral("23.3"));
+    EXPECT_TRUE(text.summary.contains(QStringLiteral("Max: 23.3 m")))
+        << text.summary.join(u'|').toStdString();
+    EXPECT_EQ(kEnglish.toString(23.25, 'f', 1), QStringLiteral("23.3"));
+}
+
 TEST(DiveExportText, SensorColumnsOnlyWithSensorRecords)
 {
     TSWDive dive = flatDive(2);
