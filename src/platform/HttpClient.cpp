@@ -38,6 +38,15 @@ QString scrub(QString text, const QStringList &secrets)
     return text;
 }
 
+qint64 fittedTimeoutMs(qint64 sendBytes, qint64 answerLimit)
+{
+    constexpr qint64 kBaseMs = 60 * 1000;
+    constexpr qint64 kSendBytesPerSecond = 8 * 1024;
+    constexpr qint64 kReceiveBytesPerSecond = 64 * 1024;
+    return kBaseMs + std::max<qint64>(sendBytes, 0) * 1000 / kSendBytesPerSecond +
+           std::max<qint64>(answerLimit, 0) * 1000 / kReceiveBytesPerSecond;
+}
+
 } // namespace
 
 struct HttpClient::Request
@@ -156,15 +165,6 @@ struct HttpClient::Request
 HttpClient::HttpClient() : m_extraCaFile(ServerSettings::caFile())
 {
     initialiseCurlOnce();
-}
-
-qint64 HttpClient::fittedTimeoutMs(qint64 sendBytes, qint64 answerLimit)
-{
-    constexpr qint64 kBaseMs = 60 * 1000;
-    constexpr qint64 kSendBytesPerSecond = 8 * 1024;
-    constexpr qint64 kReceiveBytesPerSecond = 64 * 1024;
-    return kBaseMs + std::max<qint64>(sendBytes, 0) * 1000 / kSendBytesPerSecond +
-           std::max<qint64>(answerLimit, 0) * 1000 / kReceiveBytesPerSecond;
 }
 
 void HttpClient::releaseThreadState()

@@ -69,7 +69,8 @@ public:
     void setExtraCaFile(const QString &path) { m_extraCaFile = path; }
     QString extraCaFile() const { return m_extraCaFile; }
     void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
-    // Whole request; 0 (the default) fits the limit to the request's size, see fittedTimeoutMs.
+    // Whole request; 0 (the default) fits the limit to the request: a minute, plus time for what it
+    // sends and the largest answer it takes (setMaxBodySize) at rates any working line reaches.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     // A request that moves fewer than bytesPerSecond for `seconds` on end is cut off.
     void setLowSpeedLimit(int bytesPerSecond, int seconds)
@@ -77,9 +78,6 @@ public:
         m_lowSpeedBytesPerSecond = bytesPerSecond;
         m_lowSpeedSeconds = seconds;
     }
-    // The overall time-out of a request that sends `sendBytes` and may receive up to `answerLimit`:
-    // a minute, plus time for both at rates any working line reaches.
-    static qint64 fittedTimeoutMs(qint64 sendBytes, qint64 answerLimit);
     void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
     void setWorkEvents(WorkEvents events) { m_events = std::move(events); }
     // Polled while a request runs; true ends it as cancelled.
@@ -112,7 +110,7 @@ private:
     int m_connectTimeoutMs = 30000;
     int m_timeoutMs = 0;
     int m_lowSpeedBytesPerSecond = 256;
-    int m_lowSpeedSeconds = 30;
+    int m_lowSpeedSeconds = 60;
     qint64 m_maxBodySize = 256 * 1024 * 1024;
     WorkEvents m_events;
     std::function<bool()> m_cancelCheck;
