@@ -3,7 +3,6 @@
 #include "DiveExport.h"
 #include "DiveProgress.h"
 #include "FileDialog.h"
-#include "Folders.h"
 #include "MessageBox.h"
 
 #include <QFileInfo>
@@ -14,13 +13,14 @@ void ExportCommand::run(const QStringList &files, const QString &alias, QWidget 
     if (files.isEmpty())
         return;
     if (m_initialFolder.isEmpty())
-        m_initialFolder = Folders::current().exportFolder;
+        m_initialFolder = m_exportFolder;
     const std::optional<FileDialog::Answer> answer = FileDialog::save(
-        form, {QStringLiteral("Export dive data:  Save As"), m_initialFolder, exportDialogFilter(),
-               suggestedExportName(files.first(), alias), form->frameGeometry().topLeft() + QPoint(20, 50)});
+        form,
+        {QStringLiteral("Export dive data:  Save As"), m_initialFolder, exportDialogFilter(),
+         suggestedExportName(files.first(), alias), form->frameGeometry().topLeft() + QPoint(20, 50)},
+        &m_initialFolder);
     if (!answer)
         return;
-    m_initialFolder = QFileInfo(answer->file).absolutePath();
 
     ExportRequest request;
     request.files = files;

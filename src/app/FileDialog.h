@@ -26,8 +26,10 @@ public:
         int filterIndex = 1; // from 1, in the filter's order
     };
 
-    // Nothing when the user cancels.
-    static std::optional<Answer> save(QWidget *parent, const Request &request);
+    // Nothing when the user cancels. shownFolder, when given, receives the folder the dialog showed
+    // last, also when the user cancels.
+    static std::optional<Answer> save(QWidget *parent, const Request &request,
+                                      QString *shownFolder = nullptr);
     // An existing file to read.
     static std::optional<Answer> open(QWidget *parent, const Request &request);
 
@@ -35,7 +37,8 @@ public:
     static Request lastRequest();
 
 private:
-    static std::optional<Answer> show(QWidget *parent, const Request &request, QFileDialog::AcceptMode mode);
+    static std::optional<Answer> show(QWidget *parent, const Request &request, QFileDialog::AcceptMode mode,
+                                      QString *shownFolder);
 
     static std::optional<std::optional<Answer>> s_nextAnswer;
     static Request s_lastRequest;

@@ -65,6 +65,7 @@ TFDLManager::TFDLManager(const QStringList &arguments, QWidget *parent)
     m_po2CalView = new TFPO2CalView(this);
     m_details = std::make_unique<TFDetails>();
     m_details->setLaunchDiveGraph([this](const QString &name) { m_diveLogs->LaunchDiveGraph(name); });
+    m_details->setExportFolderSource([this] { return m_exportFolder; });
     m_diveLogs->diveWindows().setOpener(
         [this](const DiveViewRequest &request) { return openDiveWindow(request); });
     connect(m_diveLogs, &DiveLogsTab::exportRequested, this,

@@ -2,6 +2,7 @@
 
 #include "DiveWindowHost.h"
 #include "ExportCommand.h"
+#include "Folders.h"
 #include "LogBookCommand.h"
 #include "RetrieveHost.h"
 #include "StoreUtilsHost.h"
@@ -87,6 +88,7 @@ public:
     bool gasMixesVisible() const override { return GasMixesVisible; }
     void setGasMixesVisible(bool on) override { GasMixesVisible = on; }
     QStringList &customColors() override { return CustomColor; }
+    QString &exportFolder() override { return m_exportFolder; }
     void diveDetailsChanged() override;
     QRect mainWindowGeometry() const override { return frameGeometry(); }
 
@@ -177,7 +179,8 @@ private:
     TFRename *m_rename = nullptr;
     TFPO2CalView *m_po2CalView = nullptr;
     std::unique_ptr<TFDetails> m_details;
-    ExportCommand m_exportCommand{this};
+    QString m_exportFolder = Folders::current().exportFolder;
+    ExportCommand m_exportCommand{this, m_exportFolder};
     LogBookCommand m_logBookCommand{this};
     std::unique_ptr<DriverRepair> m_driverRepair;
 };

@@ -134,7 +134,7 @@ void TFDetails::setNextFileName(const QString &fileName, DetailsTable::ExportKin
 TFDetails::ExportChoice TFDetails::chooseExportFile()
 {
     if (m_exportFolder.isEmpty())
-        m_exportFolder = Folders::current().exportFolder;
+        m_exportFolder = m_exportFolderSource ? m_exportFolderSource() : Folders::current().exportFolder;
     if (s_nextChoice) {
         const ExportChoice choice{s_nextChoice->first, s_nextChoice->second};
         s_nextChoice.reset();

@@ -32,6 +32,8 @@ public:
 
     // Called with the dive file name of a double-clicked row.
     void setLaunchDiveGraph(std::function<void(const QString &name)> launch) { m_launch = std::move(launch); }
+    // Where "Save all data" first opens: the program's export folder as it is at that moment.
+    void setExportFolderSource(std::function<QString()> source) { m_exportFolderSource = std::move(source); }
 
     // Tests give the save dialog's answer in advance (the file and the chosen filter); an empty
     // name is a cancelled dialog.
@@ -64,4 +66,5 @@ private:
     QPushButton *m_buttonOK = nullptr;
     QString m_exportFolder;
     std::function<void(const QString &)> m_launch;
+    std::function<QString()> m_exportFolderSource;
 };

@@ -1,5 +1,4 @@
 #include "Folders.h"
-#include "StoredProxy.h"
 #include "TFDLManager.h"
 #include "UrlOpener.h"
 
@@ -11,7 +10,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Nereon divelog manager"));
     Folders::initialise(Folders::setUp(Folders::platformSources()));
-    StoredProxy::install();
     UrlOpener::setHandler([](const QUrl &url) { return QDesktopServices::openUrl(url); });
 
     QStringList arguments = QCoreApplication::arguments();

@@ -1,7 +1,6 @@
 #include "Commands.h"
 #include "Folders.h"
 #include "ServerSettings.h"
-#include "StoredProxy.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -64,7 +63,6 @@ int main(int argc, char *argv[])
     }
 
     Folders::initialise(Folders::setUp(Folders::platformSources()));
-    StoredProxy::install();
     for (const Cli::Command &command : Cli::commands()) {
         if (command.name == name)
             return command.run(arguments);

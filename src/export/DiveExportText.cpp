@@ -12,16 +12,18 @@
 
 namespace {
 
-// The sample lines written straight as the file's 8-bit bytes, with the locale's decimal point, minus
-// sign and separators, at a fraction of QLocale's cost: a long dive has tens of thousands of numbers.
+// The sample lines written straight as the file's 8-bit bytes, with the locale's decimal point and
+// separators, at a fraction of QLocale's cost: a long dive has tens of thousands of numbers. Negative
+// numbers keep the ASCII minus: the sign of many locales (U+2212) is no character of the code page,
+// and a spreadsheet reads only "-" as one.
 class SampleBytes
 {
 public:
     SampleBytes(const QLocale &locale, QChar fieldSeparator, qsizetype lines)
         : m_point(Ansi::toAnsi(QString(LocaleFormats::decimalSeparator(locale)))),
-          m_minus(Ansi::toAnsi(locale.negativeSign())), m_field(Ansi::toAnsi(QString(fieldSeparator))),
-          m_time(Ansi::toAnsi(LocaleFormats::timeSeparator(locale))),
-          m_plain(m_point == "." && m_minus == "-"), m_out(lines * 160)
+          m_field(Ansi::toAnsi(QString(fieldSeparator))),
+          m_time(Ansi::toAnsi(LocaleFormats::timeSeparator(locale))), m_plain(m_point == "."),
+          m_out(lines * 160)
     {}
     void number(double value, int decimals)
     {
@@ -34,8 +36,6 @@ public:
         for (const char *c = text; c < end; ++c) {
             if (*c == '.')
                 m_out.append(m_point);
-            else if (*c == '-')
-                m_out.append(m_minus);
             else
                 m_out.append(*c);
         }
@@ -63,7 +63,6 @@ public:
 
 private:
     QByteArray m_point;
-    QByteArray m_minus;
     QByteArray m_field;
     QByteArray m_time;
     bool m_plain; // the locale writes numbers as to_chars does

@@ -35,6 +35,51 @@ char *writeScaled(char *out, std::uint64_t scaled, int decimals)
     return out;
 }
 
+// Whether the exact value of a finite `value` lies half way between two numbers of `decimals`
+// decimals: value × 10^decimals × 2 is then an odd integer, which for value = m / 2^s (m odd) holds
+// exactly when s is decimals + 1, 10^decimals bringing no factor 2 of its own beyond decimals.
+bool isTie(double value, int decimals)
+{
+    int exponent = 0;
+    const double mantissa = std::frexp(std::abs(value), &exponent);
+    if (mantissa == 0)
+        return false;
+    auto bits = std::uint64_t(std::ldexp(mantissa, 53));
+    exponent -= 53;
+    while ((bits & 1) == 0) {
+        bits >>= 1;
+        ++exponent;
+    }
+    return exponent == -(decimals + 1);
+}
+
+// A tie written with one decimal more ends in "5": drop it and carry one into the digits before.
+char *roundTieAway(char *out, double value, int decimals)
+{
+    char *end = std::to_chars(out, out + kMaxChars, value, std::chars_format::fixed, decimals + 1).ptr;
+    --end; // the 5
+    if (decimals == 0)
+        --end; // the point
+    char *digit = end;
+    while (digit != out) {
+        --digit;
+        if (*digit == '.')
+            continue;
+        if (*digit == '-')
+            break;
+        if (*digit != '9') {
+            ++*digit;
+            return end;
+        }
+        *digit = '0';
+    }
+    // Every digit was a 9: one more digit in front.
+    char *first = out + (*out == '-' ? 1 : 0);
+    std::copy_backward(first, end, end + 1);
+    *first = '1';
+    return end + 1;
+}
+
 } // namespace
 
 char *write(char *out, double value, int decimals)
@@ -51,6 +96,8 @@ char *write(char *out, double value, int decimals)
             }
         }
     }
+    if (decimals >= 0 && std::isfinite(value) && isTie(value, decimals))
+        return roundTieAway(out, value, decimals);
     return std::to_chars(out, out + kMaxChars, value, std::chars_format::fixed, decimals).ptr;
 }
 

@@ -164,7 +164,16 @@ QString uddfEscaped(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // The document is ISO-8859-1: what lies beyond goes as a character reference ("&#8364;").
+        if (c.unicode() > 0xFF) {
+            char32_t code = c.unicode();
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                code = QChar::surrogateToUcs4(c, text[++i]);
+            out += QStringLiteral("&#%1;").arg(quint32(code));
+            continue;
+        }
         switch (c.unicode()) {
         case u'"':
             out += QStringLiteral("&quot;");

@@ -74,6 +74,7 @@ Result Check(const QUrl &server, const QString &version, QChar decimalSeparator,
     http.setHttp10(true);
     http.setFollowRedirects(true);
     http.setTimeoutMs(60000);
+    http.setMaxBodySize(64 * 1024); // a version and an address
     if (status) {
         HttpClient::WorkEvents events;
         events.begin = [&status](HttpWorkMode mode, qint64) {

@@ -6,6 +6,7 @@
 #include "HttpClient.h"
 #include "PdeData.h"
 #include "Rounding.h"
+#include "StoredProxy.h"
 #include "VDBArchive.h"
 #include "VDBData.h"
 #include "VDBRecord.h"
@@ -19,6 +20,10 @@
 
 namespace {
 constexpr int kBatchSize = 10;
+// The server answers "OK", a size or a list of refused keys.
+constexpr qint64 kAnswerLimit = 1024 * 1024;
+// An error page is shown as one line of the progress window.
+constexpr int kShownAnswerChars = 200;
 
 bool isDecimalNumber(const QByteArray &text)
 {
@@ -59,6 +64,9 @@ std::optional<VDBUploadRun::Outcome> VDBUploadRun::pass()
 
     HttpClient http;
     http.setCancelCheck([this] { return m_terminated.load(); });
+    // The database upload is the one request that honours the proxy the user entered.
+    http.setProxy(StoredProxy::read());
+    http.setMaxBodySize(kAnswerLimit);
     watchWork(http);
     if (batch.isEmpty()) {
         say(QStringLiteral("No new dives to upload."));
@@ -79,7 +87,17 @@ std::optional<VDBUploadRun::Outcome> VDBUploadRun::pass()
             continue; // offered again next time
         QByteArray record = VDBRecord::Build(name, loaded, m_options.decimalSeparator);
         ObscureRecord(record, m_options.keys);
-        entries.append({key + QStringLiteral(".data"), record});
+        // Two dives of one key (a dive number the X1 gave again) share one record file: the later
+        // replaces the earlier, as a record file written over an older one does.
+        const QString entryName = key + QStringLiteral(".data");
+        const auto same =
+            std::find_if(entries.begin(), entries.end(),
+                         [&entryName](const VDBArchive::Entry &e) { return e.first == entryName; });
+        if (same != entries.end()) {
+            same->second = record;
+            continue;
+        }
+        entries.append({entryName, record});
         keys << key;
     }
     if (entries.isEmpty())
@@ -124,8 +142,10 @@ std::optional<VDBUploadRun::Outcome> VDBUploadRun::send(HttpClient &http, const 
         return endRun(Outcome::Cancelled);
     if (!answer.transferred)
         return failPass(QStringLiteral("Error: ") + answer.error, 4);
-    if (answer.status != 200)
-        return failPass(QStringLiteral("Error: HTTP %1").arg(answer.status), 4);
+    if (answer.status != 200) {
+        const QString shown = HttpClient::printable(answer.body, kShownAnswerChars);
+        return failPass(QStringLiteral("Error: ") + (shown.isEmpty() ? answer.statusLine : shown), 4);
+    }
 
     const QByteArray text = answer.body.trimmed();
     QString error;

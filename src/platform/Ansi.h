@@ -8,7 +8,9 @@
 namespace Ansi {
 
 QString fromAnsi(QByteArrayView bytes);
-// Characters without a Windows-1252 code become '?'.
+// Characters without a Windows-1252 code take the nearest one: a locale's minus sign (U+2212) and
+// hyphens become "-", other spaces a blank, "č" becomes "c"; marks without width are left out. Only
+// what has no look-alike becomes '?'.
 QByteArray toAnsi(QStringView text);
 
 } // namespace Ansi

@@ -10,6 +10,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -37,16 +38,13 @@ QString scrub(QString text, const QStringList &secrets)
     return text;
 }
 
-std::mutex &proxySourceLock()
+qint64 fittedTimeoutMs(qint64 sendBytes, qint64 answerLimit)
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::function<HttpProxy()> &proxySource()
-{
-    static std::function<HttpProxy()> source;
-    return source;
+    constexpr qint64 kBaseMs = 60 * 1000;
+    constexpr qint64 kSendBytesPerSecond = 8 * 1024;
+    constexpr qint64 kReceiveBytesPerSecond = 64 * 1024;
+    return kBaseMs + std::max<qint64>(sendBytes, 0) * 1000 / kSendBytesPerSecond +
+           std::max<qint64>(answerLimit, 0) * 1000 / kReceiveBytesPerSecond;
 }
 
 } // namespace
@@ -63,6 +61,7 @@ struct HttpClient::Request
     bool cancelled = false;
     bool tooLarge = false;
     bool caFileFailed = false;
+    QByteArray statusLine;
     CURL *handle = nullptr;
 
     bool stopRequested()
@@ -134,6 +133,16 @@ struct HttpClient::Request
         return CURL_SEEKFUNC_OK;
     }
 
+    // Keeps the status line of the last answer (after redirects, the final one).
+    static size_t onHeader(char *data, size_t size, size_t count, void *user)
+    {
+        auto *r = static_cast<Request *>(user);
+        const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+        if (line.startsWith("HTTP/"))
+            r->statusLine = line;
+        return size * count;
+    }
+
     static int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     {
         return static_cast<Request *>(user)->stopRequested() ? 1 : 0;
@@ -156,19 +165,6 @@ struct HttpClient::Request
 HttpClient::HttpClient() : m_extraCaFile(ServerSettings::caFile())
 {
     initialiseCurlOnce();
-    std::function<HttpProxy()> source;
-    {
-        std::lock_guard lock(proxySourceLock());
-        source = proxySource();
-    }
-    if (source)
-        m_proxy = source();
-}
-
-void HttpClient::setProxySource(std::function<HttpProxy()> source)
-{
-    std::lock_guard lock(proxySourceLock());
-    proxySource() = std::move(source);
 }
 
 void HttpClient::releaseThreadState()
@@ -179,6 +175,19 @@ void HttpClient::releaseThreadState()
 QString HttpClient::redacted(const QUrl &url)
 {
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+}
+
+QString HttpClient::printable(const QByteArray &text, int maxChars)
+{
+    QString line = QString::fromUtf8(text);
+    for (QChar &c : line) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = u' ';
+    }
+    line = line.simplified();
+    if (line.size() > maxChars)
+        line = line.left(std::max(maxChars - 3, 0)).trimmed() + QStringLiteral("...");
+    return line;
 }
 
 HttpResult HttpClient::get(const QUrl &url)
@@ -233,7 +242,8 @@ HttpResult HttpClient::perform(const QUrl &url, const QByteArray *body, const QB
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(h, CURLOPT_URL, address.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, m_httpsRedirectsOnly ? "https" : "http,https");
+    // What went out over TLS never follows a redirect into clear text.
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, scheme == u"https" ? "https" : "http,https");
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent.constData());
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, m_http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
@@ -242,11 +252,15 @@ HttpResult HttpClient::perform(const QUrl &url, const QByteArray *body, const QB
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectTimeoutMs));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(m_timeoutMs));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
+    const qint64 timeoutMs =
+        m_timeoutMs > 0 ? m_timeoutMs : fittedTimeoutMs(body ? body->size() : 0, m_maxBodySize);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(std::min<qint64>(timeoutMs, LONG_MAX)));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(m_lowSpeedBytesPerSecond));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(m_lowSpeedSeconds));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Request::onWrite);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &request);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Request::onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &request);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Request::onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &request);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -265,6 +279,8 @@ HttpResult HttpClient::perform(const QUrl &url, const QByteArray *body, const QB
         curl_easy_setopt(h, CURLOPT_SSLVERSION,
                          long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
         curl_easy_setopt(h, CURLOPT_SSL_CIPHER_LIST, m_tls12CipherList.constData());
+    } else {
+        curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     }
     if (!m_extraCaFile.isEmpty()) {
         if (curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &Request::onSslContext) != CURLE_OK) {
@@ -297,6 +313,7 @@ HttpResult HttpClient::perform(const QUrl &url, const QByteArray *body, const QB
     char *effective = nullptr;
     curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
     result.status = int(status);
+    result.statusLine = printable(request.statusLine, 200);
     result.redirectCount = int(redirects);
     result.finalUrl = effective ? QUrl::fromEncoded(QByteArray(effective)) : url;
     result.cancelled = request.cancelled;

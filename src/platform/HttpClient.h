@@ -27,6 +27,7 @@ struct HttpResult
 {
     bool transferred = false;
     int status = 0;
+    QString statusLine; // the answer's first line, as "HTTP/1.1 500 Internal Server Error"
     QByteArray body;
     QUrl finalUrl; // the address that answered, after redirects (full, for the caller's use only)
     int redirectCount = 0;
@@ -38,6 +39,9 @@ struct HttpResult
 
 // Synchronous HTTP(S) client over libcurl, one object per thread. Certificates and host names are always
 // verified against the system store, plus the extra CA file named by the settings (Servers/CAFile).
+// HTTPS speaks TLS 1.2 or newer, and a request begun on https never follows a redirect to plain http.
+// Requests go direct unless the caller sets a proxy. No request can be held open: one that moves fewer
+// bytes than the low-speed limit for its window, or outlasts its overall time-out, ends with an error.
 class HttpClient
 {
 public:
@@ -48,13 +52,7 @@ public:
         std::function<void(HttpWorkMode)> end;
     };
 
-    // Takes the proxy of the program's proxy settings (see setProxySource).
     HttpClient();
-
-    // Where every new client takes its proxy from: the program installs the reader of its proxy
-    // settings once at start-up, so each request honours what the user last entered. Without a
-    // source, requests go direct.
-    static void setProxySource(std::function<HttpProxy()> source);
 
     HttpResult get(const QUrl &url);
     // The body goes as it is; no Content-Type header unless one is given.
@@ -68,12 +66,18 @@ public:
     // TLS 1.2 as the only protocol version, with an OpenSSL cipher list such as "HIGH".
     void setTls12Only(const QByteArray &cipherList) { m_tls12CipherList = cipherList; }
     void setHttp10(bool on) { m_http10 = on; }
-    // Redirects to plain http are refused: the address may carry a secret in its query.
-    void setHttpsRedirectsOnly(bool on) { m_httpsRedirectsOnly = on; }
     void setExtraCaFile(const QString &path) { m_extraCaFile = path; }
     QString extraCaFile() const { return m_extraCaFile; }
     void setConnectTimeoutMs(int ms) { m_connectTimeoutMs = ms; }
-    void setTimeoutMs(int ms) { m_timeoutMs = ms; } // whole request; 0 = no limit
+    // Whole request; 0 (the default) fits the limit to the request: a minute, plus time for what it
+    // sends and the largest answer it takes (setMaxBodySize) at rates any working line reaches.
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    // A request that moves fewer than bytesPerSecond for `seconds` on end is cut off.
+    void setLowSpeedLimit(int bytesPerSecond, int seconds)
+    {
+        m_lowSpeedBytesPerSecond = bytesPerSecond;
+        m_lowSpeedSeconds = seconds;
+    }
     void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
     void setWorkEvents(WorkEvents events) { m_events = std::move(events); }
     // Polled while a request runs; true ends it as cancelled.
@@ -89,6 +93,9 @@ public:
 
     // An address fit for a log line or an error text: scheme, host, port and path only.
     static QString redacted(const QUrl &url);
+    // A server's text fit for one line of a message: control characters become blanks, runs of blanks
+    // one, and a text longer than maxChars is cut and ends in "...".
+    static QString printable(const QByteArray &text, int maxChars);
 
 private:
     struct Request;
@@ -99,10 +106,11 @@ private:
     HttpProxy m_proxy;
     QByteArray m_tls12CipherList;
     bool m_http10 = false;
-    bool m_httpsRedirectsOnly = false;
     QString m_extraCaFile;
     int m_connectTimeoutMs = 30000;
     int m_timeoutMs = 0;
+    int m_lowSpeedBytesPerSecond = 256;
+    int m_lowSpeedSeconds = 60;
     qint64 m_maxBodySize = 256 * 1024 * 1024;
     WorkEvents m_events;
     std::function<bool()> m_cancelCheck;

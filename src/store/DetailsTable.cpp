@@ -249,12 +249,29 @@ QChar separatorFor(ExportKind kind, const QLocale &locale)
     return kind == ExportKind::Tab ? QChar(u'\t') : LocaleFormats::listSeparator(locale);
 }
 
+QString exportField(QString field, QChar separator)
+{
+    if (separator == u'\t') {
+        field.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        for (QChar &c : field) {
+            if (c == u'\t' || c == u'\r' || c == u'\n')
+                c = u' ';
+        }
+        return field;
+    }
+    if (!field.contains(separator) && !field.contains(u'"') && !field.contains(u'\r') &&
+        !field.contains(u'\n'))
+        return field;
+    field.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + field + u'"';
+}
+
 QByteArray exportText(const QList<Row> &rows, QChar separator)
 {
     QString text;
     const auto appendLine = [&](const QStringList &fields) {
         for (const QString &field : fields)
-            text += field + separator;
+            text += exportField(field, separator) + separator;
         text += QStringLiteral("\r\n");
     };
     appendLine(columnCaptions());

@@ -77,5 +77,9 @@ enum class ExportKind { Comma, Tab };
 QChar separatorFor(ExportKind kind, const QLocale &locale = QLocale::system());
 // Captions, then every row, each field followed by the separator; Windows-1252 with CR LF.
 QByteArray exportText(const QList<Row> &rows, QChar separator);
+// One field as the saved table holds it. A TAB delimited field has its tabs and line breaks turned into
+// blanks; any other is quoted as a spreadsheet reads it (RFC 4180) when it holds the separator, a
+// double quote or a line break, its double quotes doubled.
+QString exportField(QString field, QChar separator);
 
 } // namespace DetailsTable

@@ -20,9 +20,4 @@ HttpProxy read()
     return proxy;
 }
 
-void install()
-{
-    HttpClient::setProxySource(&StoredProxy::read);
-}
-
 } // namespace StoredProxy

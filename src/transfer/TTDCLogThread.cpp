@@ -89,7 +89,6 @@ bool TTDCLogThread::Pass()
     Http.setTls12Only("HIGH");
     Http.setFollowRedirects(true);
     Http.setMaxRedirects(15);
-    Http.setHttpsRedirectsOnly(TDCServerAddress::current().scheme() == u"https");
     Http.setCancelCheck([this] { return isInterruptionRequested(); });
     HttpClient::WorkEvents events;
     events.begin = [this](HttpWorkMode, qint64) {
@@ -132,7 +131,9 @@ bool TTDCLogThread::Pass()
         return false;
     }
     if (result.status < 200 || result.status >= 300) {
-        postError(QStringLiteral("Error: the server answered with HTTP status %1.").arg(result.status));
+        postError(QStringLiteral("Error: ") + (result.statusLine.isEmpty()
+                                                   ? QStringLiteral("HTTP %1").arg(result.status)
+                                                   : result.statusLine));
         wait4Seconds();
         return false;
     }

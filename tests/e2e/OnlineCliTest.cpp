@@ -61,7 +61,7 @@ TEST(CliUpload, UploadsThePendingDivesAndPrintsTheProgressTexts)
     EXPECT_EQ(runCli({QStringLiteral("upload"), QStringLiteral("--server")}).exitCode, 1);
 }
 
-TEST(CliUpdateCheck, PrintsWhatTheWindowShowsAndHonoursTheProxy)
+TEST(CliUpdateCheck, PrintsWhatTheWindowShowsAndConnectsDirectly)
 {
     TestHome home;
     HttpsTestServer server;
@@ -86,12 +86,12 @@ TEST(CliUpdateCheck, PrintsWhatTheWindowShowsAndHonoursTheProxy)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "This is the current version.\n");
 
-    // Every request goes through the proxy the user entered: one that does not answer stops it.
+    // The update check connects directly: a stored proxy that does not answer changes nothing.
     ASSERT_TRUE(
         PdeData::WriteProxy(QStringLiteral("127.0.0.1"), QString::number(HttpsTestServer::unusedPort())));
     const int before = server.requestCount();
     run = runCli({QStringLiteral("update-check"), serverArgument});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, "Unable to make a network connection to the server.\n");
-    EXPECT_EQ(server.requestCount(), before);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "This is the current version.\n");
+    EXPECT_EQ(server.requestCount(), before + 1);
 }

@@ -1,6 +1,7 @@
 #include "DiveExportText.h"
 #include "Ansi.h"
 #include "DiveTableBuilder.h"
+#include "LocaleFormats.h"
 
 #include "PrintQString.h"
 
@@ -75,6 +76,37 @@ TEST(DiveExportText, CommaDecimalLocale)
     // Another extension keeps the tabs.
     const QStringList tabs = sampleLines(BuildDiveExportText(kFile, QStringLiteral(".txt"), dive, 4, german));
     EXPECT_EQ(tabs[2].split(u'\t').size(), 18);
+}
+
+// Locales whose minus sign (U+2212) the code page lacks: every number still reads as one.
+TEST(DiveExportText, NegativeNumbersKeepTheirMinusInEveryLocale)
+{
+    TSWDive dive = DiveTableBuilder().rows({DiveRow{.depth = 3.0f, .temp = -15}}).build();
+    for (TDiveSeg &s : dive.Segment)
+        s.SP = -1;
+    for (const char *name : {"sv_SE", "nb_NO", "fi_FI", "et_EE", "lt_LT", "sl_SI"}) {
+        const QLocale locale(QString::fromLatin1(name));
+        const DiveExportText text = BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 4, locale);
+        EXPECT_FALSE(text.samplesFile.contains('?')) << name;
+        const QChar separator = LocaleFormats::listSeparator(locale);
+        const QStringList fields = sampleLines(text)[2].split(separator);
+        ASSERT_EQ(fields.size(), 18) << name;
+        const QString point = QString(LocaleFormats::decimalSeparator(locale));
+        EXPECT_EQ(fields[10], QStringLiteral("-1") + point + QStringLiteral("00")) << name;
+        EXPECT_EQ(fields[17], QStringLiteral("-1") + point + QStringLiteral("5")) << name;
+    }
+}
+
+// One rule for a value exactly half way: the sample file, the text file and the screen agree.
+TEST(DiveExportText, ExactTiesRoundAsOnScreen)
+{
+    TSWDive dive = flatDive(2, 23.25f);
+    dive.Info.MaxDepth = 23.25f;
+    const DiveExportText text = BuildDiveExportText(kFile, QStringLiteral(".csv"), dive, 4, kEnglish);
+    EXPECT_EQ(column(sampleLines(text)[2], 0), QStringLiteral("23.3"));
+    EXPECT_TRUE(text.summary.contains(QStringLiteral("Max: 23.3 m")))
+        << text.summary.join(u'|').toStdString();
+    EXPECT_EQ(kEnglish.toString(23.25, 'f', 1), QStringLiteral("23.3"));
 }
 
 TEST(DiveExportText, SensorColumnsOnlyWithSensorRecords)

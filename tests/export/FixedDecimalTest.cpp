@@ -1,5 +1,7 @@
 #include "FixedDecimal.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -16,14 +18,40 @@ std::string fast(double value, int decimals)
     return std::string(text, FixedDecimal::write(text, value, decimals));
 }
 
+// What the locale formatting writes on screen and in every other text, for the values it formats
+// exactly; to_chars beyond.
 std::string reference(double value, int decimals)
 {
+    if (std::isfinite(value) && std::abs(value) < 1e15 && value != 0) // to_chars keeps the sign of -0
+        return QString::number(value, 'f', decimals).toStdString();
     char text[FixedDecimal::kMaxChars];
     return std::string(
         text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr);
 }
 
 } // namespace
+
+TEST(FixedDecimal, ExactTiesGoAwayFromZero)
+{
+    const struct
+    {
+        double value;
+        int decimals;
+        const char *text;
+    } cases[] = {{23.25, 1, "23.3"},
+                 {-23.25, 1, "-23.3"},
+                 {0.125, 2, "0.13"},
+                 {2.5, 0, "3"},
+                 {-0.5, 0, "-1"},
+                 {9.95, 1, "9.9"},
+                 {99.5, 0, "100"},
+                 {-9.75, 1, "-9.8"},
+                 {0.375, 2, "0.38"},
+                 {-99.5, 0, "-100"},
+                 {1e9 + 0.5, 0, "1000000001"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(fast(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
+}
 
 TEST(FixedDecimal, WritesWhatToCharsWritesForEdgeValues)
 {
@@ -58,7 +86,7 @@ TEST(FixedDecimal, WritesWhatToCharsWritesForEdgeValues)
 }
 
 // Values as dives hold them: floats and doubles of a few digits, and the exact halves of binary
-// fractions, which round to even.
+// fractions, which round away from zero.
 TEST(FixedDecimal, WritesWhatToCharsWritesForManyValues)
 {
     std::mt19937_64 random(20261213);

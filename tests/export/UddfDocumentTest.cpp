@@ -115,6 +115,17 @@ TEST(UddfDocument, EscapesGeneratorOwnerAndNotes)
                                      "\t\t\t\t\t</notes>\r\n")));
 }
 
+TEST(UddfDocument, CharactersBeyondLatin1BecomeReferences)
+{
+    ExportDive dive = exportDive(gases({{0.21f, 0}}));
+    dive.notes =
+        QStringList{QString::fromUtf8("Fee 5 \u20AC, \u201Cgood\u201D viz, it\u2019s caf\u00E9 \U0001F420")};
+    const QString text = document({dive});
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("<para>Fee 5 &#8364;, &#8220;good&#8221; viz, it&#8217;s caf\u00E9 &#128032;</para>")))
+        << text.toStdString();
+}
+
 TEST(UddfDocument, FewerThanThreeSamples)
 {
     TSWDive dive = DiveTableBuilder().build(); // no samples: SegCount 0, the brackets only

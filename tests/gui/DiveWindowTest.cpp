@@ -52,12 +52,14 @@ public:
     bool gasMixesVisible() const override { return gasVisible; }
     void setGasMixesVisible(bool on) override { gasVisible = on; }
     QStringList &customColors() override { return colors; }
+    QString &exportFolder() override { return folder; }
     void diveDetailsChanged() override { ++detailsChanged; }
     QRect mainWindowGeometry() const override { return {0, 0, 800, 600}; }
 
     int lastDirection = 0;
     bool longTimeOn = false;
     QStringList colors;
+    QString folder;
     int detailsChanged = 0;
     int exports = 0;
     bool gasVisible = false;

@@ -12,6 +12,7 @@
 #include "X1LogBuilder.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -109,6 +110,68 @@ private Q_SLOTS:
         QCOMPARE(written(), QStringList{QStringLiteral("mine.csv.csv")}); // the name as typed, + ".csv"
         QVERIFY(TestFiles::read(outFolder() + QStringLiteral("mine.csv.csv")).startsWith("Depth"));
         dive->close();
+    }
+
+    // The export folder is one for the program: an image saved from one dive window moves where the
+    // other dive windows and "Export data" start.
+    void savingAnImageMovesTheExportFolderOfEveryWindow()
+    {
+        storeDive(1);
+        storeDive(2);
+        TFDLManager window({});
+        openDiveLogs(window);
+        DiveLogsTab *tab = window.diveLogs();
+        QList<TFDive *> dives;
+        for (int row : {0, 1}) {
+            tab->listBox()->clearSelection();
+            tab->listBox()->item(row)->setSelected(true);
+            tab->ButtonViewClick();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<TFDive *>(w); d && d->isVisible() && !dives.contains(d))
+                    dives << d;
+        }
+        QCOMPARE(dives.size(), 2);
+        const QString documents = QDir::cleanPath(m_home->folders().exportFolder);
+
+        // Answers the next real file dialog: notes where it opened, then saves under `name` or cancels.
+        QString openedIn;
+        const auto answerDialog = [&](const QString &name) {
+            QTimer::singleShot(0, this, [&openedIn, name] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                openedIn = QDir::cleanPath(dialog->directory().absolutePath());
+                if (name.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->selectFile(name);
+                static_cast<QDialog *>(dialog)->accept();
+            });
+        };
+        answerDialog(QString());
+        dives[1]->MenuItemDetailsClick();
+        QCOMPARE(openedIn, documents);
+
+        answerDialog(outFolder() + QStringLiteral("graph.png"));
+        dives[0]->PopSaveImageAsClick();
+        QCOMPARE(openedIn, documents);
+        QCOMPARE(written(), QStringList{QStringLiteral("graph.png")});
+
+        answerDialog(QString());
+        dives[1]->MenuItemDetailsClick();
+        QCOMPARE(openedIn, QDir::cleanPath(outFolder()));
+
+        // "Export data" starts there too; cancelled, it keeps the folder it showed.
+        FileDialog::setNextAnswer(std::nullopt);
+        window.findChild<QPushButton *>(QStringLiteral("ButtonExport"))->click();
+        QCOMPARE(QDir::cleanPath(FileDialog::lastRequest().folder), QDir::cleanPath(outFolder()));
+        answerDialog(m_home->path() + QStringLiteral("/graph.png"));
+        dives[0]->PopSaveImageAsClick();
+        FileDialog::setNextAnswer(std::nullopt);
+        window.findChild<QPushButton *>(QStringLiteral("ButtonExport"))->click();
+        QCOMPARE(QDir::cleanPath(FileDialog::lastRequest().folder), QDir::cleanPath(outFolder()));
+        for (TFDive *dive : dives)
+            dive->close();
     }
 
     // More than three dives show a progress window; cancelling it stops the export after the dives

@@ -1,6 +1,7 @@
 #include "UpdateCheck.h"
 
 #include "HttpsTestServer.h"
+#include "PdeData.h"
 #include "Settings.h"
 #include "TestHome.h"
 
@@ -81,4 +82,25 @@ TEST(UpdateCheck, AsksTheServerWithTheVersion)
     EXPECT_FALSE(missing.connected);
     EXPECT_TRUE(missing.error.contains(QStringLiteral("404")));
     EXPECT_EQ(missing.requested.query(), QStringLiteral("version=231"));
+}
+
+TEST(UpdateCheck, ConnectsDirectlyWhateverProxyIsStored)
+{
+    TestHome home;
+    HttpsTestServer::Options plain;
+    plain.tls = false;
+    HttpsTestServer proxy(plain);
+    proxy.server().Get(".*", [](const httplib::Request &, httplib::Response &res) { res.status = 502; });
+    proxy.start();
+    HttpsTestServer server(plain);
+    server.server().Get("/updates.php", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content("231", "text/plain");
+    });
+    server.start();
+    ASSERT_TRUE(PdeData::WriteProxy(QStringLiteral("127.0.0.1"), QString::number(proxy.port())));
+
+    const UpdateCheck::Result result =
+        UpdateCheck::Check(server.url(QStringLiteral("/updates.php")), QStringLiteral("2.31"), u'.');
+    EXPECT_TRUE(result.connected) << result.error.toStdString();
+    EXPECT_EQ(proxy.requestCount(), 0);
 }

@@ -47,11 +47,13 @@ protected:
 
     static QString key(const QString &fileName) { return PdeData::diveKeyFromFileName(fileName); }
 
-    Outcome run(bool silent = false)
+    Outcome run(bool silent = false, const QString &submitPage = {})
     {
         VDBUploadRun::Options options;
         options.silent = silent;
-        options.defaultSubmitPage = server.url(QLatin1String(DiveDatabaseStandIn::kPath)).toString();
+        options.defaultSubmitPage = submitPage.isEmpty()
+                                        ? server.url(QLatin1String(DiveDatabaseStandIn::kPath)).toString()
+                                        : submitPage;
         options.second = std::chrono::milliseconds(0);
         VDBUploadRun upload(options, {[this] { ++shown; },
                                       [this](const QString &text) { texts << text; },
@@ -200,13 +202,74 @@ TEST_F(Upload, AFailingServerEndsTheRunAfterOnePass)
         EXPECT_EQ(run(silent), Outcome::Failed);
         EXPECT_EQ(database.archives().size(), before + 1) << silent;
     }
-    EXPECT_EQ(texts.last(), QStringLiteral("Error: HTTP 500"));
+    EXPECT_EQ(texts.last(), QStringLiteral("Error: broken"));
+
+    // The server's answer is shown on one line, without control characters, cut when long.
+    database.setAnswer([](const QByteArray &, int) {
+        return DiveDatabaseStandIn::Reply{503, "Service\r\n\tunavailable\x07 " + std::string(400, 'x')};
+    });
+    EXPECT_EQ(run(false), Outcome::Failed);
+    EXPECT_EQ(texts.last(), QStringLiteral("Error: Service unavailable ") + QString(200 - 23, u'x') +
+                                QStringLiteral("..."));
+    database.setAnswer([](const QByteArray &, int) { return DiveDatabaseStandIn::Reply{500, ""}; });
+    EXPECT_EQ(run(false), Outcome::Failed);
+    EXPECT_EQ(texts.last(), QStringLiteral("Error: HTTP/1.1 500 Internal Server Error"));
 
     database.setCheckAnswer("maintenance");
     EXPECT_EQ(run(false), Outcome::Failed);
     EXPECT_EQ(texts.last(), QStringLiteral("Error:  Server not available - try again later"));
     for (const QString &name : names)
         EXPECT_EQ(uploadedState(name), 0);
+}
+
+TEST_F(Upload, TwoDivesOfOneKeySendOneRecordTheLaterOne)
+{
+    QStringList names;
+    for (const QDate day : {QDate(2024, 6, 10), QDate(2024, 5, 18)}) {
+        const QString path = X1LogBuilder()
+                                 .identity("123456-2.13")
+                                 .diveNumber(1)
+                                 .start(QDateTime(day, QTime(10, 0)))
+                                 .maxDepthCm(day.month() * 1000)
+                                 .gas({.n2 = 79})
+                                 .samples({{.depthCm = 500}, {.depthCm = 1800}, {.depthCm = 300}})
+                                 .diveFile()
+                                 .writeTo(home.folders().storeFolder);
+        names << QFileInfo(path).fileName();
+    }
+    ASSERT_EQ(key(names[0]), key(names[1]));
+    const QString later = VDBData::FindPendingDives().fileNames.last();
+
+    EXPECT_EQ(run(), Outcome::Uploaded) << texts.join(u'|').toStdString();
+    ASSERT_EQ(database.archives().size(), 1);
+    const QByteArray archive = database.archives()[0];
+    EXPECT_EQ(DiveDatabaseStandIn::entryNames(archive), QStringList{key(later) + QStringLiteral(".data")});
+    DiveLoadResult loaded;
+    ASSERT_TRUE(LoadDiveRecord(home.storeFile(later), loaded));
+    QByteArray record = VDBRecord::Build(later, loaded, u'.');
+    ObscureRecord(record, VDBUploadRun::Options().keys);
+    EXPECT_EQ(DiveDatabaseStandIn::entry(archive, key(later) + QStringLiteral(".data")), record);
+    EXPECT_EQ(uploadedState(later), 3);
+}
+
+TEST_F(Upload, GoesThroughTheStoredProxy)
+{
+    HttpsTestServer::Options plain;
+    plain.tls = false;
+    HttpsTestServer proxy(plain);
+    proxy.server().Get(
+        ".*", [](const httplib::Request &, httplib::Response &res) { res.set_content("OK", "text/plain"); });
+    proxy.server().Post(".*", [](const httplib::Request &req, httplib::Response &res) {
+        res.set_content(std::to_string(req.body.size()), "text/plain");
+    });
+    proxy.start();
+    ASSERT_TRUE(PdeData::WriteProxy(QStringLiteral("127.0.0.1"), QString::number(proxy.port())));
+    const QString name = writeDive(1);
+
+    EXPECT_EQ(run(false, QStringLiteral("http://dive-db.invalid/script/live_graph/")), Outcome::Uploaded);
+    ASSERT_EQ(proxy.requestCount(), 2);
+    EXPECT_EQ(proxy.requests()[1].method, "POST");
+    EXPECT_EQ(uploadedState(name), 3);
 }
 
 TEST_F(Upload, UnreadableStateFileUploadsNothing)

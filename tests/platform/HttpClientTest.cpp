@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
@@ -290,6 +294,102 @@ TEST(HttpClient, CancelEndsARunningTransfer)
     auto aborted = trustingClient(server);
     aborted->abort();
     EXPECT_TRUE(aborted->get(server.url(QStringLiteral("/slow"))).cancelled);
+}
+
+TEST(HttpClient, ATricklingServerIsCutOffAndAbortEndsASilentOne)
+{
+    std::atomic<bool> stop = false;
+    HttpsTestServer server;
+    server.server().Get("/trickle", [&stop](const httplib::Request &, httplib::Response &res) {
+        res.set_chunked_content_provider("text/plain", [&stop](size_t, httplib::DataSink &sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            return !stop && sink.write("..", 1);
+        });
+    });
+    server.server().Get("/silent", [&stop](const httplib::Request &, httplib::Response &) {
+        while (!stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    server.start();
+
+    auto client = trustingClient(server);
+    client->setLowSpeedLimit(64, 1);
+    const HttpResult trickled = client->get(server.url(QStringLiteral("/trickle")));
+    EXPECT_FALSE(trickled.transferred);
+    EXPECT_FALSE(trickled.cancelled);
+    EXPECT_FALSE(trickled.error.isEmpty());
+
+    auto waiting = trustingClient(server);
+    std::future<HttpResult> silent =
+        std::async(std::launch::async, [&] { return waiting->get(server.url(QStringLiteral("/silent"))); });
+    while (server.requestCount() < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waiting->abort();
+    const HttpResult aborted = silent.get();
+    stop = true;
+    EXPECT_TRUE(aborted.cancelled);
+    EXPECT_FALSE(aborted.transferred);
+}
+
+TEST(HttpClient, ARedirectFromHttpsToHttpIsRefused)
+{
+    HttpsTestServer::Options plainOptions;
+    plainOptions.tls = false;
+    HttpsTestServer plain(plainOptions);
+    plain.server().Get("/page", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content("in clear", "text/plain");
+    });
+    HttpsTestServer secure;
+    secure.server().Get("/down", [&plain](const httplib::Request &, httplib::Response &res) {
+        res.set_redirect(plain.url(QStringLiteral("/page")).toString().toStdString(), 302);
+    });
+    secure.server().Get("/page", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content("on tls", "text/plain");
+    });
+    secure.server().Post("/down", [&plain](const httplib::Request &, httplib::Response &res) {
+        res.set_redirect(plain.url(QStringLiteral("/page")).toString().toStdString(), 307);
+    });
+    plain.server().Get("/up", [&secure](const httplib::Request &, httplib::Response &res) {
+        res.set_redirect(secure.url(QStringLiteral("/page")).toString().toStdString(), 302);
+    });
+    plain.start();
+    secure.start();
+
+    auto client = trustingClient(secure);
+    EXPECT_FALSE(client->get(secure.url(QStringLiteral("/down"))).ok());
+    EXPECT_FALSE(client->post(secure.url(QStringLiteral("/down")), "archive").ok());
+    EXPECT_EQ(plain.requestCount(), 0);
+    // Up from plain http to https is fine.
+    const HttpResult up = client->get(plain.url(QStringLiteral("/up")));
+    ASSERT_TRUE(up.ok()) << up.error.toStdString();
+    EXPECT_EQ(text(up.body), "on tls");
+}
+
+TEST(HttpClient, ServersOfferingOnlyTls10Or11AreRefused)
+{
+    HttpsTestServer::Options oldOptions;
+    oldOptions.tls11AtMost = true;
+    HttpsTestServer old(oldOptions);
+    old.server().Get(
+        "/", [](const httplib::Request &, httplib::Response &res) { res.set_content("x", "text/plain"); });
+    old.start();
+
+    // The server does answer a client that still accepts TLS 1.0.
+    std::unique_ptr<CURL, void (*)(CURL *)> legacy(curl_easy_init(), curl_easy_cleanup);
+    const QByteArray address = old.url().toEncoded();
+    const QByteArray ca = old.caFile().toLocal8Bit();
+    curl_easy_setopt(legacy.get(), CURLOPT_URL, address.constData());
+    curl_easy_setopt(legacy.get(), CURLOPT_CAINFO, ca.constData());
+    curl_easy_setopt(legacy.get(), CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_0));
+    curl_easy_setopt(legacy.get(), CURLOPT_SSL_CIPHER_LIST, "DEFAULT:@SECLEVEL=0");
+    curl_easy_setopt(
+        legacy.get(), CURLOPT_WRITEFUNCTION,
+        +[](char *, size_t size, size_t count, void *) { return size * count; });
+    ASSERT_EQ(curl_easy_perform(legacy.get()), CURLE_OK);
+
+    const HttpResult result = trustingClient(old)->get(old.url());
+    EXPECT_FALSE(result.transferred);
+    EXPECT_FALSE(result.error.isEmpty());
 }
 
 TEST(HttpClient, ErrorsNeverShowQueryOrCredentials)

@@ -161,3 +161,26 @@ TEST(DetailsTable, ExportSeparators)
     EXPECT_TRUE(lines[1].startsWith("12345;1;05 Jan 2015;09:00:00;0.00;00:10:00;Gauge mode;"));
     EXPECT_TRUE(lines[1].endsWith("Caf\xe9;\r"));
 }
+
+TEST(DetailsTable, ExportFieldsStayOneField)
+{
+    const struct
+    {
+        const char *field;
+        char16_t separator;
+        const char *saved;
+    } cases[] = {
+        {"Wall, drift", u',', "\"Wall, drift\""},         {"Wall, drift", u';', "Wall, drift"},
+        {"Wall; drift", u';', "\"Wall; drift\""},         {"the \"Arch\"", u',', "\"the \"\"Arch\"\"\""},
+        {"two\r\nlines", u',', "\"two\r\nlines\""},       {"plain", u',', "plain"},
+        {"a\tb\r\nc\nd, \"e\"", u'\t', "a b c d, \"e\""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(exportField(QString::fromLatin1(c.field), QChar(c.separator)), QString::fromLatin1(c.saved))
+            << c.field;
+
+    DiveSummaryRecord r = record("12345", 1, at(QDate(2015, 1, 5), QTime(9, 0)), 600);
+    r.Notes = "Wall, drift";
+    const QList<QByteArray> lines = exportText(rowsOf({r}, kEnglish), u',').split('\n');
+    EXPECT_TRUE(lines[1].endsWith(",\"Wall, drift\",\r")) << lines[1].toStdString();
+}

@@ -26,8 +26,15 @@ HttpsTestServer::HttpsTestServer(const Options &options) : m_options(options)
         const TestCertificateAuthority::Issued issued =
             m_ca.issueServer(options.dnsNames, options.ipAddresses);
         const bool tls13Only = options.tls13Only;
-        m_server = std::make_unique<httplib::SSLServer>([issued, tls13Only](SSL_CTX &context) {
+        const bool tls11AtMost = options.tls11AtMost;
+        m_server = std::make_unique<httplib::SSLServer>([issued, tls13Only, tls11AtMost](SSL_CTX &context) {
             SSL_CTX_set_min_proto_version(&context, tls13Only ? TLS1_3_VERSION : TLS1_2_VERSION);
+            if (tls11AtMost) {
+                SSL_CTX_set_min_proto_version(&context, TLS1_VERSION);
+                SSL_CTX_set_max_proto_version(&context, TLS1_1_VERSION);
+                SSL_CTX_set_security_level(&context, 0);
+                SSL_CTX_set_cipher_list(&context, "DEFAULT:@SECLEVEL=0");
+            }
             return SSL_CTX_use_certificate(&context, issued.certificate.get()) == 1 &&
                    SSL_CTX_use_PrivateKey(&context, issued.key.get()) == 1;
         });

@@ -27,6 +27,7 @@ public:
         QStringList dnsNames = {QStringLiteral("localhost")};
         QStringList ipAddresses = {QStringLiteral("127.0.0.1")};
         bool tls13Only = false;
+        bool tls11AtMost = false; // TLS 1.0 and 1.1 only, with the weak ciphers they need
     };
 
     // What reached the server, recorded before any handler runs.

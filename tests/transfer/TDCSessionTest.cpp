@@ -1,4 +1,5 @@
 #include "DiveFileName.h"
+#include "PdeData.h"
 #include "ServerSettings.h"
 #include "Settings.h"
 #include "StoreFiles.h"
@@ -243,8 +244,8 @@ TEST_F(CloudFixture, ErrorAnswersAreReportedAndARefusedLogonForgetsTheUnits)
     const std::vector<Case> cases = {
         {TdcCloudServer::Answer::Unauthorized, QStringLiteral("Error:  logon failed - try again."), false},
         {TdcCloudServer::Answer::NotFound, QStringLiteral("Error:  404 web site not found / busy."), true},
-        {TdcCloudServer::Answer::ServerError,
-         QStringLiteral("Error: the server answered with HTTP status 500."), true},
+        {TdcCloudServer::Answer::ServerError, QStringLiteral("Error: HTTP/1.1 500 Internal Server Error"),
+         true},
     };
     for (const Case &c : cases) {
         storeToken({kUnit, kUnit2});
@@ -257,6 +258,23 @@ TEST_F(CloudFixture, ErrorAnswersAreReportedAndARefusedLogonForgetsTheUnits)
         EXPECT_EQ(TDC3divelogacess(false, QString(), sns).isEmpty(), !c.tokenKept) << c.line.toStdString();
         EXPECT_EQ(TDCListedSerials().isEmpty(), !c.tokenKept);
     }
+}
+
+TEST_F(CloudFixture, GoesDirectWhateverProxyIsStored)
+{
+    HttpsTestServer::Options plain;
+    plain.tls = false;
+    HttpsTestServer proxy(plain);
+    proxy.server().Get(".*", [](const httplib::Request &, httplib::Response &res) { res.status = 502; });
+    proxy.start();
+    ASSERT_TRUE(PdeData::WriteProxy(QStringLiteral("127.0.0.1"), QString::number(proxy.port())));
+    cloud->addDive(kUnit, 1, TdcContainerBuilder::exampleDive(1));
+
+    TTDCLogThread thread;
+    thread.setRegistration(TDCQueries::registration({kUnit}, {QStringLiteral("Ann Lee")}), {kUnit});
+    const Session session = run(thread);
+    EXPECT_EQ(session.divesImported, 1) << session.textLines().join(u'|').toStdString();
+    EXPECT_EQ(proxy.requestCount(), 0);
 }
 
 TEST_F(CloudFixture, ARedirectReplacesTheAddressForLaterRequests)

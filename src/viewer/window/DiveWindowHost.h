@@ -18,6 +18,9 @@ public:
     virtual bool gasMixesVisible() const = 0;
     virtual void setGasMixesVisible(bool on) = 0;
     virtual QStringList &customColors() = 0;
+    // The program-wide export folder (ends with "/"): where the image, details and export dialogs of
+    // every window start. Saving an image moves it.
+    virtual QString &exportFolder() = 0;
     // A dive's description changed: the details table needs rebuilding.
     virtual void diveDetailsChanged() = 0;
     virtual QRect mainWindowGeometry() const = 0;

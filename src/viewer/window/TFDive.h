@@ -141,7 +141,6 @@ private:
     void PBDragOver(QPoint pos);
     void placePanelMix();
     void showError(const QString &title, const QString &message);
-    QString exportFolder() const;
 
     DiveWindowHost *m_host;
     DiveLoadResult m_loaded;
@@ -177,5 +176,4 @@ private:
     QMenu *m_popupDetail;
     QPoint m_popupPos; // viewport position where the pop-up menu opened
     PanelMix *m_panelMix;
-    QString m_exportFolder;
 };

@@ -4,7 +4,6 @@
 #include "BookmarkEdit.h"
 #include "Bookmarks.h"
 #include "DiveWindowHost.h"
-#include "Folders.h"
 #include "GraphImage.h"
 #include "GraphLayout.h"
 #include "GraphView.h"
@@ -458,11 +457,6 @@ void TFDive::showError(const QString &title, const QString &message)
     QMessageBox::critical(this, title, message);
 }
 
-QString TFDive::exportFolder() const
-{
-    return m_exportFolder.isEmpty() ? Folders::current().exportFolder : m_exportFolder;
-}
-
 QImage TFDive::snapshot()
 {
     QImage image = m_pb->grab().toImage();
@@ -482,7 +476,7 @@ void TFDive::PopCopyClick()
 
 void TFDive::PopSaveImageAsClick()
 {
-    QFileDialog dialog(this, QStringLiteral("Save image"), exportFolder());
+    QFileDialog dialog(this, QStringLiteral("Save image"), m_host->exportFolder());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     const QStringList filters{QStringLiteral("Jpeg (*.jpg)"), QStringLiteral("Gif (*.gif)"),
@@ -495,7 +489,7 @@ void TFDive::PopSaveImageAsClick()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
-    m_exportFolder = QFileInfo(path).absolutePath() + u'/';
+    m_host->exportFolder() = QFileInfo(path).absolutePath() + u'/';
     QString error;
     if (!saveImageTo(path, &error) && !error.isEmpty())
         showError(QStringLiteral("Save image"), error);
@@ -512,7 +506,7 @@ void TFDive::PopPrintClick()
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         // No printer installed: the dialog offers a PDF file.
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(exportFolder() + GraphImage::suggestedFileName(DiveFile) +
+        printer.setOutputFileName(m_host->exportFolder() + GraphImage::suggestedFileName(DiveFile) +
                                   QStringLiteral(".pdf"));
     }
     QPrintDialog dialog(&printer, this);
@@ -546,7 +540,7 @@ void TFDive::printTo(QPrinter &printer)
 
 void TFDive::MenuItemDetailsClick()
 {
-    QFileDialog dialog(this, QStringLiteral("Save details"), exportFolder());
+    QFileDialog dialog(this, QStringLiteral("Save details"), m_host->exportFolder());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("Text (*.txt)"));
