@@ -131,10 +131,10 @@ bool ZipReader::extract(int index, const QString &target, QString *error) const
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file)
         return fail(error, zipErrorText(m_path, zip_get_error(m_zip)));
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    AtomicFile::Writer out(target);
+    if (!out.open()) {
         zip_fclose(file);
-        return fail(error, QStringLiteral("%1: %2").arg(target, out.errorString()));
+        return fail(error, out.errorString());
     }
     std::array<char, 65536> buffer;
     for (;;) {
@@ -146,17 +146,15 @@ bool ZipReader::extract(int index, const QString &target, QString *error) const
         }
         if (read == 0)
             break;
-        if (out.write(buffer.data(), read) != read) {
+        if (!out.write(QByteArrayView(buffer.data(), read))) {
             zip_fclose(file);
-            return fail(error, QStringLiteral("%1: %2").arg(target, out.errorString()));
+            return fail(error, out.errorString());
         }
     }
     // The CRC is checked as the last bytes are read; a mismatch also shows at close.
     if (const int code = zip_fclose(file); code != 0)
         return fail(error, openErrorText(m_path, code));
-    if (!out.flush())
-        return fail(error, QStringLiteral("%1: %2").arg(target, out.errorString()));
-    return true;
+    return out.commit() || fail(error, out.errorString());
 }
 
 std::optional<bool> ZipReader::sameContent(int index, const QString &path, QString *error) const

@@ -35,10 +35,11 @@ bool refuse(const QString &reason, QString *error)
     return false;
 }
 
+// reason names the file and why it was not written.
 bool failWrite(const QString &reason, QString *error)
 {
     if (error)
-        *error = QStringLiteral("%1 cannot be written: %2").arg(BookmarkFilePath(), reason);
+        *error = reason;
     return false;
 }
 
@@ -133,7 +134,7 @@ bool SaveBookmarks(QString *error)
     if (s.list.isEmpty()) {
         if (!QFile::exists(path) || QFile::remove(path))
             return true;
-        return failWrite(QStringLiteral("it cannot be removed"), error);
+        return failWrite(QStringLiteral("%1 cannot be written: it cannot be removed").arg(path), error);
     }
     QString reason;
     return AtomicFile::write(path, encodeAll(s.list), &reason) || failWrite(reason, error);

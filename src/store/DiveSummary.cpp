@@ -220,12 +220,12 @@ bool SaveSummaryCache(QString *error)
 {
     Cache &c = cache();
     QMutexLocker lock(&c.mutex);
-    QString reason = QStringLiteral("it cannot be removed");
-    if (c.records.isEmpty() ? !QFile::exists(SummaryFilePath()) || QFile::remove(SummaryFilePath())
-                            : AtomicFile::write(SummaryFilePath(), c.records, &reason))
+    if (!c.records.isEmpty())
+        return AtomicFile::write(SummaryFilePath(), c.records, error);
+    if (!QFile::exists(SummaryFilePath()) || QFile::remove(SummaryFilePath()))
         return true;
     if (error)
-        *error = QStringLiteral("%1 cannot be written: %2").arg(SummaryFilePath(), reason);
+        *error = QStringLiteral("%1 cannot be written: it cannot be removed").arg(SummaryFilePath());
     return false;
 }
 
