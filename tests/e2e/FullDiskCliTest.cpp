@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -136,6 +137,11 @@ TEST(FullDiskCli, FailedWritesExitTwoAndLeaveTheOldFiles)
     const QString csv = lines(exported.out).value(0);
     ASSERT_TRUE(QFileInfo(csv).size() > 0);
 
+    // A dive of the maker's other program, not yet in the store.
+    const QString orvane = home->path() + QStringLiteral("/orvane/");
+    const QString orvaneDive = QStringLiteral("00004711_009_12-Mar-2024");
+    ASSERT_TRUE(TestFiles::write(orvane + orvaneDive + QStringLiteral(".ovdive"), TestFiles::read(first)));
+
     const std::vector<FullDiskCase> cases = {
         {"rename",
          {QStringLiteral("rename"), QFileInfo(second).completeBaseName(), QStringLiteral("Wreck")},
@@ -149,6 +155,9 @@ TEST(FullDiskCli, FailedWritesExitTwoAndLeaveTheOldFiles)
         {"export",
          {QStringLiteral("export"), QStringLiteral("--format=csv"), out + QStringLiteral("dives"), first},
          csv},
+        {"import-orvane",
+         {QStringLiteral("import-orvane"), QStringLiteral("--from=") + orvane},
+         home->storeFile(orvaneDive + QStringLiteral(".nrdive"))},
     };
 
     ASSERT_TRUE(fs->fill());
@@ -160,8 +169,12 @@ TEST(FullDiskCli, FailedWritesExitTwoAndLeaveTheOldFiles)
         const CliResult result = runCli(c.arguments);
         const std::string printed = (result.out + result.err).toStdString();
         EXPECT_EQ(result.exitCode, 2) << printed;
-        EXPECT_TRUE((result.out + result.err).contains(" cannot be written: No space left on device"))
-            << printed;
+        // A line names the file and the reason.
+        const QStringList told = lines(result.out + result.err);
+        EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const QString &line) {
+            return line.contains(QFileInfo(kept).fileName()) &&
+                   line.endsWith(QLatin1String("No space left on device"));
+        })) << printed;
         for (const QString &line : lines(result.out))
             EXPECT_FALSE(line.startsWith(QLatin1String("sealed\t"))) << printed;
         EXPECT_EQ(QFileInfo::exists(kept), existed) << kept.toStdString();
