@@ -131,6 +131,23 @@ bool flushToDisk(QFileDevice &file, QString *reason)
     return true;
 }
 
+bool syncRenamed(const QString &path, QString *error)
+{
+    QFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::ReadOnly))
+        reason = file.errorString();
+    else if (::fsync(file.handle()) != 0)
+        reason = systemError(errno);
+    if (reason.isEmpty()) {
+        syncFolder(path);
+        return true;
+    }
+    if (error)
+        *error = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), reason);
+    return false;
+}
+
 bool read(const QString &path, QByteArray &data, QString *error)
 {
     if (readFault().at(path)) {

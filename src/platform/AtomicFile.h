@@ -43,6 +43,9 @@ private:
 
 // Flushes what the open file holds and waits until it is on disk; reason gets why not.
 bool flushToDisk(QFileDevice &file, QString *reason);
+// For a file another writer renamed into place: waits until it and its folder entry are on disk. On
+// failure error gets "PATH cannot be written: reason".
+bool syncRenamed(const QString &path, QString *error);
 
 bool read(const QString &path, QByteArray &data, QString *error = nullptr);
 

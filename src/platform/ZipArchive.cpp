@@ -87,10 +87,10 @@ bool ZipWriter::close(QString *error, const std::function<void(double)> &progres
     }
     m_zip = nullptr;
     // libzip leaves no file for an archive without entries.
-    if (empty &&
-        !AtomicFile::write(m_path, QByteArrayView(kEmptyArchive.data(), kEmptyArchive.size()), error))
-        return false;
-    return true;
+    if (empty)
+        return AtomicFile::write(m_path, QByteArrayView(kEmptyArchive.data(), kEmptyArchive.size()), error);
+    // libzip renames its temporary file into place without waiting for the disk.
+    return AtomicFile::syncRenamed(m_path, error);
 }
 
 ZipReader::~ZipReader()
