@@ -1,11 +1,15 @@
 #include "CliRunner.h"
 
 #include "DiveFileBuilder.h"
+#include "DiveFileName.h"
 #include "DiveSummary.h"
 #include "SerialMap.h"
 #include "TestFiles.h"
 #include "TestHome.h"
+#include "X1FlashImageBuilder.h"
 #include "X1LogBuilder.h"
+#include "X1Pages.h"
+#include "X1Simulator.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +146,16 @@ TEST(FullDiskCli, FailedWritesExitTwoAndLeaveTheOldFiles)
     const QString orvaneDive = QStringLiteral("00004711_009_12-Mar-2024");
     ASSERT_TRUE(TestFiles::write(orvane + orvaneDive + QStringLiteral(".ovdive"), TestFiles::read(first)));
 
+    // An X1 holding a dive the store does not have yet.
+    X1FlashImageBuilder flash;
+    const X1FlashDive onX1 = X1FlashImageBuilder::dive(X1FlashImageBuilder::exampleLog(1, 60));
+    flash.addDive(X1FlashImageBuilder::exampleLog(1, 60));
+    flash.configuration();
+    X1Simulator sim(flash.build());
+    ASSERT_TRUE(sim.start(&reason)) << reason.toStdString();
+    const QString downloaded = home->storeFile(
+        diveFileName(QStringLiteral("123456"), onX1.number, X1Pages::diveStartDate(onX1.start)));
+
     const std::vector<FullDiskCase> cases = {
         {"rename",
          {QStringLiteral("rename"), QFileInfo(second).completeBaseName(), QStringLiteral("Wreck")},
@@ -158,6 +172,9 @@ TEST(FullDiskCli, FailedWritesExitTwoAndLeaveTheOldFiles)
         {"print-logbook",
          {QStringLiteral("print-logbook"), out + QStringLiteral("book.pdf"), first},
          out + QStringLiteral("book.pdf")},
+        {"transfer x1",
+         {QStringLiteral("transfer"), QStringLiteral("x1"), QStringLiteral("--port=") + sim.slavePath()},
+         downloaded},
         {"import-orvane",
          {QStringLiteral("import-orvane"), QStringLiteral("--from=") + orvane},
          home->storeFile(orvaneDive + QStringLiteral(".nrdive"))},
