@@ -372,7 +372,9 @@ void DiveLogsTab::ButtonDetailsClick()
         ResetSummaryCache();
     if (!SummaryBuildRunning() && !SummaryFileExists()) {
         TFDLManager *manager = m_manager;
-        StartSummaryBuild(manager, [manager] { manager->markDetailsTable(true); });
+        StartSummaryBuild(
+            manager, [manager] { manager->markDetailsTable(true); }, BuildSummary,
+            [this](const QString &error) { showFileError(error); });
     }
     if (SummaryBuildRunning()) {
         // A few hundred dives build in well under a second: that is worth a short wait, not a box.

@@ -30,7 +30,7 @@ int details(const QStringList &arguments)
         DetailsTable::separatorFor(arguments[0] == QLatin1String("--txt") ? DetailsTable::ExportKind::Tab
                                                                           : DetailsTable::ExportKind::Comma);
     if (!AtomicFile::write(arguments[1], DetailsTable::exportText(rows, separator), &error))
-        return fail(ExitFailure, arguments[1] + QStringLiteral(": ") + error);
+        return fail(ExitFailure, error);
     return ExitOk;
 }
 

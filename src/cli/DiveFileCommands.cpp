@@ -30,7 +30,7 @@ int transform(const QStringList &arguments, const QString &usage, bool seal)
             return fail(ExitRefused, arguments[0] + QStringLiteral(": the sealed body does not decompress"));
     }
     if (!AtomicFile::write(arguments[1], stream, &error))
-        return fail(ExitFailure, arguments[1] + QStringLiteral(": ") + error);
+        return fail(ExitFailure, error);
     return ExitOk;
 }
 

@@ -57,7 +57,7 @@ int printLogBook(const QStringList &arguments)
     QString error;
     const LogBookOutcome outcome = PrintLogBookPdf(arguments.mid(1), arguments.first(), &error);
     if (!error.isEmpty())
-        return fail(ExitFailure, arguments.first() + QStringLiteral(": ") + error);
+        return fail(ExitFailure, error);
     if (outcome.failedDive)
         return fail(ExitFailure, *outcome.failedDive + QStringLiteral(": Unable to load dive file; ") +
                                      QString::number(outcome.printed) + QStringLiteral(" pages printed"));

@@ -138,7 +138,7 @@ ExportOutcome ExportDives(const ExportRequest &request)
         if (result.error.isEmpty())
             outcome.written << result.path;
         else
-            outcome.writeErrors << result.path + QStringLiteral(": ") + result.error;
+            outcome.writeErrors << result.error;
     }
     return outcome;
 }

@@ -34,7 +34,7 @@ struct ExportOutcome
 {
     QStringList written;     // every file written, in order
     QStringList failedDives; // dive files the loader refused: nothing was written for them
-    QStringList writeErrors; // "path: reason" for files that could not be written
+    QStringList writeErrors; // "PATH cannot be written: reason" for files that could not be written
     bool cancelled = false;  // the files written before stay; the UDDF document is not written
 };
 

@@ -6,45 +6,151 @@
 #include <QMutex>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace AtomicFile {
 namespace {
 
-struct ReadFault
+struct Fault
 {
     QMutex mutex;
     std::function<bool(const QString &)> fault;
+
+    bool at(const QString &path)
+    {
+        QMutexLocker lock(&mutex);
+        return fault && fault(path);
+    }
+    void set(std::function<bool(const QString &)> f)
+    {
+        QMutexLocker lock(&mutex);
+        fault = std::move(f);
+    }
 };
 
-ReadFault &readFault()
+Fault &readFault()
 {
-    static ReadFault instance;
+    static Fault instance;
     return instance;
 }
 
-bool faulted(const QString &path)
+Fault &writeFault()
 {
-    ReadFault &f = readFault();
-    QMutexLocker lock(&f.mutex);
-    return f.fault && f.fault(path);
+    static Fault instance;
+    return instance;
+}
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// The rename is only lasting once the folder's entry is on disk too. Nothing can be undone by then,
+// so a folder that refuses this (some file systems do) is no failure.
+void syncFolder(const QString &path)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    ::fsync(folder);
+    ::close(folder);
 }
 
 } // namespace
 
 bool write(const QString &path, QByteArrayView data, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data.data(), data.size()) != data.size() ||
-        !file.commit()) {
-        if (error)
-            *error = file.errorString();
+    Writer writer(path);
+    if (writer.open() && writer.write(data) && writer.commit())
+        return true;
+    if (error)
+        *error = writer.errorString();
+    return false;
+}
+
+Writer::Writer(QString path) : m_path(std::move(path)), m_file(std::make_unique<QSaveFile>(m_path)) {}
+
+Writer::~Writer() = default; // QSaveFile drops a file that was not committed
+
+bool Writer::fail(const QString &reason)
+{
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("%1 cannot be written: %2")
+                      .arg(QDir::toNativeSeparators(m_path),
+                           reason.isEmpty() ? QStringLiteral("Unknown error") : reason);
+    if (m_file->isOpen())
+        m_file->cancelWriting();
+    return false;
+}
+
+bool Writer::open()
+{
+    return m_file->open(QIODevice::WriteOnly) || fail(m_file->errorString());
+}
+
+bool Writer::write(QByteArrayView data)
+{
+    if (!m_error.isEmpty())
+        return false;
+    if (writeFault().at(m_path))
+        return fail(systemError(ENOSPC));
+    return m_file->write(data.data(), data.size()) == data.size() || fail(m_file->errorString());
+}
+
+bool Writer::commit()
+{
+    if (!m_error.isEmpty())
+        return false;
+    // QSaveFile holds small writes in its buffer and, in Qt 6.4, renames the file into place even when
+    // flushing them inside commit() fails: the bytes are flushed and synced here, each step checked.
+    if (writeFault().at(m_path))
+        return fail(systemError(ENOSPC));
+    if (QString reason; !flushToDisk(*m_file, &reason))
+        return fail(reason);
+    if (!m_file->commit())
+        return fail(m_file->errorString());
+    syncFolder(m_path);
+    return true;
+}
+
+bool flushToDisk(QFileDevice &file, QString *reason)
+{
+    if (!file.flush()) {
+        *reason = file.errorString();
+        return false;
+    }
+    if (::fsync(file.handle()) != 0) {
+        *reason = systemError(errno);
         return false;
     }
     return true;
 }
 
+bool syncRenamed(const QString &path, QString *error)
+{
+    QFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::ReadOnly))
+        reason = file.errorString();
+    else if (::fsync(file.handle()) != 0)
+        reason = systemError(errno);
+    if (reason.isEmpty()) {
+        syncFolder(path);
+        return true;
+    }
+    if (error)
+        *error = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), reason);
+    return false;
+}
+
 bool read(const QString &path, QByteArray &data, QString *error, qint64 maxSize)
 {
-    if (faulted(path)) {
+    if (readFault().at(path)) {
         if (error)
             *error = QStringLiteral("Input/output error");
         return false;
@@ -93,7 +199,7 @@ ReadResult readIfExists(const QString &path, QByteArray &data, QString *error)
 bool canRead(const QString &path, QString *error)
 {
     QFile file(path);
-    const bool fault = faulted(path);
+    const bool fault = readFault().at(path);
     if (!fault && file.open(QIODevice::ReadOnly))
         return true;
     if (error)
@@ -105,9 +211,12 @@ bool canRead(const QString &path, QString *error)
 
 void setReadFaultForTesting(std::function<bool(const QString &path)> fault)
 {
-    ReadFault &f = readFault();
-    QMutexLocker lock(&f.mutex);
-    f.fault = std::move(fault);
+    readFault().set(std::move(fault));
+}
+
+void setWriteFaultForTesting(std::function<bool(const QString &path)> fault)
+{
+    writeFault().set(std::move(fault));
 }
 
 } // namespace AtomicFile

@@ -2,8 +2,6 @@
 
 #include "AtomicFile.h"
 
-#include <QSaveFile>
-
 FileWriteQueue::FileWriteQueue(qsizetype maxWaitingBytes)
     : m_maxWaitingBytes(maxWaitingBytes), m_thread(QThread::create([this] { run(); }))
 {
@@ -102,8 +100,8 @@ void FileWriteQueue::perform(Step &step)
     if (step.kind == Step::Begin) {
         OpenFile &open = m_open[step.stream];
         open.path = step.path;
-        open.file = std::make_unique<QSaveFile>(step.path);
-        open.failed = !open.file->open(QIODevice::WriteOnly);
+        open.file = std::make_unique<AtomicFile::Writer>(step.path);
+        open.failed = !open.file->open();
         return;
     }
     const auto found = m_open.find(step.stream);
@@ -111,8 +109,7 @@ void FileWriteQueue::perform(Step &step)
         return;
     OpenFile &open = found->second;
     if (!open.failed)
-        open.failed = step.kind == Step::Append ? open.file->write(step.bytes) != step.bytes.size()
-                                                : !open.file->commit();
+        open.failed = step.kind == Step::Append ? !open.file->write(step.bytes) : !open.file->commit();
     if (step.kind == Step::Commit) {
         report(open.path, !open.failed, open.file->errorString());
         m_open.erase(found);

@@ -11,11 +11,13 @@
 #include <mutex>
 #include <vector>
 
-class QSaveFile;
+namespace AtomicFile {
+class Writer;
+}
 
 // Writes files on a thread of its own, one step after the other in the order given, so that building
 // the next file's bytes overlaps writing the last ones. Every file replaces its old self in one step
-// (QSaveFile). Holds at most maxWaitingBytes not yet written: a call waits for room beyond that.
+// (AtomicFile). Holds at most maxWaitingBytes not yet written: a call waits for room beyond that.
 class FileWriteQueue
 {
 public:
@@ -52,7 +54,7 @@ private:
     struct OpenFile
     {
         QString path;
-        std::unique_ptr<QSaveFile> file;
+        std::unique_ptr<AtomicFile::Writer> file;
         bool failed = false; // its error string tells why; it is not committed then
     };
     void enqueue(Step step);

@@ -49,8 +49,12 @@ void IniFile::reload()
     m_data->ini.SetSpaces(false);
     QByteArray bytes;
     m_readError.clear();
-    if (AtomicFile::readIfExists(m_path, bytes, &m_readError) == AtomicFile::ReadResult::Read)
+    if (AtomicFile::readIfExists(m_path, bytes, &m_readError) == AtomicFile::ReadResult::Read) {
+        // The parser ends at a NUL byte (a crash can leave a block of them); what follows one would be
+        // lost at the next write.
+        bytes.removeIf([](char c) { return c == '\0'; });
         m_data->ini.LoadData(bytes.constData(), size_t(bytes.size()));
+    }
     m_error = m_readError;
 }
 
@@ -137,12 +141,7 @@ template<typename Change> bool IniFile::change(Change &&apply)
     QByteArray bytes = QByteArray::fromStdString(text);
     bytes.replace("\r\n", "\n");
     bytes.replace("\n", "\r\n");
-    QString reason;
-    if (!AtomicFile::write(m_path, bytes, &reason)) {
-        m_error = QStringLiteral("%1 cannot be written: %2").arg(m_path, reason);
-        return false;
-    }
-    return true;
+    return AtomicFile::write(m_path, bytes, &m_error);
 }
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)

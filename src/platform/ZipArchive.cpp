@@ -36,19 +36,6 @@ bool fail(QString *error, const QString &text)
 // An archive without entries: the end-of-central-directory record alone.
 constexpr std::array<char, 22> kEmptyArchive = {'P', 'K', 5, 6};
 
-// A short write (a disk filling up) is no error yet: writing the rest fails with the system's reason.
-bool writeAll(QFile &out, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const qint64 written = out.write(data, size);
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
 constexpr zip_uint32_t kFileTypeMask = 0170000;
 constexpr zip_uint32_t kSymbolicLink = 0120000;
 
@@ -100,10 +87,10 @@ bool ZipWriter::close(QString *error, const std::function<void(double)> &progres
     }
     m_zip = nullptr;
     // libzip leaves no file for an archive without entries.
-    if (empty &&
-        !AtomicFile::write(m_path, QByteArrayView(kEmptyArchive.data(), kEmptyArchive.size()), error))
-        return false;
-    return true;
+    if (empty)
+        return AtomicFile::write(m_path, QByteArrayView(kEmptyArchive.data(), kEmptyArchive.size()), error);
+    // libzip renames its temporary file into place without waiting for the disk.
+    return AtomicFile::syncRenamed(m_path, error);
 }
 
 ZipReader::~ZipReader()
@@ -155,19 +142,16 @@ ZipReader::Extracted ZipReader::extract(int index, const QString &target, quint6
         fail(error, zipErrorText(m_path, zip_get_error(m_zip)));
         return Extracted::Failed;
     }
-    QFile out(target);
-    // Unbuffered, so that a failed write fails there, with the system's reason.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        zip_fclose(file);
-        fail(error, QStringLiteral("%1 cannot be written: %2").arg(target, out.errorString()));
-        return Extracted::Failed;
-    }
+    // Nothing shows at the target until every byte is on disk; a dropped writer leaves no file.
+    AtomicFile::Writer out(target);
     const auto abandon = [&](Extracted outcome) {
         zip_fclose(file);
-        out.close();
-        out.remove();
         return outcome;
     };
+    if (!out.open()) {
+        fail(error, out.errorString());
+        return abandon(Extracted::Failed);
+    }
     std::array<char, 65536> buffer;
     quint64 total = 0;
     for (;;) {
@@ -182,22 +166,18 @@ ZipReader::Extracted ZipReader::extract(int index, const QString &target, quint6
         total += quint64(read);
         if (total > maxSize)
             return abandon(Extracted::TooLarge);
-        if (!writeAll(out, buffer.data(), read)) {
-            fail(error, QStringLiteral("%1 cannot be written: %2").arg(target, out.errorString()));
+        if (!out.write(QByteArrayView(buffer.data(), read))) {
+            fail(error, out.errorString());
             return abandon(Extracted::Failed);
         }
     }
     // The CRC is checked as the last bytes are read; a mismatch also shows at close.
     if (const int code = zip_fclose(file); code != 0) {
         fail(error, openErrorText(m_path, code));
-        out.close();
-        out.remove();
         return Extracted::Failed;
     }
-    if (!out.flush()) {
-        fail(error, QStringLiteral("%1 cannot be written: %2").arg(target, out.errorString()));
-        out.close();
-        out.remove();
+    if (!out.commit()) {
+        fail(error, out.errorString());
         return Extracted::Failed;
     }
     return Extracted::Done;

@@ -40,10 +40,11 @@ bool refuse(const QString &reason, QString *error)
     return false;
 }
 
+// reason names the file and why it was not written.
 bool failWrite(const QString &reason, QString *error)
 {
     if (error)
-        *error = QStringLiteral("%1 cannot be written: %2").arg(BookmarkFilePath(), reason);
+        *error = reason;
     return false;
 }
 
@@ -176,10 +177,11 @@ bool SaveBookmarks(QString *error)
     }
     for (const QByteArray &added : missingFrom(s.list, s.loaded))
         records += added;
-    const bool saved = records.isEmpty()
-                           ? !QFile::exists(path) || QFile::remove(path) ||
-                                 failWrite(QStringLiteral("it cannot be removed"), error)
-                           : AtomicFile::write(path, records, &reason) || failWrite(reason, error);
+    const bool saved =
+        records.isEmpty()
+            ? !QFile::exists(path) || QFile::remove(path) ||
+                  failWrite(QStringLiteral("%1 cannot be written: it cannot be removed").arg(path), error)
+            : AtomicFile::write(path, records, &reason) || failWrite(reason, error);
     if (saved)
         ReloadBookmarks();
     return saved;

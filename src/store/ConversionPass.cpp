@@ -125,8 +125,8 @@ ConversionEntry ConversionPass::seal(const QString &path, const QByteArray &cont
     // The whole payload must come back, not just a prefix of it.
     if (check != content)
         return skipped(path, QStringLiteral("sealing does not give the file back"), true);
-    if (!AtomicFile::write(path, sealed))
-        return skipped(path, QStringLiteral("cannot be written"), true);
+    if (QString error; !AtomicFile::write(path, sealed, &error))
+        return skipped(path, error, true);
     return {QFileInfo(path).fileName(), ConversionAction::Sealed, QString(), false};
 }
 
@@ -145,8 +145,8 @@ ConversionEntry ConversionPass::rekey(const QString &path, const QByteArray &con
     client.setTimeoutMs(60000);
     if (!RekeyServerFile(stream, client, m_options.importService, *m_options.keys))
         return skipped(path, QStringLiteral("server-keyed, re-keying failed"), true);
-    if (!AtomicFile::write(path, stream))
-        return skipped(path, QStringLiteral("cannot be written"), true);
+    if (QString error; !AtomicFile::write(path, stream, &error))
+        return skipped(path, error, true);
     QFile file(path);
     if (file.open(QIODevice::ReadWrite))
         file.setFileTime(modified, QFileDevice::FileModificationTime);

@@ -55,7 +55,8 @@ void TDiveSmryThread::Execute()
         const bool complete =
             RebuildSummaryCache(names, m_build, [this] { return isInterruptionRequested(); });
         if (complete) {
-            SaveSummaryCache();
+            if (QString error; !SaveSummaryCache(&error))
+                Q_EMIT summaryNotSaved(error);
             Q_EMIT summaryBuilt();
         }
     } catch (...) {
@@ -64,7 +65,8 @@ void TDiveSmryThread::Execute()
     m_building.store(false);
 }
 
-bool StartSummaryBuild(QObject *window, std::function<void()> onBuilt, SummaryBuilder build)
+bool StartSummaryBuild(QObject *window, std::function<void()> onBuilt, SummaryBuilder build,
+                       std::function<void(const QString &error)> onNotSaved)
 {
     BuilderHolder &h = holder();
     if (h.thread && h.thread->building())
@@ -73,6 +75,9 @@ bool StartSummaryBuild(QObject *window, std::function<void()> onBuilt, SummaryBu
     h.thread = std::make_unique<TDiveSmryThread>(std::move(build));
     if (window && onBuilt)
         QObject::connect(h.thread.get(), &TDiveSmryThread::summaryBuilt, window, std::move(onBuilt),
+                         Qt::QueuedConnection);
+    if (window && onNotSaved)
+        QObject::connect(h.thread.get(), &TDiveSmryThread::summaryNotSaved, window, std::move(onNotSaved),
                          Qt::QueuedConnection);
     h.thread->startBuild();
     return true;

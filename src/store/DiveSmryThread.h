@@ -25,6 +25,8 @@ public:
 Q_SIGNALS:
     // The cache is complete and saved; the details table counts as rebuilt.
     void summaryBuilt();
+    // The cache is complete but its file could not be written (the old one stays); before summaryBuilt.
+    void summaryNotSaved(const QString &error);
 
 protected:
     void run() override;
@@ -35,9 +37,10 @@ private:
     std::atomic<bool> m_building{false};
 };
 
-// The one builder of the process. The window gets summaryBuilt through a queued call of onBuilt.
-// False when a build is already running.
-bool StartSummaryBuild(QObject *window, std::function<void()> onBuilt, SummaryBuilder build = BuildSummary);
+// The one builder of the process. The window gets summaryBuilt through a queued call of onBuilt, and
+// summaryNotSaved through one of onNotSaved. False when a build is already running.
+bool StartSummaryBuild(QObject *window, std::function<void()> onBuilt, SummaryBuilder build = BuildSummary,
+                       std::function<void(const QString &error)> onNotSaved = {});
 bool SummaryBuildRunning();
 // Waits up to the given time for a running builder to finish; true when none is running then.
 bool WaitForSummaryBuild(int milliseconds);

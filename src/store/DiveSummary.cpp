@@ -244,12 +244,12 @@ bool SaveSummaryCache(QString *error)
             QFileInfo::exists(store + Ansi::fromAnsi(name) + QLatin1String(kDiveFileExtension)))
             c.records += QByteArrayView(onDisk).sliced(i * R, R);
     }
-    QString reason = QStringLiteral("it cannot be removed");
-    if (c.records.isEmpty() ? !QFile::exists(SummaryFilePath()) || QFile::remove(SummaryFilePath())
-                            : AtomicFile::write(SummaryFilePath(), c.records, &reason))
+    if (!c.records.isEmpty())
+        return AtomicFile::write(SummaryFilePath(), c.records, error);
+    if (!QFile::exists(SummaryFilePath()) || QFile::remove(SummaryFilePath()))
         return true;
     if (error)
-        *error = QStringLiteral("%1 cannot be written: %2").arg(SummaryFilePath(), reason);
+        *error = QStringLiteral("%1 cannot be written: it cannot be removed").arg(SummaryFilePath());
     return false;
 }
 

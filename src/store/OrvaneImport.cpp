@@ -11,11 +11,23 @@
 namespace OrvaneImport {
 namespace {
 
-// QFile::copy never replaces the target and writes through a temporary file renamed into place.
-void copySideFiles(const QString &from, const QString &to, const QString &suffix)
+// QFile::copy never replaces the target and writes through a temporary file renamed into place. A file
+// already there is kept without a word; one that cannot be copied is told in warnings.
+bool copyNew(const QString &source, const QString &target, QString &warnings)
+{
+    if (QFile::exists(target))
+        return false;
+    QFile file(source);
+    if (file.copy(target))
+        return true;
+    warnings += file.errorString() + u'\n'; // names the target and the reason
+    return false;
+}
+
+void copySideFiles(const QString &from, const QString &to, const QString &suffix, QString &warnings)
 {
     for (const QString &name : StoreFiles::withSuffix(from, suffix))
-        QFile::copy(from + name, to + name);
+        copyNew(from + name, to + name, warnings);
 }
 
 } // namespace
@@ -35,14 +47,14 @@ Result Import(const QString &orvaneFolder, const std::function<void(int, int)> &
     const QStringList dives = StoreFiles::withSuffix(orvaneFolder, QLatin1String(kDiveExtension));
     for (const QString &name : dives) {
         const QString target = storeFolder + name.chopped(7) + QStringLiteral(".nrdive");
-        if (QFile::exists(target) || !QFile::copy(orvaneFolder + name, target))
+        if (!copyNew(orvaneFolder + name, target, result.warnings))
             continue;
         ++result.copied;
         if (progress)
             progress(result.copied, int(dives.size()));
     }
-    copySideFiles(orvaneFolder, storeFolder, QStringLiteral(".txt"));
-    copySideFiles(orvaneFolder, storeFolder, QLatin1String(PO2Calibration::kExtension));
+    copySideFiles(orvaneFolder, storeFolder, QStringLiteral(".txt"), result.warnings);
+    copySideFiles(orvaneFolder, storeFolder, QLatin1String(PO2Calibration::kExtension), result.warnings);
     QString error;
     if (!MergeBookmarks(orvaneFolder + QLatin1String(kBookmarkFileName), &error))
         result.warnings += error + u'\n';

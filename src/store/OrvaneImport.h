@@ -17,7 +17,8 @@ QString OrvaneStoreFolder(const QString &storeFolder);
 struct Result
 {
     int copied = 0;   // dives copied
-    QString warnings; // bookmarks or aliases that could not be merged, one per line
+    QString warnings; // files that could not be copied, bookmarks or aliases that could not be merged,
+                      // one per line
 };
 // progress(done, total) after each dive copied.
 Result Import(const QString &orvaneFolder, const std::function<void(int, int)> &progress = {});

@@ -62,9 +62,10 @@ bool copyIntoStore(const QString &path, const QString &storedPath, QString *erro
     // Written beside its place under a name the store does not list, then renamed, which never
     // replaces a file: a dive stored meanwhile under the same name is kept.
     QTemporaryFile file(QFileInfo(storedPath).absolutePath() + QStringLiteral("/copy-XXXXXX.part"));
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+    QString reason;
+    if (!file.open() || file.write(bytes) != bytes.size() || !AtomicFile::flushToDisk(file, &reason)) {
         if (error)
-            *error = file.errorString();
+            *error = reason.isEmpty() ? file.errorString() : reason;
         return false;
     }
     if (!file.rename(storedPath)) {

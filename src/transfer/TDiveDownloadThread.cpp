@@ -262,8 +262,11 @@ bool TDiveDownloadThread::DownloadDive(int i, bool first, std::int64_t &newestEn
         throw std::runtime_error(line.toStdString());
     }
     QString error;
-    if (!AtomicFile::write(Folders::current().storeFolder + fileName, image, &error))
+    if (!AtomicFile::write(Folders::current().storeFolder + fileName, image, &error)) {
+        // The dives saved before stay; this one was not, so the next session downloads it again.
+        postLine(QStringLiteral("ERROR:  Dive number %1 was not saved: %2").arg(i + 1).arg(error));
         throw std::runtime_error(error.toStdString());
+    }
     image.clear();
 
     // A saved dive that does not decode back has no header to report: that ends the download like

@@ -191,7 +191,8 @@ TEST_F(ExportFixture, UnwritableFileIsReportedAndTheRestWritten)
     ASSERT_TRUE(QDir(out.path()).mkdir(QStringLiteral("001_12-Mar-2024.csv")));
     const ExportOutcome outcome = ExportDives(request(files, efAllTypes));
     ASSERT_EQ(outcome.writeErrors.size(), 1);
-    EXPECT_TRUE(outcome.writeErrors.first().startsWith(out.path() + QStringLiteral("/001_12-Mar-2024.csv: ")))
+    EXPECT_TRUE(outcome.writeErrors.first().startsWith(
+        out.path() + QStringLiteral("/001_12-Mar-2024.csv cannot be written: ")))
         << outcome.writeErrors.first().toStdString();
     EXPECT_EQ(outcome.written,
               QStringList({out.path() + QStringLiteral("/001_12-Mar-2024.txt"),

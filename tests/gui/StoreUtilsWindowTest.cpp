@@ -2,6 +2,7 @@
 #include "BackupPanel.h"
 #include "DanTab.h"
 #include "DiveFileBuilder.h"
+#include "DiveStream.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "OrvaneImport.h"
@@ -213,8 +214,10 @@ private Q_SLOTS:
                      QStringLiteral("Dive log transfer|Imported %1 dives from Orvane dive log manager.")
                          .arg(expected));
         }
-        QCOMPARE(TestFiles::read(store() + QStringLiteral("00004711_001_12Mar2024.nrdive")),
-                 QByteArray("orvane dive"));
+        // The background conversion may have sealed the copy meanwhile; its payload is what counts.
+        QByteArray copied = TestFiles::read(store() + QStringLiteral("00004711_001_12Mar2024.nrdive"));
+        QVERIFY(!UnsealDiveStream(copied));
+        QCOMPARE(copied, QByteArray("orvane dive"));
     }
 
 private:

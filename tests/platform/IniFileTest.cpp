@@ -122,3 +122,21 @@ TEST(IniFile, EntriesOfSeveralSectionsInOneWrite)
                                   {QStringLiteral("a"), QStringLiteral("z"), QStringLiteral("3")}}));
     EXPECT_EQ(TestFiles::read(path), QByteArray("[A]\r\nx=1\r\nz=3\r\n\r\n\r\n[B]\r\ny=2\r\n"));
 }
+
+// A NUL byte (a crash can leave a block of them) hides nothing after it, and a write keeps every entry.
+TEST(IniFile, NulBytesHideNothingAndAWriteKeepsEverything)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sn_map.ini"));
+    ASSERT_TRUE(TestFiles::write(
+        path, QByteArray("[Aliases]\r\na=1\r\n\0\0\0\0b=2\r\nc=x\0y\r\n[Devices]\r\nd=4\r\n", 48)));
+    IniFile ini(path);
+    EXPECT_EQ(ini.sectionValues(QStringLiteral("Aliases")),
+              QStringList({QStringLiteral("a=1"), QStringLiteral("b=2"), QStringLiteral("c=xy")}));
+    ASSERT_TRUE(ini.writeString(QStringLiteral("Aliases"), QStringLiteral("e"), QStringLiteral("5")));
+    const IniFile reread(path);
+    EXPECT_EQ(reread.sectionValues(QStringLiteral("Aliases")),
+              QStringList({QStringLiteral("a=1"), QStringLiteral("b=2"), QStringLiteral("c=xy"),
+                           QStringLiteral("e=5")}));
+    EXPECT_EQ(reread.readString(QStringLiteral("Devices"), QStringLiteral("d")), QStringLiteral("4"));
+}

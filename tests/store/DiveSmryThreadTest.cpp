@@ -1,5 +1,6 @@
 #include "DiveSmryThread.h"
 
+#include "AtomicFile.h"
 #include "TestFiles.h"
 #include "TestHome.h"
 
@@ -66,6 +67,32 @@ TEST(DiveSmryThread, BuildsSavesAndTellsTheWindowOnItsThread)
     EXPECT_TRUE(onWindowThread);
     EXPECT_EQ(QFile(SummaryFilePath()).size(), 768);
     EXPECT_EQ(SummaryCount(), 2);
+    ResetSummaryCache();
+}
+
+// A cache file that cannot be written keeps the old one and is told to the window.
+TEST(DiveSmryThread, ACacheThatCannotBeSavedIsTold)
+{
+    App app;
+    TestHome home;
+    ResetSummaryCache();
+    AddSummaryRecord(recordNamed(QStringLiteral("old")));
+    ASSERT_TRUE(SaveSummaryCache());
+    const QByteArray before = TestFiles::read(SummaryFilePath());
+    ASSERT_TRUE(TestFiles::touch(home.storeFile(QStringLiteral("00012345_001_a.nrdive"))));
+    AtomicFile::setWriteFaultForTesting([](const QString &path) { return path == SummaryFilePath(); });
+    QObject window;
+    bool built = false;
+    QString told;
+    ASSERT_TRUE(StartSummaryBuild(
+        &window, [&] { built = true; }, [](const QString &name) { return recordNamed(name); },
+        [&](const QString &error) { told = error; }));
+    const bool ended = processUntil([&] { return built && !SummaryBuildRunning(); });
+    AtomicFile::setWriteFaultForTesting({});
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(told.startsWith(SummaryFilePath() + QStringLiteral(" cannot be written: ")))
+        << told.toStdString();
+    EXPECT_EQ(TestFiles::read(SummaryFilePath()), before);
     ResetSummaryCache();
 }
 

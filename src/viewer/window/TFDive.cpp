@@ -588,17 +588,25 @@ void TFDive::saveDescription()
     const QStringList lines = m_memo->toPlainText().split(u'\n');
     const DiveDescription::Plan plan = DiveDescription::plan(lines, m_loaded.dive.Info.Description);
     const QString side = DiveDescription::sideFileName(DiveFile);
+    QString error;
+    const auto failed = [&] {
+        showError(QStringLiteral("File error"), error);
+    };
     if (plan.toSideFile) {
         // The notes reach the side file before the header lets go of the old ones.
-        if (!DiveDescription::writeSideFile(side, lines))
+        if (!DiveDescription::writeSideFile(side, lines, &error))
+            return failed();
+        if (!plan.changed)
             return;
-        if (plan.changed && DiveDescription::writeToDiveFile(DiveFile, plan.description))
-            m_host->diveDetailsChanged();
+        if (!DiveDescription::writeToDiveFile(DiveFile, plan.description, &error))
+            return failed();
+        m_host->diveDetailsChanged();
         return;
     }
     if (plan.changed) {
-        if (!DiveDescription::writeToDiveFile(DiveFile, plan.description))
-            return; // the side file stays while the header could not take the notes
+        // The side file stays while the header could not take the notes.
+        if (!DiveDescription::writeToDiveFile(DiveFile, plan.description, &error))
+            return failed();
         m_host->diveDetailsChanged();
     }
     QFile::remove(side);
