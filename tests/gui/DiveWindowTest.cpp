@@ -197,8 +197,7 @@ private Q_SLOTS:
         QVERIFY(!dive->LoadDiveFile());
         TFDive::s_errorSink = nullptr;
         QVERIFY(error.startsWith(QStringLiteral("Cannot access a dive data file from the drive.|")));
-        QTest::qWait(10);
-        QVERIFY(dive.isNull()); // the window released itself
+        QTRY_VERIFY(dive.isNull()); // the window released itself
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray(400, 'z'));
         QCOMPARE(host.detailsChanged, 0);
@@ -519,7 +518,8 @@ private Q_SLOTS:
         QTest::mouseClick(dive->panelInfo(), Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(!dive->panelInfo()->isVisible());
         QTest::mouseClick(pb, Qt::LeftButton, {}, QPoint(3, 3));
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QVERIFY(dive->clickPending());
+        QTRY_VERIFY(!dive->clickPending()); // the click was decided
         QVERIFY(!dive->panelInfo()->isVisible());
     }
 
@@ -533,7 +533,7 @@ private Q_SLOTS:
         closeNextDialog(); // the double click opens the graph properties
         QTest::mouseClick(dive->paintBox(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(dive->paintBox(), Qt::LeftButton, {}, at);
-        QTest::qWait(QApplication::doubleClickInterval() + 150);
+        QTRY_VERIFY(!dive->clickPending());
         QVERIFY(!dive->panelInfo()->isVisible());
     }
 
@@ -569,10 +569,12 @@ private Q_SLOTS:
         QCOMPARE(duringDrag, Qt::BitmapCursor); // the program's own hand
         QCOMPARE(h->value(), 160);
         QCOMPARE(pb->cursor().shape(), Qt::ArrowCursor); // the hand goes with the drag
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
-        QVERIFY(!dive->panelInfo()->isVisible()); // a drag is no click
+        QVERIFY(!dive->clickPending());                  // a drag is no click
+        QVERIFY(!dive->panelInfo()->isVisible());
 
         // Right after the properties dialog closes, a press starts no drag.
+        const auto frozen = std::chrono::steady_clock::now();
+        dive->setPointerClock([frozen] { return frozen; });
         dive->MouseDeadTime(true);
         const int before = h->value();
         const QPoint again = pb->mapFrom(dive->scrollBox()->viewport(), QPoint(300, 150));

@@ -63,7 +63,8 @@ QFont arial12(bool italic = false)
 
 } // namespace
 
-TFDive::TFDive(DiveWindowHost *host) : QWidget(nullptr, Qt::Window), m_host(host)
+TFDive::TFDive(DiveWindowHost *host)
+    : QWidget(nullptr, Qt::Window), m_host(host), m_gesture(QApplication::startDragDistance())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(kMinimumSize);
@@ -444,34 +445,26 @@ bool TFDive::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_pb) {
         switch (event->type()) {
         case QEvent::MouseButtonDblClick:
-            PBDblClick();
+            applyGesture(m_gesture.doubleClick());
             return true;
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
             DropUpMemoClick();
-            PBMouseDown(static_cast<QMouseEvent *>(event));
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            m_gesture.press(mouse->position().toPoint(), mouse->button() == Qt::LeftButton, zoom() > 0);
             break;
+        }
         case QEvent::MouseMove: {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             const QPoint pos = mouse->position().toPoint();
-            if (m_dragArmed && (mouse->buttons() & Qt::LeftButton)) {
-                if (!m_dragging &&
-                    (pos - DragStartPt).manhattanLength() >= QApplication::startDragDistance()) {
-                    m_dragging = true;
-                    m_pb->setCursor(ViewerCursors::cursor(ViewerCursors::HandMoveAll));
-                }
-                if (m_dragging)
-                    PBDragOver(pos);
-            }
+            applyGesture(m_gesture.move(pos, mouse->buttons() & Qt::LeftButton), pos);
             break;
         }
         case QEvent::MouseButtonRelease: {
             const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton) {
-                if (!m_dragging)
-                    PBClick(mouse->globalPosition().toPoint());
-                m_dragArmed = m_dragging = false;
-                m_pb->unsetCursor();
-            }
+            const QPoint global = mouse->globalPosition().toPoint();
+            if (mouse->button() == Qt::LeftButton && !m_gesture.dragging())
+                DropUpMemoClick();
+            applyGesture(m_gesture.release(global, mouse->button() == Qt::LeftButton));
             break;
         }
         case QEvent::ContextMenu: {
@@ -560,7 +553,7 @@ void TFDive::StringGridDblClick()
 
 void TFDive::ButtonConfigClick()
 {
-    m_dragArmed = m_dragging = false;
+    m_gesture.reset();
     m_pb->unsetCursor();
     TFProp prop(DrawLayerDetails, &m_host->customColors(), this);
     placeOnScreen(&prop, pos() + QPoint(25, 25));

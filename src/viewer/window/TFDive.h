@@ -4,13 +4,13 @@
 #include "DiveSeries.h"
 #include "DrawLayers.h"
 #include "GraphInput.h"
+#include "PointerGesture.h"
 
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
-#include <chrono>
 
 class DiveWindowHost;
 class GraphView;
@@ -66,7 +66,6 @@ public:
     QRect InfoBoxLine;
     QRect InfoSpotRect;
     void PBClick(QPoint globalPos);
-    void PBDblClick();
     void ShowInfoAtMouse();
     void HideInfoBox();
     void BtnInfoNavClick(int step);
@@ -74,6 +73,9 @@ public:
     QStringList infoBoxLines() const;
     // Arms the 100 ms in which a mouse-down starts no drag; says whether it is still running.
     bool MouseDeadTime(bool arm);
+    // A click waits for the double-click time before its box shows.
+    bool clickPending() const { return m_gesture.clickPending(); }
+    void setPointerClock(PointerGesture::Clock clock) { m_gesture.setClock(std::move(clock)); }
     QScrollArea *scrollBox() const { return m_sb; }
 
     // Bookmarks.
@@ -136,8 +138,7 @@ private:
     void DrawInfoBox(const QStringList &lines, QPoint mouseClick);
     void CleanInfoBox();
     void InvalidateOverlay(const QRect &rect);
-    void TimerClicksTimer();
-    void PBMouseDown(QMouseEvent *event);
+    void applyGesture(const PointerGesture::Reaction &r, QPoint pos = {});
     void PBDragOver(QPoint pos);
     void placePanelMix();
     void showError(const QString &title, const QString &message);
@@ -167,11 +168,7 @@ private:
     std::vector<QLabel *> m_infoLabels;
     std::array<QPushButton *, 4> m_infoButtons{};
     QTimer *m_timerClicks;
-    bool m_clickCancelled = false; // the timer's Tag
-    std::chrono::steady_clock::time_point m_mouseDownDeadTime;
-    QPoint DragStartPt;
-    bool m_dragArmed = false;
-    bool m_dragging = false;
+    PointerGesture m_gesture;
     QMenu *m_popupDive;
     QMenu *m_deleteMenu;
     QMenu *m_popupDetail;

@@ -41,7 +41,6 @@
 namespace {
 
 constexpr int kBoxMinWidth = 120;
-constexpr auto kDeadTime = std::chrono::milliseconds(100);
 
 QFont arialBold12()
 {
@@ -74,7 +73,7 @@ void TFDive::createTools()
     m_timerClicks = new QTimer(this);
     m_timerClicks->setSingleShot(true);
     m_timerClicks->setInterval(QApplication::doubleClickInterval());
-    connect(m_timerClicks, &QTimer::timeout, this, &TFDive::TimerClicksTimer);
+    connect(m_timerClicks, &QTimer::timeout, this, [this] { applyGesture(m_gesture.clickTimeout()); });
 
     m_panelInfo = new QFrame(this);
     m_panelInfo->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -162,68 +161,61 @@ void TFDive::createTools()
 
 bool TFDive::MouseDeadTime(bool arm)
 {
-    const auto now = std::chrono::steady_clock::now();
     if (arm)
-        m_mouseDownDeadTime = now + kDeadTime;
-    return now < m_mouseDownDeadTime;
+        m_gesture.armDeadTime();
+    return m_gesture.inDeadTime();
 }
 
 void TFDive::PBClick(QPoint globalPos)
 {
     DropUpMemoClick();
-    if (m_timerClicks->isActive())
-        return; // the second click of a double click
-    CleanInfoBox();
-    m_clickCancelled = false;
-    MousePos = globalPos;
-    m_timerClicks->start();
+    applyGesture(m_gesture.click(globalPos));
 }
 
-void TFDive::TimerClicksTimer()
+void TFDive::applyGesture(const PointerGesture::Reaction &r, QPoint pos)
 {
-    m_timerClicks->stop();
-    if (!m_clickCancelled)
-        ShowInfoAtMouse();
-}
-
-void TFDive::PBDblClick()
-{
-    m_timerClicks->stop();
-    m_clickCancelled = true;
-    HideInfoBox();
-    ButtonConfigClick();
-}
-
-void TFDive::PBMouseDown(QMouseEvent *event)
-{
-    if (zoom() > 0 && event->button() == Qt::LeftButton && !MouseDeadTime(false)) {
-        m_dragArmed = true;
-        DragStartPt = event->position().toPoint();
+    if (r.stopClickTimer)
+        m_timerClicks->stop();
+    if (r.hideInfo)
+        HideInfoBox();
+    if (r.click) {
+        CleanInfoBox();
+        MousePos = m_gesture.clickPoint();
+        m_timerClicks->start();
     }
+    if (r.grabCursor)
+        m_pb->setCursor(ViewerCursors::cursor(ViewerCursors::HandMoveAll));
+    if (r.pan)
+        PBDragOver(pos);
+    if (r.releaseCursor)
+        m_pb->unsetCursor();
+    if (r.showInfo)
+        ShowInfoAtMouse();
+    if (r.openProperties)
+        ButtonConfigClick();
 }
 
 void TFDive::PBDragOver(QPoint pos)
 {
-    m_timerClicks->stop();
-    m_clickCancelled = true;
-    HideInfoBox();
     QScrollBar *hbar = m_sb->horizontalScrollBar();
     QScrollBar *vbar = m_sb->verticalScrollBar();
     const int h = hbar->value();
     const int v = vbar->value();
-    const int h2 = h + DragStartPt.x() - pos.x();
-    const int v2 = v + DragStartPt.y() - pos.y();
+    QPoint grab = m_gesture.grabPoint();
+    const int h2 = h + grab.x() - pos.x();
+    const int v2 = v + grab.y() - pos.y();
     hbar->setValue(h2);
     vbar->setValue(v2);
     if (h2 < 0)
-        DragStartPt.rx() -= h2;
+        grab.rx() -= h2;
     if (v2 < 0)
-        DragStartPt.ry() -= v2;
+        grab.ry() -= v2;
     // At the end of a bar the grab point follows the pointer, so turning back moves at once.
     if (hbar->value() == h && h < h2)
-        DragStartPt.setX(pos.x());
+        grab.setX(pos.x());
     if (vbar->value() == v && v < v2)
-        DragStartPt.setY(pos.y());
+        grab.setY(pos.y());
+    m_gesture.setGrabPoint(grab);
 }
 
 void TFDive::ShowInfoAtMouse()
