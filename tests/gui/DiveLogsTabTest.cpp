@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -97,6 +98,23 @@ DiveSummaryRecord summary(const char *name, int number, double lengthSeconds, fl
     r.DecoModel = 4;
     return r;
 }
+
+// Counts the dialogs that show while it lives and closes each one, so a modal run returns.
+class DialogWatch : public QObject
+{
+public:
+    DialogWatch() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *dialog = qobject_cast<QDialog *>(watched)) {
+                ++shown;
+                QTimer::singleShot(0, dialog, &QDialog::reject);
+            }
+        return false;
+    }
+    int shown = 0;
+};
 
 } // namespace
 
@@ -563,16 +581,10 @@ private Q_SLOTS:
         details->showDetails(); // an empty cache
         QVERIFY(details->isVisible());
         QCOMPARE(details->model()->rowCount(), 0);
-        bool dialogShown = false;
-        QTimer::singleShot(300, details, [&dialogShown] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                dialogShown = true;
-                modal->close();
-            }
-        });
+        // A dialog would run inside the click: any that shows is seen and closed before it returns.
+        DialogWatch watch;
         QTest::mouseClick(button(*details, "ButtonExport"), Qt::LeftButton);
-        QTest::qWait(400);
-        QVERIFY(!dialogShown);
+        QCOMPARE(watch.shown, 0);
         QVERIFY(QDir(m_home->folders().exportFolder).entryList(QDir::Files).isEmpty());
         details->close();
     }
