@@ -1,7 +1,8 @@
 #include "TFDive.h"
 
-#include "Bookmarks.h"
+#include "DiveBookmarkTool.h"
 #include "DiveDescription.h"
+#include "DiveInfoBox.h"
 #include "DiveView.h"
 #include "DiveWindowHost.h"
 #include "GraphView.h"
@@ -138,7 +139,7 @@ void TFDive::createControls()
     m_zoomBar->setPageStep(1);
     m_zoomBar->setTickPosition(QSlider::TicksBelow);
     connect(m_zoomBar, &QSlider::valueChanged, this, [this] {
-        HideInfoBox();
+        m_infoBox->hide();
         applyZoomSize();
     });
 
@@ -233,16 +234,16 @@ GraphInput TFDive::graphInput() const
         in.Base_Units = m_loaded.Base_Units;
         in.max_pp = max_pp;
         in.Mixes = Mixes.Mixes;
-        in.BookMarks = BookMarks;
+        in.BookMarks = m_bookmarks->marks();
     }
     in.DrawLayerDetails = DrawLayerDetails;
     in.DiveFile = DiveFile;
     in.ZoomLevel = zoom();
-    in.NewBookmark = NewBookmark;
-    in.NewMarkSecs = NewMarkSecs;
-    in.PanelInfoVisible = m_panelInfo->isVisible();
-    in.InfoBoxLine = InfoBoxLine;
-    in.InfoSpotRect = InfoSpotRect;
+    in.NewBookmark = m_bookmarks->inserting();
+    in.NewMarkSecs = m_bookmarks->newMarkSeconds();
+    in.PanelInfoVisible = m_infoBox->panel()->isVisible();
+    in.InfoBoxLine = m_infoBox->line();
+    in.InfoSpotRect = m_infoBox->spot();
     in.font = m_pb->font();
     return in;
 }
@@ -297,15 +298,15 @@ bool TFDive::LoadDiveFile()
 
 void TFDive::LoadBookMarks()
 {
-    BookMarks = bookmarksOfDive(Bookmarks(), DiveFile);
+    m_bookmarks->load();
     showBookmarkStatus();
 }
 
 QString TFDive::bookmarkStatus() const
 {
-    if (DrawLayerDetails[glBookmark].Selected || BookMarks.empty())
+    if (DrawLayerDetails[glBookmark].Selected || m_bookmarks->marks().empty())
         return {};
-    const int count = int(BookMarks.size());
+    const int count = int(m_bookmarks->marks().size());
     return count == 1 ? QStringLiteral("1 bookmark (hidden: see Properties)")
                       : QStringLiteral("%1 bookmarks (hidden: see Properties)").arg(count);
 }
@@ -412,7 +413,7 @@ void TFDive::resizeEvent(QResizeEvent *event)
     ArrangeControls();
     fitGridColumns();
     MemoDescriptionExit();
-    HideInfoBox();
+    m_infoBox->hide();
     placePanelMix();
     applyZoomSize();
 }
@@ -488,7 +489,7 @@ bool TFDive::eventFilter(QObject *watched, QEvent *event)
 
 void TFDive::MemoDescriptionEnter()
 {
-    HideInfoBox();
+    m_infoBox->hide();
     m_edited = true;
     expandMemo();
     m_panelMemo->setFrameStyle(QFrame::Panel | QFrame::Raised);
