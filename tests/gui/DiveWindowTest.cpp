@@ -1,6 +1,9 @@
 #include "AtomicFile.h"
 #include "Bookmarks.h"
+#include "DiveBookmarkTool.h"
 #include "DiveFileBuilder.h"
+#include "DiveImageTool.h"
+#include "DiveInfoBox.h"
 #include "DiveLoader.h"
 #include "DiveWindowHost.h"
 #include "GasConsumption.h"
@@ -201,8 +204,7 @@ private Q_SLOTS:
         QVERIFY(!dive->LoadDiveFile());
         TFDive::s_errorSink = nullptr;
         QVERIFY(error.startsWith(QStringLiteral("Cannot access a dive data file from the drive.|")));
-        QTest::qWait(10);
-        QVERIFY(dive.isNull()); // the window released itself
+        QTRY_VERIFY(dive.isNull()); // the window released itself
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray(400, 'z'));
         QCOMPARE(host.detailsChanged, 0);
@@ -501,8 +503,8 @@ private Q_SLOTS:
         QCOMPARE(dive->infoBoxLines(), infoLines(dive->graphInput(), 100));
         QCOMPARE(dive->infoBoxLines().first(), QStringLiteral("Time: 00:01:40"));
         QVERIFY(dive->graphInput().PanelInfoVisible);
-        QCOMPARE(dive->InfoBoxLine.bottomRight(),
-                 QPoint(graphPoint(*dive, 100).x(), dive->InfoBoxLine.bottom()));
+        QCOMPARE(dive->infoBox()->line().bottomRight(),
+                 QPoint(graphPoint(*dive, 100).x(), dive->infoBox()->line().bottom()));
 
         auto button = [&](const QString &text) {
             for (QPushButton *b : dive->panelInfo()->findChildren<QPushButton *>())
@@ -523,7 +525,8 @@ private Q_SLOTS:
         QTest::mouseClick(dive->panelInfo(), Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(!dive->panelInfo()->isVisible());
         QTest::mouseClick(pb, Qt::LeftButton, {}, QPoint(3, 3));
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QVERIFY(dive->clickPending());
+        QTRY_VERIFY(!dive->clickPending()); // the click was decided
         QVERIFY(!dive->panelInfo()->isVisible());
     }
 
@@ -537,7 +540,7 @@ private Q_SLOTS:
         closeNextDialog(); // the double click opens the graph properties
         QTest::mouseClick(dive->paintBox(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(dive->paintBox(), Qt::LeftButton, {}, at);
-        QTest::qWait(QApplication::doubleClickInterval() + 150);
+        QTRY_VERIFY(!dive->clickPending());
         QVERIFY(!dive->panelInfo()->isVisible());
     }
 
@@ -573,10 +576,12 @@ private Q_SLOTS:
         QCOMPARE(duringDrag, Qt::BitmapCursor); // the program's own hand
         QCOMPARE(h->value(), 160);
         QCOMPARE(pb->cursor().shape(), Qt::ArrowCursor); // the hand goes with the drag
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
-        QVERIFY(!dive->panelInfo()->isVisible()); // a drag is no click
+        QVERIFY(!dive->clickPending());                  // a drag is no click
+        QVERIFY(!dive->panelInfo()->isVisible());
 
         // Right after the properties dialog closes, a press starts no drag.
+        const auto frozen = std::chrono::steady_clock::now();
+        dive->setPointerClock([frozen] { return frozen; });
         dive->MouseDeadTime(true);
         const int before = h->value();
         const QPoint again = pb->mapFrom(dive->scrollBox()->viewport(), QPoint(300, 150));
@@ -594,31 +599,31 @@ private Q_SLOTS:
         const auto dive = openDive(host, file);
         QVERIFY(dive);
         dive->DrawLayerDetails[glBookmark].Selected = false;
-        QVERIFY(!dive->insertBookmark(40, 1, QStringLiteral("   "))); // blanks only: nothing stored
-        QVERIFY(dive->insertBookmark(40, 1, QStringLiteral("wreck")));
+        QVERIFY(!dive->bookmarks()->insert(40, 1, QStringLiteral("   "))); // blanks only: nothing stored
+        QVERIFY(dive->bookmarks()->insert(40, 1, QStringLiteral("wreck")));
         QVERIFY(dive->DrawLayerDetails[glBookmark].Selected);
-        QVERIFY(dive->insertBookmark(40, 2, QStringLiteral("same second")));
-        QVERIFY(dive->insertBookmark(10, 3, QStringLiteral("earlier")));
-        QCOMPARE(int(dive->BookMarks.size()), 3);
-        QCOMPARE(dive->BookMarks[0].Comment, QStringLiteral("earlier"));
+        QVERIFY(dive->bookmarks()->insert(40, 2, QStringLiteral("same second")));
+        QVERIFY(dive->bookmarks()->insert(10, 3, QStringLiteral("earlier")));
+        QCOMPARE(int(dive->bookmarks()->marks().size()), 3);
+        QCOMPARE(dive->bookmarks()->marks()[0].Comment, QStringLiteral("earlier"));
 
         dive->PopupMenuDivePopup();
-        QVERIFY(dive->deleteBookmarksMenu()->menuAction()->isEnabled());
-        const QList<QAction *> items = dive->deleteBookmarksMenu()->actions();
+        QVERIFY(dive->bookmarks()->deleteMenu()->menuAction()->isEnabled());
+        const QList<QAction *> items = dive->bookmarks()->deleteMenu()->actions();
         QCOMPARE(items.size(), 5);
         QVERIFY(items[1]->isVisible());
         QCOMPARE(items[3]->text(), QStringLiteral("00:40  wreck"));
         items[3]->trigger(); // deletes both bookmarks at 00:40
-        QCOMPARE(int(dive->BookMarks.size()), 1);
+        QCOMPARE(int(dive->bookmarks()->marks().size()), 1);
         QCOMPARE(QFile(BookmarkFilePath()).size(), 2 * TBookMark::kSize);
 
         dive->PopupMenuDivePopup();
-        QCOMPARE(dive->deleteBookmarksMenu()->actions().size(), 2); // one bookmark: only "Delete all"
-        QVERIFY(!dive->deleteBookmarksMenu()->actions()[1]->isVisible());
-        dive->deleteBookmarksMenu()->actions()[0]->trigger();
-        QVERIFY(dive->BookMarks.empty());
+        QCOMPARE(dive->bookmarks()->deleteMenu()->actions().size(), 2); // one bookmark: only "Delete all"
+        QVERIFY(!dive->bookmarks()->deleteMenu()->actions()[1]->isVisible());
+        dive->bookmarks()->deleteMenu()->actions()[0]->trigger();
+        QVERIFY(dive->bookmarks()->marks().empty());
         dive->PopupMenuDivePopup();
-        QVERIFY(!dive->deleteBookmarksMenu()->menuAction()->isEnabled());
+        QVERIFY(!dive->bookmarks()->deleteMenu()->menuAction()->isEnabled());
         QCOMPARE(Bookmarks().size(), 1); // the other dive's stays
 
         // A store whose file cannot be read takes no bookmark and keeps its file.
@@ -628,7 +633,7 @@ private Q_SLOTS:
         {
             TestFiles::UnreadableFile unreadable(BookmarkFilePath());
             QVERIFY(!ReloadBookmarks());
-            QVERIFY(!dive->insertBookmark(50, 0, QStringLiteral("lost")));
+            QVERIFY(!dive->bookmarks()->insert(50, 0, QStringLiteral("lost")));
         }
         TFDive::s_errorSink = nullptr;
         QVERIFY(!error.isEmpty());
@@ -709,14 +714,14 @@ private Q_SLOTS:
         dive->setZoom(3);
         QCoreApplication::processEvents();
         QTemporaryDir dir;
-        QVERIFY(dive->saveImageTo(dir.filePath(QStringLiteral("g.PNG"))));
+        QVERIFY(dive->images()->saveImageTo(dir.filePath(QStringLiteral("g.PNG"))));
         const QImage saved(dir.filePath(QStringLiteral("g.PNG")));
         QCOMPARE(saved.size(),
                  QSize(qRound(dive->scrollBox()->width() * 2.0), qRound(dive->scrollBox()->height() * 2.0)));
-        QVERIFY(!dive->saveImageTo(dir.filePath(QStringLiteral("g.jpeg"))));
+        QVERIFY(!dive->images()->saveImageTo(dir.filePath(QStringLiteral("g.jpeg"))));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("g.jpeg"))));
 
-        QVERIFY(dive->saveDetailsTo(dir.filePath(QStringLiteral("d.txt"))));
+        QVERIFY(dive->images()->saveDetailsTo(dir.filePath(QStringLiteral("d.txt"))));
         const QList<QByteArray> lines = TestFiles::read(dir.filePath(QStringLiteral("d.txt"))).split('\n');
         QVERIFY(lines[0].startsWith("Date: "));
         QVERIFY(lines[1].startsWith("Runtime: "));
@@ -724,7 +729,7 @@ private Q_SLOTS:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("p.pdf")));
-        dive->printTo(printer);
+        dive->images()->printTo(printer);
         QVERIFY(TestFiles::read(dir.filePath(QStringLiteral("p.pdf"))).startsWith("%PDF"));
 
         QTest::keyClick(dive.get(), Qt::Key_E, Qt::ControlModifier);
@@ -793,7 +798,7 @@ private Q_SLOTS:
         QVERIFY(status->isVisible());
         QVERIFY(!status->geometry().intersects(dive->scrollBox()->geometry()));
         // A bookmark added in the window switches the layer on; the line goes.
-        QVERIFY(dive->insertBookmark(90, 2, QStringLiteral("ascent")));
+        QVERIFY(dive->bookmarks()->insert(90, 2, QStringLiteral("ascent")));
         QVERIFY(!status->isVisible());
         QCOMPARE(dive->bookmarkStatus(), QString());
     }
@@ -806,7 +811,7 @@ private Q_SLOTS:
         QVERIFY(dive);
         dive->PBClick(dive->paintBox()->mapToGlobal(graphPoint(*dive, 100)));
         QTRY_VERIFY(dive->panelInfo()->isVisible());
-        const QImage image = dive->snapshot();
+        const QImage image = dive->images()->snapshot();
         const QImage box = dive->panelInfo()->grab().toImage();
         const QPoint at = dive->paintBox()->mapFrom(dive.get(), dive->panelInfo()->pos());
         int same = 0;

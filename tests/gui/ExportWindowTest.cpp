@@ -1,4 +1,5 @@
 #include "DiveFileBuilder.h"
+#include "DiveImageTool.h"
 #include "DiveLogsPage.h"
 #include "DiveLogsTab.h"
 #include "FileDialog.h"
@@ -149,16 +150,16 @@ private Q_SLOTS:
             });
         };
         answerDialog(QString());
-        dives[1]->MenuItemDetailsClick();
+        dives[1]->images()->saveDetailsAs();
         QCOMPARE(openedIn, documents);
 
         answerDialog(outFolder() + QStringLiteral("graph.png"));
-        dives[0]->PopSaveImageAsClick();
+        dives[0]->images()->saveImageAs();
         QCOMPARE(openedIn, documents);
         QCOMPARE(written(), QStringList{QStringLiteral("graph.png")});
 
         answerDialog(QString());
-        dives[1]->MenuItemDetailsClick();
+        dives[1]->images()->saveDetailsAs();
         QCOMPARE(openedIn, QDir::cleanPath(outFolder()));
 
         // "Export data" starts there too; cancelled, it keeps the folder it showed.
@@ -166,7 +167,7 @@ private Q_SLOTS:
         window.findChild<QPushButton *>(QStringLiteral("ButtonExport"))->click();
         QCOMPARE(QDir::cleanPath(FileDialog::lastRequest().folder), QDir::cleanPath(outFolder()));
         answerDialog(m_home->path() + QStringLiteral("/graph.png"));
-        dives[0]->PopSaveImageAsClick();
+        dives[0]->images()->saveImageAs();
         FileDialog::setNextAnswer(std::nullopt);
         window.findChild<QPushButton *>(QStringLiteral("ButtonExport"))->click();
         QCOMPARE(QDir::cleanPath(FileDialog::lastRequest().folder), QDir::cleanPath(outFolder()));

@@ -496,7 +496,11 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->stateLabel()->text(), QStringLiteral("Closed Connection"));
         QVERIFY(tab->startButton()->isEnabled());
         QVERIFY(!tab->abortButton()->isEnabled());
-        QTest::qWait(200);
+        // The session's end posts its follow-up work; a marker posted now runs after all of it.
+        bool drained = false;
+        QMetaObject::invokeMethod(
+            tab, [&drained] { drained = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(drained);
         QCOMPARE(finished.size(), 0); // no results from a freed session
         QVERIFY(!QFileInfo::exists(m_home->storeFile(QStringLiteral("LastConfig.x1"))));
     }

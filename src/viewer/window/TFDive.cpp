@@ -1,7 +1,8 @@
 #include "TFDive.h"
 
-#include "Bookmarks.h"
+#include "DiveBookmarkTool.h"
 #include "DiveDescription.h"
+#include "DiveInfoBox.h"
 #include "DiveView.h"
 #include "DiveWindowHost.h"
 #include "GraphView.h"
@@ -63,7 +64,8 @@ QFont arial12(bool italic = false)
 
 } // namespace
 
-TFDive::TFDive(DiveWindowHost *host) : QWidget(nullptr, Qt::Window), m_host(host)
+TFDive::TFDive(DiveWindowHost *host)
+    : QWidget(nullptr, Qt::Window), m_host(host), m_gesture(QApplication::startDragDistance())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(kMinimumSize);
@@ -137,7 +139,7 @@ void TFDive::createControls()
     m_zoomBar->setPageStep(1);
     m_zoomBar->setTickPosition(QSlider::TicksBelow);
     connect(m_zoomBar, &QSlider::valueChanged, this, [this] {
-        HideInfoBox();
+        m_infoBox->hide();
         applyZoomSize();
     });
 
@@ -232,16 +234,16 @@ GraphInput TFDive::graphInput() const
         in.Base_Units = m_loaded.Base_Units;
         in.max_pp = max_pp;
         in.Mixes = Mixes.Mixes;
-        in.BookMarks = BookMarks;
+        in.BookMarks = m_bookmarks->marks();
     }
     in.DrawLayerDetails = DrawLayerDetails;
     in.DiveFile = DiveFile;
     in.ZoomLevel = zoom();
-    in.NewBookmark = NewBookmark;
-    in.NewMarkSecs = NewMarkSecs;
-    in.PanelInfoVisible = m_panelInfo->isVisible();
-    in.InfoBoxLine = InfoBoxLine;
-    in.InfoSpotRect = InfoSpotRect;
+    in.NewBookmark = m_bookmarks->inserting();
+    in.NewMarkSecs = m_bookmarks->newMarkSeconds();
+    in.PanelInfoVisible = m_infoBox->panel()->isVisible();
+    in.InfoBoxLine = m_infoBox->line();
+    in.InfoSpotRect = m_infoBox->spot();
     in.font = m_pb->font();
     return in;
 }
@@ -296,15 +298,15 @@ bool TFDive::LoadDiveFile()
 
 void TFDive::LoadBookMarks()
 {
-    BookMarks = bookmarksOfDive(Bookmarks(), DiveFile);
+    m_bookmarks->load();
     showBookmarkStatus();
 }
 
 QString TFDive::bookmarkStatus() const
 {
-    if (DrawLayerDetails[glBookmark].Selected || BookMarks.empty())
+    if (DrawLayerDetails[glBookmark].Selected || m_bookmarks->marks().empty())
         return {};
-    const int count = int(BookMarks.size());
+    const int count = int(m_bookmarks->marks().size());
     return count == 1 ? QStringLiteral("1 bookmark (hidden: see Properties)")
                       : QStringLiteral("%1 bookmarks (hidden: see Properties)").arg(count);
 }
@@ -411,7 +413,7 @@ void TFDive::resizeEvent(QResizeEvent *event)
     ArrangeControls();
     fitGridColumns();
     MemoDescriptionExit();
-    HideInfoBox();
+    m_infoBox->hide();
     placePanelMix();
     applyZoomSize();
 }
@@ -444,34 +446,26 @@ bool TFDive::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_pb) {
         switch (event->type()) {
         case QEvent::MouseButtonDblClick:
-            PBDblClick();
+            applyGesture(m_gesture.doubleClick());
             return true;
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
             DropUpMemoClick();
-            PBMouseDown(static_cast<QMouseEvent *>(event));
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            m_gesture.press(mouse->position().toPoint(), mouse->button() == Qt::LeftButton, zoom() > 0);
             break;
+        }
         case QEvent::MouseMove: {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             const QPoint pos = mouse->position().toPoint();
-            if (m_dragArmed && (mouse->buttons() & Qt::LeftButton)) {
-                if (!m_dragging &&
-                    (pos - DragStartPt).manhattanLength() >= QApplication::startDragDistance()) {
-                    m_dragging = true;
-                    m_pb->setCursor(ViewerCursors::cursor(ViewerCursors::HandMoveAll));
-                }
-                if (m_dragging)
-                    PBDragOver(pos);
-            }
+            applyGesture(m_gesture.move(pos, mouse->buttons() & Qt::LeftButton), pos);
             break;
         }
         case QEvent::MouseButtonRelease: {
             const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton) {
-                if (!m_dragging)
-                    PBClick(mouse->globalPosition().toPoint());
-                m_dragArmed = m_dragging = false;
-                m_pb->unsetCursor();
-            }
+            const QPoint global = mouse->globalPosition().toPoint();
+            if (mouse->button() == Qt::LeftButton && !m_gesture.dragging())
+                DropUpMemoClick();
+            applyGesture(m_gesture.release(global, mouse->button() == Qt::LeftButton));
             break;
         }
         case QEvent::ContextMenu: {
@@ -495,7 +489,7 @@ bool TFDive::eventFilter(QObject *watched, QEvent *event)
 
 void TFDive::MemoDescriptionEnter()
 {
-    HideInfoBox();
+    m_infoBox->hide();
     m_edited = true;
     expandMemo();
     m_panelMemo->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -560,7 +554,7 @@ void TFDive::StringGridDblClick()
 
 void TFDive::ButtonConfigClick()
 {
-    m_dragArmed = m_dragging = false;
+    m_gesture.reset();
     m_pb->unsetCursor();
     TFProp prop(DrawLayerDetails, &m_host->customColors(), this);
     placeOnScreen(&prop, pos() + QPoint(25, 25));

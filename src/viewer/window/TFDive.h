@@ -4,21 +4,22 @@
 #include "DiveSeries.h"
 #include "DrawLayers.h"
 #include "GraphInput.h"
+#include "PointerGesture.h"
 
-#include <QImage>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
-#include <chrono>
 
+class DiveBookmarkTool;
+class DiveImageTool;
+class DiveInfoBox;
 class DiveWindowHost;
 class GraphView;
 class QFrame;
 class QLabel;
 class QMenu;
 class PanelMix;
-class QPrinter;
 class QTimer;
 class QPlainTextEdit;
 class QPushButton;
@@ -54,37 +55,27 @@ public:
     QString DiveFile;
     int MasterIndex = -1;
     TDrawLayerDetailsArray DrawLayerDetails;
-    std::vector<GraphBookmark> BookMarks;
     // Derived at load: largest partial pressure, gas switch samples and mixes.
     float max_pp = 0;
     DiveMixes Mixes;
     GraphInput graphInput() const;
+    // The loaded dive with its samples; null while there is none.
+    const DiveLoadResult *loadedDive() const { return m_hasDive ? &m_loaded : nullptr; }
+    void showError(const QString &title, const QString &message);
 
     // The information box (single click on the graph, stepping buttons).
-    QPoint MousePos; // screen position of the inspected point
-    double PixelperRec = 0;
-    QRect InfoBoxLine;
-    QRect InfoSpotRect;
-    void PBClick(QPoint globalPos);
-    void PBDblClick();
-    void ShowInfoAtMouse();
-    void HideInfoBox();
-    void BtnInfoNavClick(int step);
-    QFrame *panelInfo() const { return m_panelInfo; }
+    DiveInfoBox *infoBox() const { return m_infoBox; }
+    QFrame *panelInfo() const;
     QStringList infoBoxLines() const;
+    void PBClick(QPoint globalPos);
     // Arms the 100 ms in which a mouse-down starts no drag; says whether it is still running.
     bool MouseDeadTime(bool arm);
+    // A click waits for the double-click time before its box shows.
+    bool clickPending() const { return m_gesture.clickPending(); }
+    void setPointerClock(PointerGesture::Clock clock) { m_gesture.setClock(std::move(clock)); }
     QScrollArea *scrollBox() const { return m_sb; }
 
-    // Bookmarks.
-    bool NewBookmark = false;
-    int NewMarkSecs = 0;
-    // The time a bookmark inserted at a point of the scroll box's viewport would get.
-    int newMarkSecondsAt(QPoint viewportPos) const;
-    void MenuPopBookmarkClick(QPoint viewportPos);
-    bool insertBookmark(int seconds, int location, const QString &text);
-    // index -1 deletes every bookmark of the dive.
-    void deleteBookmark(int index);
+    DiveBookmarkTool *bookmarks() const { return m_bookmarks; }
 
     // Gas consumption panel.
     PanelMix *panelMix() const { return m_panelMix; }
@@ -92,19 +83,10 @@ public:
     void SetupGasClick();
 
     // The graph as an image, printed, or the summary as text.
-    QImage snapshot();
-    void PopCopyClick();
-    void PopSaveImageAsClick();
-    bool saveImageTo(const QString &path, QString *error = nullptr);
-    void PopPrintClick();
-    void printTo(QPrinter &printer);
-    void MenuItemDetailsClick();
-    bool saveDetailsTo(const QString &path, QString *error = nullptr);
+    DiveImageTool *images() const { return m_images; }
     QMenu *popupMenuDive() const { return m_popupDive; }
     // Fills the pop-up menu as it is about to show (enables "Delete bookmarks").
     void PopupMenuDivePopup();
-    QMenu *deleteBookmarksMenu() const { return m_deleteMenu; }
-    void MenuPopDeleteBookmarksClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -133,14 +115,9 @@ private:
     void fitGridColumns();
     void showLoadError(const QString &message);
     void createTools();
-    void DrawInfoBox(const QStringList &lines, QPoint mouseClick);
-    void CleanInfoBox();
-    void InvalidateOverlay(const QRect &rect);
-    void TimerClicksTimer();
-    void PBMouseDown(QMouseEvent *event);
+    void applyGesture(const PointerGesture::Reaction &r, QPoint pos = {});
     void PBDragOver(QPoint pos);
     void placePanelMix();
-    void showError(const QString &title, const QString &message);
 
     DiveWindowHost *m_host;
     DiveLoadResult m_loaded;
@@ -162,17 +139,12 @@ private:
     QPushButton *m_buttonClose;
     QPushButton *m_bitBtnMix;
 
-    QFrame *m_panelInfo;
-    std::vector<QLabel *> m_infoLabels;
-    std::array<QPushButton *, 4> m_infoButtons{};
+    DiveInfoBox *m_infoBox;
+    DiveBookmarkTool *m_bookmarks;
+    DiveImageTool *m_images;
     QTimer *m_timerClicks;
-    bool m_clickCancelled = false; // the timer's Tag
-    std::chrono::steady_clock::time_point m_mouseDownDeadTime;
-    QPoint DragStartPt;
-    bool m_dragArmed = false;
-    bool m_dragging = false;
+    PointerGesture m_gesture;
     QMenu *m_popupDive;
-    QMenu *m_deleteMenu;
     QMenu *m_popupDetail;
     QPoint m_popupPos; // viewport position where the pop-up menu opened
     PanelMix *m_panelMix;
