@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceWatch.h"
 #include "SessionResults.h"
 
 #include <QByteArray>
@@ -58,6 +59,9 @@ public:
     void ButtonDriversClick();
     void askPin();
     void askForcedDriverInstall();
+    // Watches for a DR5/VUR volume or an X1 attachment arriving in these places (the system's own
+    // from the start); an arrival selects that dive computer and says so, unless a session runs.
+    DeviceWatch *watchDevices(const DeviceWatch::Places &places);
 
 Q_SIGNALS:
     // The session has closed and its results are handled (for whoever waits for it).
@@ -87,6 +91,7 @@ private:
     void reportNewDives(const SessionResults &results);
     void showConfiguration(const SessionResults &results);
     void stopSession();
+    void deviceArrived(Computer computer, const QString &text);
 
     RetrieveHost *m_host;
     bool m_pauses = true;
@@ -105,4 +110,5 @@ private:
     QProgressBar *m_progressBar = nullptr;
     QLabel *m_labelState = nullptr;
     QPushButton *m_buttonStop = nullptr;
+    std::unique_ptr<DeviceWatch> m_deviceWatch;
 };
