@@ -54,7 +54,12 @@ if [ ! -s "$tarball" ]; then
     echo "check-clean-install: making a Debian 12 root from $mirror (once; kept in $tarball)"
     debootstrap --variant=minbase bookworm "$root" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
         skip "debootstrap cannot make the root: $(tail -1 "$cache/debootstrap.log")"
+    cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+    chroot "$root" apt-get update -qq >>"$cache/debootstrap.log" 2>&1 ||
+        skip "the root cannot reach $mirror: $(tail -1 "$cache/debootstrap.log")"
     chroot "$root" apt-get clean
+    # The root is thrown away after each run: dpkg need not sync every file it unpacks.
+    echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
     tar -C "$root" -czf "$tarball.part" . && mv "$tarball.part" "$tarball"
 else
     mkdir -p "$root"
@@ -72,12 +77,21 @@ cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 cp "$deb" "$root/tmp/"
 inside() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
 
-inside apt-get update -qq >"$cache/apt.log" 2>&1 || skip "the root cannot reach $mirror: $(tail -1 "$cache/apt.log")"
-inside env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    "./tmp/$(basename "$deb")" >>"$cache/apt.log" 2>&1 || {
-    tail -20 "$cache/apt.log" >&2
-    fail "apt-get cannot install the package into a clean root"
+install() {
+    inside env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "./tmp/$(basename "$deb")" >>"$cache/apt.log" 2>&1
 }
+# The package lists kept with the root serve until the archive has moved on.
+: >"$cache/apt.log"
+echo "check-clean-install: root ready after ${SECONDS}s"
+if ! install; then
+    inside apt-get update -qq >>"$cache/apt.log" 2>&1 || skip "the root cannot reach $mirror: $(tail -1 "$cache/apt.log")"
+    install || {
+        tail -20 "$cache/apt.log" >&2
+        fail "apt-get cannot install the package into a clean root"
+    }
+fi
+echo "check-clean-install: package installed after ${SECONDS}s"
 inside dpkg-query -W qt6-qpa-plugins >/dev/null || fail "the package did not pull in qt6-qpa-plugins"
 
 version=$(inside nrdlm-cli --version) || fail "nrdlm-cli does not run in the clean root"
@@ -89,7 +103,7 @@ starts() { # starts LABEL [VARIABLE=VALUE...]
     local label=$1 status
     shift
     status=0
-    inside env "$@" timeout 5 nrdlm >"$cache/nrdlm.log" 2>&1 || status=$?
+    inside env "$@" timeout 3 nrdlm >"$cache/nrdlm.log" 2>&1 || status=$?
     if [ "$status" -ne 124 ] || grep -Eiq 'qt\.qpa|platform plugin' "$cache/nrdlm.log"; then
         cat "$cache/nrdlm.log" >&2
         fail "nrdlm does not start $label in the clean root (exit $status)"
@@ -106,4 +120,4 @@ done
 [ -S "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start"
 starts "on an X server" DISPLAY=":$display"
 
-echo "check-clean-install: the package installs into a clean Debian 12 root, and nrdlm-cli and nrdlm start there"
+echo "check-clean-install: the package installs into a clean Debian 12 root, and nrdlm-cli and nrdlm start there (${SECONDS}s)"
