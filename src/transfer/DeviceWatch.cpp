@@ -14,7 +14,8 @@ DeviceWatch::DeviceWatch(Places places, QObject *parent) : QObject(parent), m_pl
 {
     m_volumes = mountedVolumes();
     m_attachment = attachmentPresent();
-    // The mount table reports a change as an exceptional condition (POLLPRI) on an open descriptor.
+    // The mount table reports each change once as an exceptional condition (POLLPRI) to a poll on an
+    // open descriptor of it.
     m_mountFd = ::open(QFile::encodeName(m_places.mountInfo).constData(), O_RDONLY | O_CLOEXEC);
     if (m_mountFd >= 0) {
         m_mountNotifier = std::make_unique<QSocketNotifier>(m_mountFd, QSocketNotifier::Exception);
@@ -72,11 +73,6 @@ bool DeviceWatch::attachmentPresent() const
 
 void DeviceWatch::checkMounts()
 {
-    // The kernel keeps signalling until the table is read again from its start.
-    ::lseek(m_mountFd, 0, SEEK_SET);
-    char buffer[4096];
-    while (::read(m_mountFd, buffer, sizeof buffer) > 0) {
-    }
     const QStringList volumes = mountedVolumes();
     for (const QString &volume : volumes) {
         if (!m_volumes.contains(volume))
