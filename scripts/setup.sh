@@ -15,6 +15,7 @@ PACKAGES=(
     xvfb xauth fonts-dejavu-core poppler-utils
     dpkg-dev file desktop-file-utils libxml2-utils shared-mime-info groff-base
     zip unzip
+    lintian appstream bash-completion mtools dosfstools fusefat debootstrap weston qt6-wayland
 )
 JOBS=${JOBS:-2}
 
@@ -59,10 +60,14 @@ run_tests() { # run_tests DIR
 package() { # the Debian package build/nrdlm_VERSION_amd64.deb from the windowed build, checked
     # Only what the package holds is built here; a test build has built it all already.
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNRDLM_GUI=ON >/dev/null
-    cmake --build build -j "$JOBS" --target nrdlm nrdlm-cli nrdlm_help cradlekit64 cradlekit32
+    cmake --build build -j "$JOBS" --target nrdlm nrdlm-cli nrdlm_help cradlekit64 cradlekit32 nrdlm_package_files
     rm -f build/nrdlm_*.deb
     (cd build && cpack -G DEB >/dev/null)
     bash packaging/check-package.sh build/nrdlm_*.deb
+}
+
+clean_install() { # the package in a clean Debian 12 root (skipped, with the reason, where none can be made)
+    bash packaging/check-clean-install.sh build/nrdlm_*.deb
 }
 
 case "${1:-}" in
@@ -86,6 +91,7 @@ test)
     build build -DNRDLM_GUI=ON -DNRDLM_WERROR=ON
     run_tests build
     package
+    clean_install
     # The dive loader, the TDC-3 answer splitter and the restore against generated input for a while
     # each (clang, libFuzzer, sanitizers); longer runs by hand with FUZZ_SECONDS.
     FUZZ_SECONDS=${FUZZ_SECONDS:-30} FUZZ_CMAKE_OPTIONS="${CACHE_OPTIONS[*]}" bash scripts/fuzz.sh

@@ -48,6 +48,27 @@ RetrieveTab::RetrieveTab(RetrieveHost *host) : m_host(host)
     connect(pin, &QShortcut::activated, this, &RetrieveTab::askPin);
     auto *drivers = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D), host->hostWindow());
     connect(drivers, &QShortcut::activated, this, &RetrieveTab::askForcedDriverInstall);
+    watchDevices({});
+}
+
+DeviceWatch *RetrieveTab::watchDevices(const DeviceWatch::Places &places)
+{
+    m_deviceWatch = std::make_unique<DeviceWatch>(places);
+    connect(m_deviceWatch.get(), &DeviceWatch::dr5VolumeFound, this,
+            [this](const QString &root) { deviceArrived(dcDR5, DeviceWatch::volumeFoundText(root)); });
+    connect(m_deviceWatch.get(), &DeviceWatch::x1Connected, this,
+            [this] { deviceArrived(dcX1, DeviceWatch::attachmentConnectedText()); });
+    return m_deviceWatch.get();
+}
+
+void RetrieveTab::deviceArrived(Computer computer, const QString &text)
+{
+    // A running session keeps the tab as it is; nothing starts by itself.
+    if (m_session || m_tdcSession)
+        return;
+    m_radioGroupDiveComp->setItemIndex(computer);
+    RadioGroupDiveCompClick(computer);
+    m_labelState->setText(text);
 }
 
 RetrieveTab::~RetrieveTab()

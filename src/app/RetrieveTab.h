@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceWatch.h"
 #include "SessionResults.h"
 #include "StoreLock.h"
 
@@ -59,6 +60,9 @@ public:
     void ButtonDriversClick();
     void askPin();
     void askForcedDriverInstall();
+    // Watches for a DR5/VUR volume or an X1 attachment arriving in these places (the system's own
+    // from the start); an arrival selects that dive computer and says so, unless a session runs.
+    DeviceWatch *watchDevices(const DeviceWatch::Places &places);
 
 Q_SIGNALS:
     // The session has closed and its results are handled (for whoever waits for it).
@@ -94,6 +98,7 @@ private:
     void importDeviceBookmarks(const SessionResults &results, const QStringList &fileNames);
     void showConfiguration(const SessionResults &results);
     void stopSession();
+    void deviceArrived(Computer computer, const QString &text);
 
     RetrieveHost *m_host;
     bool m_pauses = true;
@@ -113,4 +118,5 @@ private:
     QProgressBar *m_progressBar = nullptr;
     QLabel *m_labelState = nullptr;
     QPushButton *m_buttonStop = nullptr;
+    std::unique_ptr<DeviceWatch> m_deviceWatch;
 };

@@ -9,6 +9,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Nereon divelog manager"));
+    // Wayland desktops find the icon and menu entry through this id.
+    app.setDesktopFileName(QStringLiteral("com.tidewell.nereon.nrdlm"));
     Folders::initialise(Folders::setUp(Folders::platformSources()));
     UrlOpener::setHandler([](const QUrl &url) { return QDesktopServices::openUrl(url); });
 

@@ -31,6 +31,7 @@ const std::vector<Command> &commands()
         usbDriversCommand(),
         configReportCommand(),
         checkListCommand(),
+        watchCommand(),
         // The program
         foldersCommand(),
         // Online services

@@ -35,6 +35,7 @@ Command restoreCommand();
 Command importOrvaneCommand();
 Command uploadCommand();
 Command updateCheckCommand();
+Command watchCommand();
 
 // transfer tdc3 ARGUMENTS
 int runTransferTdc3(const QStringList &arguments);

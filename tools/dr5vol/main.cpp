@@ -2,8 +2,12 @@
 #include "LittleEndian.h"
 #include "X1FlashImageBuilder.h"
 
+#include "AtomicFile.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QtEndian>
 
@@ -114,6 +118,61 @@ QByteArray demoConfiguration()
     return record;
 }
 
+// Runs a program of dosfstools or mtools; false with error set when it is missing or fails.
+bool runTool(const QString &program, const QStringList &arguments, QString *error)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MTOOLS_SKIP_CHECK"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        *error = QStringLiteral("%1 failed: %2")
+                     .arg(program, process.error() == QProcess::FailedToStart
+                                       ? process.errorString()
+                                       : QString::fromLocal8Bit(process.readAll()).trimmed());
+        return false;
+    }
+    return true;
+}
+
+// The volume as the device's USB mass storage shows it: a 16 MiB FAT16 file system labelled
+// "DR5VUR" whose .system/data/ holds the two files under their long names (short names SYSTEM~1,
+// FLASH~1.DAT, DEVICE~1.DAT, as Windows and Linux write them). The image is made in a temporary
+// folder and then written in one step.
+bool writeFatImage(const Dr5VolumeImage &volume, const QString &imageFile, QString *error)
+{
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        *error = QStringLiteral("no temporary folder: %1").arg(work.errorString());
+        return false;
+    }
+    const QString root = work.filePath(QStringLiteral("root"));
+    const QString image = work.filePath(QStringLiteral("volume.img"));
+    const QString inImage = QStringLiteral("::/.system");
+    if (!volume.write(root, Dr5KeySet::defaults(), error) ||
+        !runTool(QStringLiteral("mkfs.fat"),
+                 {QStringLiteral("-C"), QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-n"),
+                  QStringLiteral("DR5VUR"), QStringLiteral("-i"), QStringLiteral("44523530"), image,
+                  QStringLiteral("16384")},
+                 error) ||
+        !runTool(QStringLiteral("mmd"),
+                 {QStringLiteral("-i"), image, inImage, inImage + QStringLiteral("/data")}, error))
+        return false;
+    for (const char *name : {"device.data", "flash.data"}) {
+        const QString file = QLatin1String(name);
+        if (!runTool(QStringLiteral("mcopy"),
+                     {QStringLiteral("-i"), image, root + QStringLiteral("/.system/data/") + file,
+                      inImage + QStringLiteral("/data/") + file},
+                     error))
+            return false;
+    }
+    QByteArray bytes;
+    return AtomicFile::read(image, bytes, error) && AtomicFile::write(imageFile, bytes, error);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -132,12 +191,16 @@ int main(int argc, char *argv[])
                                            QStringLiteral("200"));
     const QCommandLineOption serialOption(QStringLiteral("serial"), QStringLiteral("Serial number."),
                                           QStringLiteral("n"), QStringLiteral("123456"));
-    parser.addOptions({demoOption, divesOption, samplesOption, serialOption});
+    const QCommandLineOption imageOption(
+        QStringLiteral("image"),
+        QStringLiteral("Write a FAT file system image of the volume instead of a folder."),
+        QStringLiteral("file"));
+    parser.addOptions({demoOption, divesOption, samplesOption, serialOption, imageOption});
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Volume root to write."));
     parser.process(app);
     QTextStream err(stderr);
-    if (parser.positionalArguments().size() != 1) {
-        err << "usage: dr5vol [--demo | --dives=N --samples=N] [--serial=N] FOLDER\n";
+    if (parser.positionalArguments().size() != (parser.isSet(imageOption) ? 0 : 1)) {
+        err << "usage: dr5vol [--demo | --dives=N --samples=N] [--serial=N] (FOLDER | --image FILE)\n";
         return 1;
     }
     bool ok = false;
@@ -159,7 +222,10 @@ int main(int argc, char *argv[])
     else
         builder.configuration();
     QString error;
-    if (!builder.build().write(parser.positionalArguments().first(), Dr5KeySet::defaults(), &error)) {
+    const Dr5VolumeImage volume = builder.build();
+    if (parser.isSet(imageOption)
+            ? !writeFatImage(volume, parser.value(imageOption), &error)
+            : !volume.write(parser.positionalArguments().first(), Dr5KeySet::defaults(), &error)) {
         err << "dr5vol: " << error << '\n';
         return 2;
     }
