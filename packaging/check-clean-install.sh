@@ -3,14 +3,14 @@
 # archive this machine's apt uses) with --no-install-recommends, and starts the programs inside it:
 # nrdlm-cli --version and list, and nrdlm on the offscreen platform and on an X server (the host's
 # Xvfb, so the root holds nothing but what the package pulls in). The bare root and the downloaded
-# packages are kept under build/clean-root/ for the next run. Where no root can be made here, it says
-# why and exits 0.
+# packages are kept in the machine's cache (/var/cache/nrdlm/clean-root, or NRDLM_CLEAN_ROOT_CACHE) for
+# the next run, from whichever clone. Where no root can be made here, it says why and exits 0.
 #   packaging/check-clean-install.sh nrdlm_VERSION_amd64.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 deb=$(realpath "${1:?usage: $0 PACKAGE.deb}")
-cache=$PWD/build/clean-root
+cache=${NRDLM_CLEAN_ROOT_CACHE:-/var/cache/nrdlm/clean-root}
 skip() {
     echo "check-clean-install: skipped: $*"
     exit 0
