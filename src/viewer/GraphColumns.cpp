@@ -2,6 +2,7 @@
 #include "Rounding.h"
 
 #include <bit>
+#include <cstdint>
 
 int ProfileGraphPainter::tempY(float temp) const
 {
@@ -30,10 +31,33 @@ void ProfileGraphPainter::summarizeColumns()
 {
     m_visibleFrom = firstVisibleSample(1);
     m_visibleTo = lastVisibleSample(m_g.SegCount - 1);
-    m_visible = m_columns.span(m_visibleFrom, m_visibleTo);
+    m_visible = m_d.columns.span(m_visibleFrom, m_visibleTo);
     m_allVisible = m_visibleFrom == 1 && m_visibleTo == m_g.SegCount - 1;
     const std::size_t n = std::size_t(m_visible.second - m_visible.first);
     const int fitted = m_g.ppActive && on(glPO2Cells) ? fittedCells() : 0;
+
+    // Everything the summaries below are made of, besides the columns.
+    std::vector<double> key = {double(m_visibleFrom),
+                               double(m_visibleTo),
+                               double(fitted),
+                               double(m_g.ppActive),
+                               double(m_g.Gb),
+                               m_g.M,
+                               m_g.s,
+                               m_g.D,
+                               double(m_g.A),
+                               double(m_g.Tmin),
+                               double(m_g.Tmax),
+                               double(m_dive->Info.Temp_Imperial),
+                               double(m_in.X1SamplePeriodx4),
+                               double(reinterpret_cast<std::uintptr_t>(m_dive->PO2Array.data())),
+                               double(m_dive->PO2Array.size())};
+    for (const auto &layer : m_in.DrawLayerDetails)
+        key.push_back(layer.Selected);
+    if (key == m_d.summaryKey)
+        return;
+    m_d.summaryKey = std::move(key);
+
     bool want[sfCount] = {};
     want[sfDepth] = on(glDiveLine);
     want[sfStop] = on(glDeco) && m_allVisible;
@@ -44,9 +68,9 @@ void ProfileGraphPainter::summarizeColumns()
     for (int c = 0; c < 3; ++c)
         want[sfCell1 + c] = fitted & (1 << c);
     for (int f = 0; f < sfCount; ++f)
-        m_summary[f].assign(want[f] ? n : 0, ColumnSummary());
-    m_cellsValid.assign(fitted ? n : 0, 0);
-    m_rateBars.clear();
+        m_d.summary[f].assign(want[f] ? n : 0, ColumnSummary());
+    m_d.cellsValid.assign(fitted ? n : 0, 0);
+    m_d.rateBars.clear();
     const int period = m_in.X1SamplePeriodx4;
     const bool rates = on(glAscDecRate) && period > 0 && period <= 40;
 
@@ -95,17 +119,17 @@ void ProfileGraphPainter::summarizeColumns()
         const int to = std::min(c->last, m_visibleTo);
         const int toP = std::min(to, lastPressure); // the pressure and temperature lines end a sample early
         if (want[sfDepth])
-            m_summary[sfDepth][k] = summarizeColumn(from, to, depth, yDepth, perDepthPixel);
+            m_d.summary[sfDepth][k] = summarizeColumn(from, to, depth, yDepth, perDepthPixel);
         if (want[sfStop])
-            m_summary[sfStop][k] = summarizeColumn(from, to, stop, yDepth, perDepthPixel);
+            m_d.summary[sfStop][k] = summarizeColumn(from, to, stop, yDepth, perDepthPixel);
         if (want[sfTemp])
-            m_summary[sfTemp][k] = summarizeColumn(from, toP, temp, yTemp, perTempPixel);
+            m_d.summary[sfTemp][k] = summarizeColumn(from, toP, temp, yTemp, perTempPixel);
         if (want[sfO2])
-            m_summary[sfO2][k] = summarizeColumn(from, toP, o2, yPP, perBarPixel);
+            m_d.summary[sfO2][k] = summarizeColumn(from, toP, o2, yPP, perBarPixel);
         if (want[sfN2])
-            m_summary[sfN2][k] = summarizeColumn(from, toP, n2, yPP, perBarPixel);
+            m_d.summary[sfN2][k] = summarizeColumn(from, toP, n2, yPP, perBarPixel);
         if (want[sfHe])
-            m_summary[sfHe][k] = summarizeColumn(from, toP, he, yPP, perBarPixel);
+            m_d.summary[sfHe][k] = summarizeColumn(from, toP, he, yPP, perBarPixel);
         for (int cell = 1; fitted && cell <= 3; ++cell) {
             if (!want[sfCell1 + cell - 1])
                 continue;
@@ -115,11 +139,11 @@ void ProfileGraphPainter::summarizeColumns()
                 all = cells[std::size_t(i)][0] & valid;
             if (!all)
                 continue;
-            m_cellsValid[k] |= std::uint8_t(1 << cell);
+            m_d.cellsValid[k] |= std::uint8_t(1 << cell);
             auto reading = [&cells, cell](int i) {
                 return cells[std::size_t(i)][std::size_t(cell)];
             };
-            m_summary[sfCell1 + cell - 1][k] = summarizeColumn(from, toP, reading, yCell, perCellPixel);
+            m_d.summary[sfCell1 + cell - 1][k] = summarizeColumn(from, toP, reading, yCell, perCellPixel);
         }
         if (rates)
             summarizeRateBars(*c, std::max(from, 4 * (40 / period)), to);
@@ -165,6 +189,6 @@ void ProfileGraphPainter::summarizeRateBars(const SampleColumns::Column &column,
         while (k < m_columnBars.size() && m_columnBars[k].level == bar.level &&
                m_columnBars[k].from == bar.to + 1)
             bar.to = m_columnBars[k++].to;
-        m_rateBars.push_back({column.x, bar.from, bar.to, bar.level});
+        m_d.rateBars.push_back({column.x, bar.from, bar.to, bar.level});
     }
 }

@@ -235,6 +235,7 @@ GraphInput TFDive::graphInput() const
     in.InfoBoxLine = InfoBoxLine;
     in.InfoSpotRect = InfoSpotRect;
     in.font = m_pb->font();
+    in.cache = &m_graphCache;
     return in;
 }
 
@@ -254,6 +255,7 @@ void TFDive::showLoadError(const QString &message)
 bool TFDive::LoadDiveFile()
 {
     m_hasDive = false;
+    m_graphCache.clear();
     m_loaded = DiveLoadResult();
     if (!LoadDiveRecord(DiveFile, m_loaded)) {
         showLoadError(LoadErrorText(m_loaded.LoadError));

@@ -4,6 +4,7 @@
 #include "DiveSeries.h"
 #include "DrawLayers.h"
 #include "GraphInput.h"
+#include "ProfileGraph.h"
 
 #include <QImage>
 #include <QStringList>
@@ -142,6 +143,7 @@ private:
 
     DiveWindowHost *m_host;
     DiveLoadResult m_loaded;
+    mutable ProfileGraphCache m_graphCache; // what repaints of the graph share while the dive stays
     bool m_hasDive = false;
     bool m_edited = false;     // the memo was entered (its Tag)
     bool m_placeholder = true; // the memo shows the italic placeholder
