@@ -37,15 +37,18 @@ BM_BuildSummaryCache|build_ms|ms|load_only_ms|x_load|-|-'
 awk -v rules="$RULES" '
 function num(x) { return sprintf("%.4g", x) }
 function row(measure, value, bound, ratio, goal, met) {
-    printf "%-48s %12s %12s %8s %12s  %s\n", measure, value, bound, ratio, goal, met
+    printf "%-56s %12s %12s %8s %12s  %s\n", measure, value, bound, ratio, goal, met
 }
 # One benchmark of the JSON report, its fields in v[]: a row for each rule that names it.
 function report(    r, matched, name, value, unit, bound, k, j, parts, ratio, goal, met) {
     name = v["name"]
+    # The program and the benchmark, without the run options Google Benchmark adds to the name.
+    gsub(/\/(iterations:[0-9]+|manual_time|process_time)/, "", name)
+    name = program " " name
     if (v["error_occurred"] == "true") { row(name, "error", "-", "-", "-", "NO"); return }
     matched = 0
     for (r = 1; r <= nrules; r++) {
-        if (index(name, rule[r, 1]) != 1) continue
+        if (index(v["name"], rule[r, 1]) != 1) continue
         matched = 1
         value = v[rule[r, 2]]
         unit = rule[r, 3]
@@ -76,6 +79,7 @@ BEGIN {
     row("measure", "value", "bound", "ratio", "goal", "met")
 }
 # The report has one "key": value a line; the benchmarks are the objects of its "benchmarks" list.
+/"executable": / { program = $0; sub(/.*\//, "", program); sub(/".*/, "", program) }
 /"benchmarks": \[/ { inList = 1; next }
 inList && /^ *\{/ { split("", v); next }
 inList && /^ *\}/ { report(); next }
