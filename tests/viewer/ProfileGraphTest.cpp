@@ -3,6 +3,7 @@
 #include "DiveSeries.h"
 #include "DiveTableBuilder.h"
 #include "Rounding.h"
+#include "SampleColumns.h"
 
 #include <QImage>
 #include <QPainter>
@@ -392,6 +393,32 @@ TEST(ColumnPolyline, DrawsTheSamePixelsAsTheFullPath)
 }
 
 } // namespace
+
+// Columns are found by jumping from one to the next: every sample still lands in the column of its own
+// pixel, ties of the rounding included.
+TEST(SampleColumns, EverySampleIsInTheColumnOfItsPixel)
+{
+    for (const double u : {0.5, 0.25, 1.0 / 3, 1.0, 2.7, 0.0137, 0.001}) {
+        GraphLayout g;
+        g.Gl = 37;
+        g.u = u;
+        SampleColumns columns;
+        columns.build(g, 1, 20001);
+        const auto [begin, end] = columns.span(1, 20001);
+        int next = 1;
+        for (auto c = begin; c != end; ++c) {
+            ASSERT_EQ(c->first, next) << u;
+            ASSERT_LE(c->first, c->last) << u;
+            if (c != begin) {
+                EXPECT_GT(c->x, (c - 1)->x) << u;
+            }
+            for (int i = c->first; i <= c->last; ++i)
+                ASSERT_EQ(g.x(i), c->x) << u << " sample " << i;
+            next = c->last + 1;
+        }
+        EXPECT_EQ(next, 20002) << u;
+    }
+}
 
 TEST(PixelRound, AgreesWithHalfEvenRounding)
 {
