@@ -1,5 +1,5 @@
 // Loading whole dives through the loader, against a bare inflate of the same file in the same run:
-// the loader should cost at most twice the inflate.
+// the loader should cost at most 1.6 times the inflate.
 #include "DiveFileBuilder.h"
 #include "DiveLoader.h"
 #include "DiveStream.h"

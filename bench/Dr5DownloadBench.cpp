@@ -1,8 +1,12 @@
-// Downloading a full DR5/VUR volume (dives filling the 3798-page data ring) against its bound: copying
-// the two data files from the volume into the dive folder, measured in the same run, plus the fixed
-// pauses the session makes. The counters give the wall time, the bound and their ratio; the goal is
-// a ratio within 1.05.
+// Downloading a full DR5/VUR volume (dives filling the 3798-page data ring) against its bound, the
+// work no download can leave out, measured in the same run: copying the two data files from the
+// volume into the dive folder, descrambling every page of the flash image, and sealing, saving and
+// decoding every dive. The counters give the wall time, the bound and their ratio; the goal is a
+// ratio within 1.5 and a wall time under one second.
 #include "AtomicFile.h"
+#include "DiveLoader.h"
+#include "DiveStream.h"
+#include "Dr5Descramble.h"
 #include "Dr5VolumeBuilder.h"
 #include "TDR5Thread.h"
 #include "TestHome.h"
@@ -11,8 +15,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <cstdint>
 
 namespace {
 
@@ -48,11 +55,43 @@ double copySeconds(const QString &volume, const QString &target)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// What decoding the copy and keeping the dives costs: every page of the flash image descrambled, and
+// every dive the session saved (its payload) sealed, saved and decoded again. -1 when a step fails.
+double keepSeconds(const QString &flashFile, const QString &store, const QString &target)
+{
+    QByteArray flash;
+    QList<QByteArray> payloads;
+    QStringList names;
+    for (const QString &name : QDir(store).entryList({QStringLiteral("*.nrdive")}, QDir::Files)) {
+        QByteArray bytes;
+        if (!AtomicFile::read(store + name, bytes))
+            return -1;
+        UnsealDiveStream(bytes);
+        payloads.append(bytes);
+        names.append(name);
+    }
+    if (!AtomicFile::read(flashFile, flash))
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    auto *bytes = reinterpret_cast<std::uint8_t *>(flash.data());
+    for (int page = 0; (page + 1) * Dr5Descramble::kPageSize <= flash.size(); ++page)
+        Dr5Descramble::page(bytes + page * Dr5Descramble::kPageSize, page, Dr5KeySet::defaults());
+    for (qsizetype n = 0; n < payloads.size(); ++n) {
+        QByteArray sealed = payloads[n];
+        DiveLoadResult loaded;
+        if (!SealDiveStream(sealed) || !AtomicFile::write(target + u'/' + names[n], sealed) ||
+            !LoadDiveRecord(target + u'/' + names[n], loaded))
+            return -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
 void BM_Dr5FullVolume(benchmark::State &state)
 {
     int dives = 0;
     const Dr5VolumeImage image = fullVolume(dives);
-    double wall = 0, bound = 0, pauses = 0, copy = 0, pages = 0;
+    double wall = 0, bound = 0, pauses = 0, copy = 0, keep = 0, pages = 0;
     for (auto _ : state) {
         TestHome home;
         QTemporaryDir volume;
@@ -76,13 +115,15 @@ void BM_Dr5FullVolume(benchmark::State &state)
         thread.start();
         thread.wait();
         const qint64 elapsed = timer.nsecsElapsed();
-        if (thread.NewDives().size() != dives || copy < 0) {
+        keep = keepSeconds(scratch.path() + QStringLiteral("/flash.data"), home.storeFile(QString()),
+                           scratch.path());
+        if (thread.NewDives().size() != dives || copy < 0 || keep < 0) {
             state.SkipWithError("not every dive was downloaded");
             return;
         }
         wall = double(elapsed) / 1e9;
         pauses = double(thread.PausedMs()) / 1e3;
-        bound = copy + pauses;
+        bound = copy + keep + pauses;
         pages = double(bytes) / 512;
         state.SetIterationTime(wall);
     }
@@ -91,11 +132,11 @@ void BM_Dr5FullVolume(benchmark::State &state)
     state.counters["ratio"] = bound > 0 ? wall / bound : 0;
     state.counters["pauses_s"] = pauses;
     state.counters["copy_s"] = copy;
+    state.counters["keep_s"] = keep;
     state.counters["pages_read"] = pages;
     state.counters["dives"] = dives;
 }
 
-// One run takes about 80 s: the session pauses 20 ms before every page of the dive loop.
 BENCHMARK(BM_Dr5FullVolume)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

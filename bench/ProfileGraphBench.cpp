@@ -12,7 +12,9 @@
 
 namespace {
 
-void paintGraph(benchmark::State &state, double hours, int periodx4, int zoom)
+// repaint: the view keeps its cache from one paint to the next, as the dive window does while the
+// pointer moves; otherwise every paint starts afresh, as the first paint of a view does.
+void paintGraph(benchmark::State &state, double hours, int periodx4, int zoom, bool repaint)
 {
     static const double factors[] = {1, 1.25, 1.5, 2, 3, 4, 5};
     const TSWDive dive = makeDive(hours, periodx4);
@@ -36,6 +38,8 @@ void paintGraph(benchmark::State &state, double hours, int periodx4, int zoom)
                      int(std::lround(view.height() * factors[zoom])));
     const QPoint scrolled((full.width() - view.width()) / 2, (full.height() - view.height()) / 2);
     QImage image(view, QImage::Format_RGB32);
+    ProfileGraphCache cache;
+    in.cache = repaint ? &cache : nullptr;
     for (auto _ : state) {
         QPainter painter(&image);
         painter.translate(-scrolled);
@@ -51,10 +55,12 @@ void paintGraph(benchmark::State &state, double hours, int periodx4, int zoom)
 
 } // namespace
 
-BENCHMARK_CAPTURE(paintGraph, twoHours1s_zoom0, 2.0, 4, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(paintGraph, twoHours1s_zoom6, 2.0, 4, 6)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(paintGraph, tenHours025s_zoom0, 10.0, 1, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(paintGraph, tenHours025s_zoom6, 10.0, 1, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paintGraph, twoHours1s_zoom0, 2.0, 4, 0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paintGraph, twoHours1s_zoom6, 2.0, 4, 6, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paintGraph, tenHours025s_zoom0, 10.0, 1, 0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paintGraph, tenHours025s_zoom6, 10.0, 1, 6, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paintGraph, tenHours025s_zoom0_repaint, 10.0, 1, 0, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paintGraph, tenHours025s_zoom6_repaint, 10.0, 1, 6, true)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -63,12 +63,7 @@ QStringList DeviceWatch::mountedVolumes() const
 
 bool DeviceWatch::attachmentPresent() const
 {
-    const DriverState state = readDriverState(m_places.sysfsRoot);
-    for (const DriverFlags &flags : {state.ea60, state.ea61, state.ea62}) {
-        if (flags.driverInstalled || flags.knownWithoutDriver)
-            return true;
-    }
-    return false;
+    return attachmentPluggedIn(m_places.sysfsRoot);
 }
 
 void DeviceWatch::checkMounts()

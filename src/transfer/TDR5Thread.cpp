@@ -17,7 +17,7 @@ const QString kCloseRequest = QStringLiteral("Send close connection request...")
 
 TDR5Thread::TDR5Thread(QObject *parent)
     : TDiveDownloadThread({kPage, QStringLiteral("DR5"), Dr5Pages::kDiveHeaderSize, 554,
-                           QStringLiteral("Nereon-DR5Ver"), QStringLiteral("DR5SerialNum")},
+                           QStringLiteral("Nereon-DR5Ver"), QStringLiteral("DR5SerialNum"), false},
                           parent),
       m_dr5ConfigRecord(Dr5Pages::kConfigSize, char(0xFF))
 {}
@@ -65,7 +65,6 @@ void TDR5Thread::Transfer()
     SetFlashLayoutSelector(3);
     postLine(QStringLiteral("Waiting for the DR5 startup message..."));
     postState();
-    pause(20);
     setState(dr5GettingData);
     postLine(QStringLiteral("Requesting DR5 and Nereon information..."));
     postLine(QStringLiteral("Accessing DR5 file system...wait..."));
@@ -82,7 +81,6 @@ void TDR5Thread::Transfer()
     if (stopping())
         return;
     postLine(QStringLiteral("DR5 and Nereon information retrieved."));
-    pause(200);
     QByteArray page(kPage, '\0');
     if (!Dr5ReadPage(Dr5Pages::kDeviceRecordPage, page.data())) {
         postLine(kCloseRequest);

@@ -385,7 +385,7 @@ void TDiveDownloadThread::postProgress(int total, int bytes)
 
 void TDiveDownloadThread::pause(int ms)
 {
-    if (!m_pauses)
+    if (!m_pauses || !m_format.settlingPauses)
         return;
     QThread::msleep(ms);
     m_pausedMs += ms;

@@ -21,6 +21,7 @@ struct DiveDownloadFormat
     int imageBaseSize;     // expected image size before the gas table and samples
     QString firmwareValue; // settings values written when the identity is saved
     QString serialValue;
+    bool settlingPauses = true; // false when pages come from a local file: nothing needs the time
 };
 
 // The dive download that the X1 and the DR5/VUR sessions share: from the dive count on it finds the

@@ -83,6 +83,28 @@ bool rulesServe(const QByteArray &rules, std::uint16_t pid)
     return false;
 }
 
+namespace {
+
+// Each plugged-in device of the bridge's vendor with one of the three product IDs, with the driver
+// bound to one of its interfaces (empty for none).
+template<typename Visit> void forEachBridgeDevice(const QString &sysfsRoot, Visit visit)
+{
+    const QDir devices(sysfsRoot + QStringLiteral("/bus/usb/devices"));
+    const QStringList entries = devices.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &device : entries) {
+        if (device.contains(u':'))
+            continue; // an interface
+        if (readHexFile(devices.filePath(device + QStringLiteral("/idVendor"))) != 0x10C4)
+            continue;
+        const std::optional<std::uint16_t> pid =
+            readHexFile(devices.filePath(device + QStringLiteral("/idProduct")));
+        if (pid && (*pid == kPidSerial || *pid == kPidAttachment1 || *pid == kPidAttachment2))
+            visit(*pid, boundService(devices, device));
+    }
+}
+
+} // namespace
+
 DriverState readDriverState(const QString &sysfsRoot, const QString &systemRoot)
 {
     DriverState state;
@@ -93,19 +115,8 @@ DriverState readDriverState(const QString &sysfsRoot, const QString &systemRoot)
         for (std::uint16_t pid : {kPidAttachment1, kPidAttachment2})
             flagsFor(state, pid)->driverInstalled = rulesServe(rules, pid);
     }
-    const QDir devices(sysfsRoot + QStringLiteral("/bus/usb/devices"));
-    const QStringList entries = devices.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &device : entries) {
-        if (device.contains(u':'))
-            continue; // an interface
-        if (readHexFile(devices.filePath(device + QStringLiteral("/idVendor"))) != 0x10C4)
-            continue;
-        const std::optional<std::uint16_t> pid =
-            readHexFile(devices.filePath(device + QStringLiteral("/idProduct")));
-        DriverFlags *flags = pid ? flagsFor(state, *pid) : nullptr;
-        if (!flags)
-            continue;
-        const QString service = boundService(devices, device);
+    forEachBridgeDevice(sysfsRoot, [&](std::uint16_t pid, const QString &service) {
+        DriverFlags *flags = flagsFor(state, pid);
         if (!flags->driverInstalled)
             flags->knownWithoutDriver = true;
         if (!service.isEmpty())
@@ -114,8 +125,15 @@ DriverState readDriverState(const QString &sysfsRoot, const QString &systemRoot)
             flags->knownWithoutDriver = false;
         if (!service.isEmpty() && service != kExpectedService)
             flags->wrongService = true;
-    }
+    });
     return state;
+}
+
+bool attachmentPluggedIn(const QString &sysfsRoot)
+{
+    bool found = false;
+    forEachBridgeDevice(sysfsRoot, [&](std::uint16_t, const QString &) { found = true; });
+    return found;
 }
 
 bool installDriversVisible(const DriverState &s, std::uint16_t detectedPid)

@@ -49,6 +49,8 @@ bool rulesServe(const QByteArray &rules, std::uint16_t pid);
 // driver bound to one of its interfaces its service. A missing tree counts as no instances; an
 // attachment that is merely not plugged in is no missing driver.
 DriverState readDriverState(const QString &sysfsRoot, const QString &systemRoot);
+// Whether a device of the attachment's bridge (any of the three product IDs) is plugged in.
+bool attachmentPluggedIn(const QString &sysfsRoot);
 
 // Whether "Install Drivers" shows, given the state and the product ID found (0 for none).
 bool installDriversVisible(const DriverState &state, std::uint16_t detectedPid);

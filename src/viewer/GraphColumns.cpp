@@ -1,7 +1,11 @@
 #include "ProfileGraphPainter.h"
 #include "Rounding.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
+#include <cstdint>
+#include <optional>
 
 int ProfileGraphPainter::tempY(float temp) const
 {
@@ -26,14 +30,75 @@ int ProfileGraphPainter::fittedCells() const
     return std::popcount(unsigned(fitted)) > 1 ? fitted : 0;
 }
 
+namespace {
+
+// The sample fields the lines summarize, by summary (depth, stop, temperature, O2, N2, He).
+constexpr std::array<float TDiveSeg::*, 6> kSummaryFields = {&TDiveSeg::Depth,     &TDiveSeg::FirstStopDepth,
+                                                             &TDiveSeg::WaterTemp, &TDiveSeg::ppO2,
+                                                             &TDiveSeg::ppN2,      &TDiveSeg::ppHe};
+
+// What columnExtremes gives for each of the fields over samples from..to (from <= to), in one pass
+// over the samples instead of one for each field.
+std::array<std::pair<int, int>, kSummaryFields.size()> fieldExtremes(const std::vector<TDiveSeg> &seg,
+                                                                     int from, int to)
+{
+    constexpr std::size_t n = kSummaryFields.size();
+    std::array<float, n> vlo{}, vhi{};
+    std::array<std::pair<int, int>, n> at{};
+    const TDiveSeg &first = seg[std::size_t(from)];
+    for (std::size_t f = 0; f < n; ++f) {
+        vlo[f] = vhi[f] = first.*kSummaryFields[f];
+        at[f] = {from, from};
+    }
+    for (int i = from + 1; i <= to; ++i) {
+        const TDiveSeg &sample = seg[std::size_t(i)];
+        for (std::size_t f = 0; f < n; ++f) {
+            const float v = sample.*kSummaryFields[f];
+            if (v < vlo[f]) {
+                vlo[f] = v;
+                at[f].first = i;
+            } else if (v > vhi[f]) {
+                vhi[f] = v;
+                at[f].second = i;
+            }
+        }
+    }
+    return at;
+}
+
+} // namespace
+
 void ProfileGraphPainter::summarizeColumns()
 {
     m_visibleFrom = firstVisibleSample(1);
     m_visibleTo = lastVisibleSample(m_g.SegCount - 1);
-    m_visible = m_columns.span(m_visibleFrom, m_visibleTo);
+    m_visible = m_d.columns.span(m_visibleFrom, m_visibleTo);
     m_allVisible = m_visibleFrom == 1 && m_visibleTo == m_g.SegCount - 1;
     const std::size_t n = std::size_t(m_visible.second - m_visible.first);
     const int fitted = m_g.ppActive && on(glPO2Cells) ? fittedCells() : 0;
+
+    // Everything the summaries below are made of, besides the columns.
+    std::vector<double> key = {double(m_visibleFrom),
+                               double(m_visibleTo),
+                               double(fitted),
+                               double(m_g.ppActive),
+                               double(m_g.Gb),
+                               m_g.M,
+                               m_g.s,
+                               m_g.D,
+                               double(m_g.A),
+                               double(m_g.Tmin),
+                               double(m_g.Tmax),
+                               double(m_dive->Info.Temp_Imperial),
+                               double(m_in.X1SamplePeriodx4),
+                               double(reinterpret_cast<std::uintptr_t>(m_dive->PO2Array.data())),
+                               double(m_dive->PO2Array.size())};
+    for (const auto &layer : m_in.DrawLayerDetails)
+        key.push_back(layer.Selected);
+    if (key == m_d.summaryKey)
+        return;
+    m_d.summaryKey = std::move(key);
+
     bool want[sfCount] = {};
     want[sfDepth] = on(glDiveLine);
     want[sfStop] = on(glDeco) && m_allVisible;
@@ -44,9 +109,9 @@ void ProfileGraphPainter::summarizeColumns()
     for (int c = 0; c < 3; ++c)
         want[sfCell1 + c] = fitted & (1 << c);
     for (int f = 0; f < sfCount; ++f)
-        m_summary[f].assign(want[f] ? n : 0, ColumnSummary());
-    m_cellsValid.assign(fitted ? n : 0, 0);
-    m_rateBars.clear();
+        m_d.summary[f].assign(want[f] ? n : 0, ColumnSummary());
+    m_d.cellsValid.assign(fitted ? n : 0, 0);
+    m_d.rateBars.clear();
     const int period = m_in.X1SamplePeriodx4;
     const bool rates = on(glAscDecRate) && period > 0 && period <= 40;
 
@@ -94,18 +159,24 @@ void ProfileGraphPainter::summarizeColumns()
         const int from = std::max(c->first, m_visibleFrom);
         const int to = std::min(c->last, m_visibleTo);
         const int toP = std::min(to, lastPressure); // the pressure and temperature lines end a sample early
+        // All but the last column end at the same sample for every line: one pass finds all extremes.
+        std::array<std::optional<std::pair<int, int>>, kSummaryFields.size()> known{};
+        if (from <= to && toP == to) {
+            const auto extremes = fieldExtremes(seg, from, to);
+            std::copy(extremes.begin(), extremes.end(), known.begin());
+        }
         if (want[sfDepth])
-            m_summary[sfDepth][k] = summarizeColumn(from, to, depth, yDepth, perDepthPixel);
+            m_d.summary[sfDepth][k] = summarizeColumn(from, to, depth, yDepth, perDepthPixel, known[0]);
         if (want[sfStop])
-            m_summary[sfStop][k] = summarizeColumn(from, to, stop, yDepth, perDepthPixel);
+            m_d.summary[sfStop][k] = summarizeColumn(from, to, stop, yDepth, perDepthPixel, known[1]);
         if (want[sfTemp])
-            m_summary[sfTemp][k] = summarizeColumn(from, toP, temp, yTemp, perTempPixel);
+            m_d.summary[sfTemp][k] = summarizeColumn(from, toP, temp, yTemp, perTempPixel, known[2]);
         if (want[sfO2])
-            m_summary[sfO2][k] = summarizeColumn(from, toP, o2, yPP, perBarPixel);
+            m_d.summary[sfO2][k] = summarizeColumn(from, toP, o2, yPP, perBarPixel, known[3]);
         if (want[sfN2])
-            m_summary[sfN2][k] = summarizeColumn(from, toP, n2, yPP, perBarPixel);
+            m_d.summary[sfN2][k] = summarizeColumn(from, toP, n2, yPP, perBarPixel, known[4]);
         if (want[sfHe])
-            m_summary[sfHe][k] = summarizeColumn(from, toP, he, yPP, perBarPixel);
+            m_d.summary[sfHe][k] = summarizeColumn(from, toP, he, yPP, perBarPixel, known[5]);
         for (int cell = 1; fitted && cell <= 3; ++cell) {
             if (!want[sfCell1 + cell - 1])
                 continue;
@@ -115,11 +186,11 @@ void ProfileGraphPainter::summarizeColumns()
                 all = cells[std::size_t(i)][0] & valid;
             if (!all)
                 continue;
-            m_cellsValid[k] |= std::uint8_t(1 << cell);
+            m_d.cellsValid[k] |= std::uint8_t(1 << cell);
             auto reading = [&cells, cell](int i) {
                 return cells[std::size_t(i)][std::size_t(cell)];
             };
-            m_summary[sfCell1 + cell - 1][k] = summarizeColumn(from, toP, reading, yCell, perCellPixel);
+            m_d.summary[sfCell1 + cell - 1][k] = summarizeColumn(from, toP, reading, yCell, perCellPixel);
         }
         if (rates)
             summarizeRateBars(*c, std::max(from, 4 * (40 / period)), to);
@@ -142,7 +213,9 @@ void ProfileGraphPainter::summarizeRateBars(const SampleColumns::Column &column,
     for (int i = to; i >= from; --i) {
         const double rate =
             3 * (seg(i).Depth - (seg(i - 3 * r).Depth + seg(i - 2 * r).Depth + seg(i - r).Depth) / 3.0);
-        const int y = std::clamp(b + int(roundHalfEven(rate * m_g.v)), m_g.Gt + 1, m_g.Gb - 1);
+        // pixelRound rounds as roundHalfEven does, without a library call for every sample; far
+        // beyond the graph either way, the bar ends at its edge.
+        const int y = std::clamp(b + pixelRound(std::clamp(rate * m_g.v, -1e9, 1e9)), m_g.Gt + 1, m_g.Gb - 1);
         int lo = rate > 0 ? b + 1 : b, hi = y;
         if (hi < lo)
             std::swap(lo, hi);
@@ -165,6 +238,6 @@ void ProfileGraphPainter::summarizeRateBars(const SampleColumns::Column &column,
         while (k < m_columnBars.size() && m_columnBars[k].level == bar.level &&
                m_columnBars[k].from == bar.to + 1)
             bar.to = m_columnBars[k++].to;
-        m_rateBars.push_back({column.x, bar.from, bar.to, bar.level});
+        m_d.rateBars.push_back({column.x, bar.from, bar.to, bar.level});
     }
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+class ProfileGraphCache;
+
 // A bookmark as the graph draws it: time from the start of the dive and the side of the flag.
 struct GraphBookmark
 {
@@ -39,6 +41,8 @@ struct GraphInput
     QFont font;
     QLocale locale = QLocale::system();
     std::uint32_t waveSeed = 0; // sea-surface wave; 0 draws a fresh wave on every paint
+    // What an earlier paint of the same view worked out; null: everything is worked out afresh.
+    ProfileGraphCache *cache = nullptr;
 
     bool on(int layer) const { return DrawLayerDetails[layer].Selected; }
 };

@@ -112,7 +112,7 @@ void ProfileGraphPainter::drawPO2Cells()
             const int from = std::max(col->first, first), upto = std::min(col->last, to);
             if (from > upto)
                 continue;
-            if (m_cellsValid[k] & (1 << c)) {
+            if (m_d.cellsValid[k] & (1 << c)) {
                 lineThroughColumn(line, col->x, summary(SummaryField(sfCell1 + c - 1), col));
                 if (labels && columnVisible(col->x)) {
                     for (int i = from + (labelAt[c - 1] - from % 100 + 100) % 100; i <= upto; i += 100)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 GraphLayout PaintProfileGraph(QPainter &painter, QSize size, const GraphInput &input)
 {
@@ -15,9 +16,18 @@ GraphLayout PaintProfileGraph(QPainter &painter, QSize size, const GraphInput &i
     return layout;
 }
 
+ProfileGraphCache::ProfileGraphCache() : m_data(std::make_unique<GraphColumnData>()) {}
+
+ProfileGraphCache::~ProfileGraphCache() = default;
+
+void ProfileGraphCache::clear()
+{
+    *m_data = GraphColumnData();
+}
+
 ProfileGraphPainter::ProfileGraphPainter(QPainter &painter, QSize size, const GraphInput &input)
     : m_p(painter), m_size(size), m_in(input), m_dive(input.SWDive), m_g(computeGraphLayout(input, size)),
-      m_fm(input.font)
+      m_fm(input.font), m_d(input.cache ? *input.cache->m_data : m_own)
 {
     const QRect all(QPoint(0, 0), size);
     m_clip = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect().intersected(all) : all;
@@ -72,7 +82,19 @@ GraphLayout ProfileGraphPainter::paint()
     m_p.fillRect(QRect(QPoint(5, 5), QPoint(m_size.width() - 6, m_size.height() - 6)), color(glBackGround));
     if (!m_g.hasData)
         return m_g;
-    m_columns.build(m_g, 1, m_g.SegCount - 1);
+    const std::vector<double> columnsKey = {double(reinterpret_cast<std::uintptr_t>(m_dive)),
+                                            double(reinterpret_cast<std::uintptr_t>(m_dive->Segment.data())),
+                                            double(m_dive->Segment.size()),
+                                            double(m_g.SegCount),
+                                            double(m_g.Gl),
+                                            double(m_g.Gt),
+                                            m_g.u,
+                                            m_g.v};
+    if (columnsKey != m_d.columnsKey) {
+        m_d = GraphColumnData();
+        m_d.columns.build(m_g, 1, m_g.SegCount - 1);
+        m_d.columnsKey = columnsKey;
+    }
     summarizeColumns();
 
     drawDepthGrid();
@@ -201,7 +223,7 @@ void ProfileGraphPainter::drawGasMarks()
 
 void ProfileGraphPainter::drawRateBars()
 {
-    if (m_rateBars.empty())
+    if (m_d.rateBars.empty())
         return;
     const QColor c = color(glAscDecRate);
     auto shade = [&c](int n) {
@@ -210,7 +232,7 @@ void ProfileGraphPainter::drawRateBars()
     };
     const QColor shades[4] = {shade(8), shade(5), shade(2), c};
     // Bars of width 2 centred on their sample's x, as a pen of width 2 draws them.
-    for (const RateBar &bar : m_rateBars)
+    for (const RateBar &bar : m_d.rateBars)
         m_p.fillRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1, shades[bar.level]);
 }
 
@@ -279,12 +301,11 @@ void ProfileGraphPainter::drawDeco()
         polygon.lineTo(p);
     };
     line.moveTo({m_g.Gl, Gt});
-    const double perPixel = rawPerPixel(m_g.v);
-    const auto [begin, end] = m_columns.span(1, m_g.SegCount - 1);
+    const auto [begin, end] = m_d.columns.span(1, m_g.SegCount - 1);
+    // The ceiling and its area span the whole dive, not just the part in view.
+    const std::vector<ColumnSummary> &whole = m_allVisible ? m_d.summary[sfStop] : ceiling();
     for (auto col = begin; col != end; ++col) {
-        // The ceiling and its area span the whole dive, not just the part in view.
-        const ColumnSummary sum =
-            m_allVisible ? summary(sfStop, col) : summarizeColumn(col->first, col->last, stop, yOf, perPixel);
+        const ColumnSummary &sum = whole[std::size_t(col - begin)];
         if (sum.vmax <= 0) {
             step(col->x, stop(col->first)); // the rest of the column stays on Gt
         } else if (sum.vmin > 0 && yOf(sum.vmin) > Gt) {
@@ -310,6 +331,26 @@ void ProfileGraphPainter::drawDeco()
         m_brush = Qt::white;
         m_g.ceilingHatched = true;
     }
+}
+
+const std::vector<ColumnSummary> &ProfileGraphPainter::ceiling()
+{
+    if (!m_d.ceilingMade) {
+        auto stop = [this](int i) {
+            return seg(i).FirstStopDepth;
+        };
+        auto yOf = [this](float c) {
+            return m_g.y(c);
+        };
+        const double perPixel = rawPerPixel(m_g.v);
+        const auto [begin, end] = m_d.columns.span(1, m_g.SegCount - 1);
+        m_d.ceiling.clear();
+        m_d.ceiling.reserve(std::size_t(end - begin));
+        for (auto col = begin; col != end; ++col)
+            m_d.ceiling.push_back(summarizeColumn(col->first, col->last, stop, yOf, perPixel));
+        m_d.ceilingMade = true;
+    }
+    return m_d.ceiling;
 }
 
 void ProfileGraphPainter::drawTemperature()

@@ -12,6 +12,28 @@
 #include <array>
 #include <vector>
 
+enum SummaryField { sfDepth, sfStop, sfTemp, sfO2, sfN2, sfHe, sfCell1, sfCell2, sfCell3, sfCount };
+
+struct RateBar
+{
+    int x, top, bottom, level;
+};
+
+// What a paint works out from the samples, and the inputs it was worked out from: the columns and the
+// whole dive's ceiling depend on the samples and the geometry, the rest also on the view and layers.
+struct GraphColumnData
+{
+    std::vector<double> columnsKey;
+    SampleColumns columns; // samples 1 .. SegCount - 1 by pixel column, shared by all lines
+    std::vector<ColumnSummary> ceiling;
+    bool ceilingMade = false;
+    std::vector<double> summaryKey;
+    // What each line needs of the visible columns.
+    std::array<std::vector<ColumnSummary>, sfCount> summary;
+    std::vector<std::uint8_t> cellsValid; // per visible column: bit c set when cell c reads throughout
+    std::vector<RateBar> rateBars;
+};
+
 // One paint of the profile graph, step by step; the steps are spread over a few source files.
 class ProfileGraphPainter
 {
@@ -39,18 +61,16 @@ private:
     int cellY(std::uint8_t reading) const;
     // Bits 0-2: the PO2 cells fitted at sample 1, when more than one is.
     int fittedCells() const;
-    // One pass over the visible samples, column by column, for every line drawn.
+    // One pass over the visible samples, column by column, for every line drawn; taken from the
+    // cache when an earlier paint made it for the same samples, geometry, view and layers.
     void summarizeColumns();
     void summarizeRateBars(const SampleColumns::Column &column, int from, int to);
-    struct RateBar
-    {
-        int x, top, bottom, level;
-    };
-    enum SummaryField { sfDepth, sfStop, sfTemp, sfO2, sfN2, sfHe, sfCell1, sfCell2, sfCell3, sfCount };
     const ColumnSummary &summary(SummaryField field, const SampleColumns::Column *column) const
     {
-        return m_summary[field][std::size_t(column - m_visible.first)];
+        return m_d.summary[field][std::size_t(column - m_visible.first)];
     }
+    // The ceiling of every column of the dive, wherever the view is.
+    const std::vector<ColumnSummary> &ceiling();
 
     void drawNotLoaded();
     void drawDepthGrid();
@@ -80,14 +100,12 @@ private:
     GraphLayout m_g;
     QFontMetrics m_fm;
     QRect m_clip;
-    SampleColumns m_columns; // samples 1 .. SegCount - 1 by pixel column, shared by all lines
-    // The columns of the visible samples m_visibleFrom .. m_visibleTo and what each line needs of them.
+    GraphColumnData m_own; // when the paint has no cache
+    GraphColumnData &m_d;
+    // The columns of the visible samples m_visibleFrom .. m_visibleTo.
     std::pair<const SampleColumns::Column *, const SampleColumns::Column *> m_visible{};
     int m_visibleFrom = 1, m_visibleTo = 0;
     bool m_allVisible = false;
-    std::array<std::vector<ColumnSummary>, sfCount> m_summary;
-    std::vector<std::uint8_t> m_cellsValid; // per visible column: bit c set when cell c reads throughout
-    std::vector<RateBar> m_rateBars;
     struct PendingBar
     {
         int from, to, level;

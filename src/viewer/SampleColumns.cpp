@@ -1,14 +1,23 @@
 #include "SampleColumns.h"
 
+#include <cmath>
+
 void SampleColumns::build(const GraphLayout &g, int from, int to)
 {
     m_columns.clear();
-    for (int i = from; i <= to; ++i) {
+    for (int i = from; i <= to;) {
         const int x = g.x(i);
-        if (m_columns.empty() || m_columns.back().x != x)
-            m_columns.push_back({x, i, i});
-        else
-            m_columns.back().last = i;
+        // The first sample of the next column: guessed from the scale, then put right with x() itself
+        // (which never decreases), so that a long dive's samples are not placed one by one.
+        int next = i + 1;
+        if (g.u > 0)
+            next = int(std::clamp(std::ceil((x - g.Gl + 0.5) / g.u), double(i + 1), double(to) + 1));
+        while (next > i + 1 && g.x(next - 1) > x)
+            --next;
+        while (next <= to && g.x(next) == x)
+            ++next;
+        m_columns.push_back({x, i, next - 1});
+        i = next;
     }
 }
 

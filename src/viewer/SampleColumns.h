@@ -4,6 +4,7 @@
 #include "GraphLayout.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 // The samples of a dive grouped by the pixel column they fall into. On a long dive hundreds of
@@ -70,15 +71,17 @@ struct ColumnSummary
     bool empty = true;
 };
 
-// rawPerPixel: how much a value changes from one pixel to the next (an upper bound).
+// rawPerPixel: how much a value changes from one pixel to the next (an upper bound). extremes: what
+// columnExtremes gives for the samples, when already known.
 template<class Value, class ToY>
-ColumnSummary summarizeColumn(int from, int to, Value value, ToY toY, double rawPerPixel)
+ColumnSummary summarizeColumn(int from, int to, Value value, ToY toY, double rawPerPixel,
+                              std::optional<std::pair<int, int>> extremes = std::nullopt)
 {
     ColumnSummary s;
     if (from > to)
         return s;
     s.empty = false;
-    auto [lo, hi] = columnExtremes(from, to, value);
+    auto [lo, hi] = extremes ? *extremes : columnExtremes(from, to, value);
     s.vmin = float(value(lo));
     s.vmax = float(value(hi));
     lo = firstOnPixel(from, lo, value, toY, rawPerPixel);

@@ -352,6 +352,19 @@ TEST(Dr5Download, FreshStoreGetsEveryDiveDecodedAsTheBuilderWroteIt)
         EXPECT_EQ(bytes, 512);
 }
 
+// The pages come from the local copy of the flash image: no read waits for a device to settle, even
+// with the pauses a real device needs left on.
+TEST(Dr5Download, LocalCopyIsReadWithoutPauses)
+{
+    TestHome home;
+    Session s(fiveDives().build());
+    s.thread.setPausesForTesting(true);
+    s.run();
+    EXPECT_EQ(s.thread.NewDives().size(), 5);
+    EXPECT_EQ(s.lines.mid(s.lines.size() - 2), (QStringList{kClose, kClosed}));
+    EXPECT_EQ(s.thread.PausedMs(), 0);
+}
+
 TEST(Dr5Download, StartTimeOfTheDeviceClockBecomesTheYear2000Clock)
 {
     TestHome home;

@@ -3,12 +3,15 @@
 #include "DiveSeries.h"
 #include "DiveTableBuilder.h"
 #include "Rounding.h"
+#include "SampleColumns.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -293,6 +296,76 @@ TEST(ProfileGraph, AnyTinySizeTerminates)
         paint(in, nullptr, size);
 }
 
+// Two hours at one sample a second: a wavy bottom, a ceiling on the way up, a cooling temperature.
+TSWDive wavyDive(float bottom, double phase)
+{
+    std::vector<DiveRow> rows(7200);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double f = double(i) / double(rows.size());
+        DiveRow &row = rows[i];
+        row.depth = float(f < 0.7 ? bottom + 4 * std::sin(f * 80 + phase) : bottom * (1 - f) / 0.3);
+        row.ceiling = f > 0.6 && f < 0.95 ? float(3 * (1 + int((0.95 - f) * 20))) : 0;
+        row.tts = row.ceiling > 0 ? int((1 - f) * 60) : 0;
+        row.temp = float(240 - 60 * f);
+        row.fhe = i > 3000 ? 0.2f : 0;
+    }
+    return DiveTableBuilder().rows(rows).build();
+}
+
+QImage paintClipped(const GraphInput &in, QSize size, QRect clip)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setClipRect(clip);
+    PaintProfileGraph(painter, size, in);
+    painter.end();
+    return image;
+}
+
+// A view keeps one cache across its repaints while the pointer moves, it scrolls, its layers or size
+// change or another dive is loaded: every repaint draws what a fresh paint of the same input draws.
+TEST(ProfileGraph, RepaintThroughTheCacheDrawsWhatAFreshPaintDraws)
+{
+    const TSWDive first = wavyDive(40, 0);
+    const TSWDive second = wavyDive(25, 1);
+    struct Step
+    {
+        const TSWDive *dive;
+        std::initializer_list<int> layers;
+        QSize size;
+        QRect clip;
+    };
+    const QSize zoomed(kSize * 3);
+    const QRect all(QPoint(0, 0), zoomed);
+    const std::initializer_list<int> plain = {glDiveLine, glDeco,   glDepthGrid,
+                                              glText,     glGasMix, glAscDecRate};
+    const std::initializer_list<int> pressures = {glDiveLine, glInspiredO2, glInspiredN2, glInspiredHe,
+                                                  glPpGrid,   glText,       glAscDecRate};
+    const std::initializer_list<int> temperature = {glDiveLine, glDeco, glWaterTemp, glATAGrid, glTimeToSurf};
+    const Step steps[] = {
+        {&first, plain, kSize, QRect(QPoint(0, 0), kSize)},
+        {&first, plain, kSize, QRect(QPoint(0, 0), kSize)},     // the pointer moved: nothing changed
+        {&first, plain, kSize, QRect(300, 0, 40, 500)},         // the information marker's strip
+        {&first, pressures, kSize, QRect(QPoint(0, 0), kSize)}, // other layers
+        {&first, temperature, kSize, QRect(QPoint(0, 0), kSize)},
+        {&first, plain, zoomed, QRect(800, 500, 800, 500)},  // zoomed in, the middle in view
+        {&first, plain, zoomed, QRect(1000, 500, 800, 500)}, // scrolled
+        {&first, plain, zoomed, all},
+        {&second, plain, zoomed, all}, // another dive
+        {&second, pressures, kSize, QRect(QPoint(0, 0), kSize)},
+    };
+    ProfileGraphCache cache;
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        const Step &step = steps[k];
+        GraphInput in = inputFor(*step.dive);
+        setOnly(in, step.layers);
+        const QImage fresh = paintClipped(in, step.size, step.clip);
+        in.cache = &cache;
+        EXPECT_TRUE(paintClipped(in, step.size, step.clip) == fresh) << "step " << k;
+    }
+}
+
 TEST(ColumnPolyline, DrawsTheSamePixelsAsTheFullPath)
 {
     QRandomGenerator random(42);
@@ -344,6 +417,32 @@ TEST(ColumnPolyline, DrawsTheSamePixelsAsTheFullPath)
 }
 
 } // namespace
+
+// Columns are found by jumping from one to the next: every sample still lands in the column of its own
+// pixel, ties of the rounding included.
+TEST(SampleColumns, EverySampleIsInTheColumnOfItsPixel)
+{
+    for (const double u : {0.5, 0.25, 1.0 / 3, 1.0, 2.7, 0.0137, 0.001}) {
+        GraphLayout g;
+        g.Gl = 37;
+        g.u = u;
+        SampleColumns columns;
+        columns.build(g, 1, 20001);
+        const auto [begin, end] = columns.span(1, 20001);
+        int next = 1;
+        for (auto c = begin; c != end; ++c) {
+            ASSERT_EQ(c->first, next) << u;
+            ASSERT_LE(c->first, c->last) << u;
+            if (c != begin) {
+                EXPECT_GT(c->x, (c - 1)->x) << u;
+            }
+            for (int i = c->first; i <= c->last; ++i)
+                ASSERT_EQ(g.x(i), c->x) << u << " sample " << i;
+            next = c->last + 1;
+        }
+        EXPECT_EQ(next, 20002) << u;
+    }
+}
 
 TEST(PixelRound, AgreesWithHalfEvenRounding)
 {

@@ -245,6 +245,7 @@ GraphInput TFDive::graphInput() const
     in.InfoBoxLine = m_infoBox->line();
     in.InfoSpotRect = m_infoBox->spot();
     in.font = m_pb->font();
+    in.cache = &m_graphCache;
     return in;
 }
 
@@ -264,6 +265,7 @@ void TFDive::showLoadError(const QString &message)
 bool TFDive::LoadDiveFile()
 {
     m_hasDive = false;
+    m_graphCache.clear();
     m_loaded = DiveLoadResult();
     if (!LoadDiveRecord(DiveFile, m_loaded)) {
         showLoadError(LoadErrorText(m_loaded.LoadError));

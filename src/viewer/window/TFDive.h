@@ -5,6 +5,7 @@
 #include "DrawLayers.h"
 #include "GraphInput.h"
 #include "PointerGesture.h"
+#include "ProfileGraph.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -121,6 +122,7 @@ private:
 
     DiveWindowHost *m_host;
     DiveLoadResult m_loaded;
+    mutable ProfileGraphCache m_graphCache; // what repaints of the graph share while the dive stays
     bool m_hasDive = false;
     bool m_edited = false;     // the memo was entered (its Tag)
     bool m_placeholder = true; // the memo shows the italic placeholder
