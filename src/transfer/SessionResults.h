@@ -3,6 +3,7 @@
 #include "BookMark.h"
 #include "ConfigReport.h"
 #include "DiveTypes.h"
+#include "FlashLayout.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,6 +25,7 @@ struct SessionResults
     QByteArray calibrationOk; // calibration pages, 507 bytes; 0xFF when unread
     QByteArray calibrationFail;
     QByteArray configRecord; // 740 (X1) or 424 (DR5/VUR) bytes; 0xFF when unread
+    FlashLayout layout;      // where the calibration pages were read
 
     static SessionResults fromX1(const TX1LiveThread &thread);
     static SessionResults fromDR5(const TDR5Thread &thread);
