@@ -2,7 +2,6 @@
 
 #include "DayNumber.h"
 #include "DiveSeries.h"
-#include "Rounding.h"
 
 #include <QXmlStreamWriter>
 
@@ -25,16 +24,6 @@ QString dateTime(const QDateTime &time)
     return time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
 }
 
-QString kelvin(float tenthsCelsius)
-{
-    return number(tenthsCelsius * 0.1 + 273.15, 2);
-}
-
-QString pascal(float bar)
-{
-    return QString::number(roundHalfEven(std::max(double(bar), 0.0) * 101325.0));
-}
-
 // Letters, digits, "_", "-" and "." only, starting with a letter.
 QString xmlName(const QString &prefix, const QString &text)
 {
@@ -54,28 +43,6 @@ QString withoutControlCharacters(QString text)
             c = u' ';
     }
     return text;
-}
-
-void battery(QXmlStreamWriter &xml, std::int32_t volts)
-{
-    xml.writeStartElement(QStringLiteral("batterychargecondition"));
-    xml.writeAttribute(QStringLiteral("deviceref"), kDiveComputer);
-    xml.writeCharacters(number(volts * 0.01, 2));
-    xml.writeEndElement();
-}
-
-void switchMix(QXmlStreamWriter &xml, const UddfMix &mix)
-{
-    xml.writeEmptyElement(QStringLiteral("switchmix"));
-    xml.writeAttribute(QStringLiteral("ref"), uddf32MixId(mix));
-}
-
-void setPo2(QXmlStreamWriter &xml, float bar)
-{
-    xml.writeStartElement(QStringLiteral("setpo2"));
-    xml.writeAttribute(QStringLiteral("setby"), QStringLiteral("computer"));
-    xml.writeCharacters(pascal(bar));
-    xml.writeEndElement();
 }
 
 } // namespace
@@ -118,7 +85,7 @@ void Uddf32Document::writeTanks(QXmlStreamWriter &xml, const ExportDive &export_
 
 void Uddf32Document::addGases(const TSWDive &dive)
 {
-    for (const UddfMix &mix : diveMixes(dive)) {
+    for (const UddfMix &mix : UddfWalk::mixes(dive)) {
         const QString id = uddf32MixId(mix);
         if (!m_mixIds.contains(id)) {
             m_mixIds.insert(id);
@@ -129,11 +96,9 @@ void Uddf32Document::addGases(const TSWDive &dive)
 
 void Uddf32Document::addDive(const ExportDive &export_)
 {
-    const TSWDive &dive = export_.dive;
-    const TDiveData &info = dive.Info;
-    const int count = info.SegCount;
-    const double depthFactor = metresPerDepthUnit(info);
-    const double period = export_.X1SamplePeriodx4 / 4.0;
+    const TDiveData &info = export_.dive.Info;
+    const UddfWalk walk(export_.dive, export_.X1SamplePeriodx4 / 4.0);
+    const UddfTotals &totals = walk.totals();
 
     // Dives of the same name from different folders still need identifiers of their own.
     QString id = xmlName(QStringLiteral("dive_"), export_.name);
@@ -155,63 +120,52 @@ void Uddf32Document::addDive(const ExportDive &export_)
     xml.writeStartElement(QStringLiteral("surfaceintervalbeforedive"));
     xml.writeTextElement(QStringLiteral("passedtime"), QString::number(qint64(info.SurfInt) * 60));
     xml.writeEndElement();
-    xml.writeTextElement(QStringLiteral("altitude"),
-                         QString::number(roundHalfEven(std::max(0.0, 1013.0 - info.Elevation) * 9.5)));
+    xml.writeTextElement(QStringLiteral("altitude"), QString::number(totals.altitude));
     xml.writeEndElement();
 
     writeTanks(xml, export_);
 
-    const TDiveSeg &first = segmentAt(dive, 1);
-    const bool closed = first.CircuitType == ctClosed;
     xml.writeStartElement(QStringLiteral("samples"));
-    xml.writeStartElement(QStringLiteral("waypoint"));
-    if (info.DecoModel > 0)
-        battery(xml, info.BatteryVoltStart);
-    xml.writeTextElement(QStringLiteral("depth"), QStringLiteral("0.0"));
-    xml.writeTextElement(QStringLiteral("divetime"), QStringLiteral("0.0"));
-    if (closed)
-        setPo2(xml, first.ppO2);
-    switchMix(xml, UddfMix::of(first));
-    xml.writeTextElement(QStringLiteral("temperature"), kelvin(first.WaterTemp));
-    xml.writeEndElement();
-    for (int i = 1; i <= count - 2; ++i) {
-        const TDiveSeg &s = segmentAt(dive, i);
-        const UddfWaypointEvents events = waypointEvents(dive, i, closed);
+    for (int k = 0; k < walk.waypointCount(); ++k) {
+        const UddfWaypoint w = walk.waypoint(k);
         xml.writeStartElement(QStringLiteral("waypoint"));
-        if (events.decostop) {
+        if (w.battery) {
+            xml.writeStartElement(QStringLiteral("batterychargecondition"));
+            xml.writeAttribute(QStringLiteral("deviceref"), kDiveComputer);
+            xml.writeCharacters(number(*w.battery, 2));
+            xml.writeEndElement();
+        }
+        if (w.decostop) {
             xml.writeEmptyElement(QStringLiteral("decostop"));
             xml.writeAttribute(QStringLiteral("kind"), QStringLiteral("mandatory"));
-            xml.writeAttribute(QStringLiteral("decodepth"), number(s.FirstStopDepth * depthFactor, 1));
-            xml.writeAttribute(QStringLiteral("duration"), number(s.FirstStopTime * 60.0, 1));
+            xml.writeAttribute(QStringLiteral("decodepth"), number(w.decostop->depth, 1));
+            xml.writeAttribute(QStringLiteral("duration"), number(w.decostop->duration, 1));
         }
-        xml.writeTextElement(QStringLiteral("depth"), number(s.Depth * depthFactor, 2));
-        xml.writeTextElement(QStringLiteral("divetime"), number(i * period, 2));
-        if (events.setpo2)
-            setPo2(xml, *events.setpo2);
-        if (events.switchTo)
-            switchMix(xml, *events.switchTo);
-        if (events.temperature)
-            xml.writeTextElement(QStringLiteral("temperature"), kelvin(*events.temperature));
+        xml.writeTextElement(QStringLiteral("depth"),
+                             w.place == UddfWaypoint::Sample ? number(w.depth, 2) : QStringLiteral("0.0"));
+        xml.writeTextElement(QStringLiteral("divetime"),
+                             w.place == UddfWaypoint::Start ? QStringLiteral("0.0") : number(w.divetime, 2));
+        if (w.setpo2) {
+            xml.writeStartElement(QStringLiteral("setpo2"));
+            xml.writeAttribute(QStringLiteral("setby"), QStringLiteral("computer"));
+            xml.writeCharacters(QString::number(*w.setpo2));
+            xml.writeEndElement();
+        }
+        if (w.switchTo) {
+            xml.writeEmptyElement(QStringLiteral("switchmix"));
+            xml.writeAttribute(QStringLiteral("ref"), uddf32MixId(*w.switchTo));
+        }
+        if (w.temperature)
+            xml.writeTextElement(QStringLiteral("temperature"), number(*w.temperature, 2));
         xml.writeEndElement();
     }
-    xml.writeStartElement(QStringLiteral("waypoint"));
-    if (info.DecoModel > 0)
-        battery(xml, info.BatteryVoltEnd);
-    xml.writeTextElement(QStringLiteral("depth"), QStringLiteral("0.0"));
-    xml.writeTextElement(QStringLiteral("divetime"), number(std::max(count - 1, 0) * period, 2));
-    xml.writeEndElement();
     xml.writeEndElement(); // samples
 
     xml.writeStartElement(QStringLiteral("informationafterdive"));
-    if (count > 2) {
-        float lowest = segmentAt(dive, 1).WaterTemp;
-        for (int i = 2; i <= count - 2; ++i)
-            lowest = std::min(lowest, segmentAt(dive, i).WaterTemp);
-        xml.writeTextElement(QStringLiteral("lowesttemperature"), kelvin(lowest));
-    }
-    xml.writeTextElement(QStringLiteral("greatestdepth"), number(info.MaxDepth * depthFactor, 2));
-    xml.writeTextElement(QStringLiteral("diveduration"),
-                         number((info.DiveEndTime - info.DiveStartTime) * 86400.0, 1));
+    if (totals.lowestTemperature)
+        xml.writeTextElement(QStringLiteral("lowesttemperature"), number(*totals.lowestTemperature, 2));
+    xml.writeTextElement(QStringLiteral("greatestdepth"), number(totals.greatestDepth, 2));
+    xml.writeTextElement(QStringLiteral("diveduration"), number(totals.duration, 1));
     xml.writeTextElement(QStringLiteral("diveplan"), QStringLiteral("dive-computer"));
     QStringList paras;
     if (export_.notes) {

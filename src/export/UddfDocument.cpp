@@ -2,17 +2,13 @@
 
 #include "ByteWriter.h"
 #include "DayNumber.h"
-#include "GasMix.h"
-#include "Rounding.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
 
 namespace {
 
-constexpr double kFeetToMetres = 0.304794416;
-constexpr double kSameGas = 0.009;
+// Without samples the lowest temperature keeps the value the fold starts from.
+constexpr double kNoLowestTemperature = 99999 * 0.1 + 273.15;
 
 // Fixed decimals with "." whatever the locale, without allocating: a profile has thousands of them.
 class Fixed
@@ -27,16 +23,6 @@ private:
     char m_text[FixedDecimal::kMaxChars];
     qsizetype m_size;
 };
-
-Fixed kelvin(float tenthsCelsius)
-{
-    return Fixed(tenthsCelsius * 0.1 + 273.15, 2);
-}
-
-Fixed pascal(float bar)
-{
-    return Fixed(roundHalfEven(std::max(double(bar), 0.0) * 101325.0));
-}
 
 QString stamp(const QDateTime &time)
 {
@@ -73,92 +59,7 @@ private:
     ByteWriter &m_text;
 };
 
-QString twoDigitPercent(double fraction)
-{
-    return QStringLiteral("%1").arg(roundHalfEven(fraction * 100.0), 2, 10, QLatin1Char('0'));
-}
-
 } // namespace
-
-double metresPerDepthUnit(const TDiveData &info)
-{
-    return info.Units_Imperial >= 1 ? kFeetToMetres : 1.0;
-}
-
-const TDiveSeg &segmentAt(const TSWDive &dive, int i)
-{
-    static const TDiveSeg bracket = surfaceBracket();
-    return i >= 0 && std::size_t(i) < dive.Segment.size() ? dive.Segment[std::size_t(i)] : bracket;
-}
-
-UddfMix UddfMix::of(const TDiveSeg &seg)
-{
-    const SegmentGas gas = SegmentMix(seg);
-    return {gas.FO2, gas.FHe, gas.FN2};
-}
-
-UddfWaypointEvents waypointEvents(const TSWDive &dive, int i, bool closed)
-{
-    const TDiveSeg &s = segmentAt(dive, i);
-    const TDiveSeg &p = segmentAt(dive, i - 1);
-    UddfWaypointEvents events;
-    if (i > 1 && s.FO2 != p.FO2)
-        events.switchTo = UddfMix::of(s);
-    if (i > 1 && s.WaterTemp != p.WaterTemp)
-        events.temperature = s.WaterTemp;
-    if (closed) {
-        // Readings drive the loop while a sensor bit is set and the fixed setpoint bit is not.
-        const bool sensorDriven = (s.PO2_State & 0xF0) && !(s.PO2_State & 0x08);
-        if (sensorDriven && s.ppO2 != p.ppO2)
-            events.setpo2 = s.ppO2;
-        else if ((s.PO2_State & 0x08) && !(p.PO2_State & 0x08))
-            events.setpo2 = s.SP;
-        else if (s.SP != p.SP)
-            events.setpo2 = s.SP;
-    }
-    events.decostop =
-        s.FirstStopDepth != p.FirstStopDepth || (s.FirstStopDepth > 0 && s.FirstStopTime != p.FirstStopTime);
-    return events;
-}
-
-QString UddfMix::id() const
-{
-    if (FO2 == 1.0)
-        return QStringLiteral("id_oxy");
-    if (FHe == 0 && FO2 > 0.205 && FO2 < 0.215)
-        return QStringLiteral("id_air");
-    if (FHe != 0)
-        return QStringLiteral("id_tmix") + twoDigitPercent(FO2) + u'/' + twoDigitPercent(FHe);
-    return QStringLiteral("id_ntrx") + twoDigitPercent(FO2);
-}
-
-QString UddfMix::name() const
-{
-    if (FO2 == 1.0)
-        return QStringLiteral("Oxygen");
-    if (FHe == 0 && FO2 > 0.205 && FO2 < 0.215)
-        return QStringLiteral("Air");
-    if (FHe != 0)
-        return QStringLiteral("Trimix ") + twoDigitPercent(FO2) + u'/' + twoDigitPercent(FHe);
-    return QStringLiteral("Nitrox ") + twoDigitPercent(FO2);
-}
-
-std::vector<UddfMix> diveMixes(const TSWDive &dive)
-{
-    std::vector<UddfMix> mixes{UddfMix::of(segmentAt(dive, 1))};
-    for (int k = 2; k <= dive.Info.SegCount - 2; ++k) {
-        const UddfMix now = UddfMix::of(segmentAt(dive, k));
-        const UddfMix before = UddfMix::of(segmentAt(dive, k - 1));
-        if (std::abs(now.FO2 - before.FO2) <= kSameGas && std::abs(now.FN2 - before.FN2) <= kSameGas)
-            continue;
-        const bool known = std::any_of(mixes.begin(), mixes.end(), [&](const UddfMix &m) {
-            return std::abs(m.FO2 - now.FO2) < kSameGas && std::abs(m.FN2 - now.FN2) < kSameGas;
-        });
-        if (!known)
-            mixes.push_back(now);
-    }
-    return mixes;
-}
 
 QString uddfEscaped(const QString &text)
 {
@@ -219,7 +120,7 @@ UddfDocument::UddfDocument(const UddfGenerator &generator, int fileCount) : m_fi
 void UddfDocument::addGases(const TSWDive &dive)
 {
     Lines line(m_gases);
-    for (const UddfMix &mix : diveMixes(dive)) {
+    for (const UddfMix &mix : UddfWalk::mixes(dive)) {
         // A plain search of what is written so far: a mix two dives share is defined once.
         const QByteArray id = mix.id().toLatin1();
         if (m_document.view().contains(id) || m_gases.view().contains(id))
@@ -237,12 +138,10 @@ void UddfDocument::addGases(const TSWDive &dive)
 
 void UddfDocument::addDive(const ExportDive &export_)
 {
-    const TSWDive &dive = export_.dive;
-    const TDiveData &info = dive.Info;
-    const int count = info.SegCount;
-    const double depthFactor = metresPerDepthUnit(info);
+    const TDiveData &info = export_.dive.Info;
     // Sub-second periods keep their fraction rather than collapsing every time to zero.
-    const double period = export_.X1SamplePeriodx4 / 4.0;
+    const UddfWalk walk(export_.dive, export_.X1SamplePeriodx4 / 4.0);
+    const UddfTotals &totals = walk.totals();
     Lines line(m_document);
     if (!m_profiles) {
         // Every gas is known by now: the profiles follow their definitions.
@@ -259,61 +158,41 @@ void UddfDocument::addDive(const ExportDive &export_)
     line(5, "<surfaceintervalbeforedive>");
     line.element(6, "passedtime", Fixed(info.SurfInt * 60.0, 1));
     line(5, "</surfaceintervalbeforedive>");
-    line.element(5, "altitude",
-                 Fixed(double(roundHalfEven(std::max(0.0, 1013.0 - info.Elevation) * 9.5)), 1));
+    line.element(5, "altitude", Fixed(double(totals.altitude), 1));
     line(4, "</informationbeforedive>");
 
-    const auto battery = [&](std::int32_t volts) {
-        line(6, "<batterychargecondition deviceref=\"my_divecomputer\">", Fixed(volts * 0.01, 2),
-             "</batterychargecondition>");
-    };
-    const TDiveSeg &first = segmentAt(dive, 1);
-    const bool closed = first.CircuitType == ctClosed;
     line(4, "<samples>");
-    line(5, "<waypoint>");
-    line(6, "<depth>0.0</depth>");
-    line(6, "<divetime>0.0</divetime>");
-    line(6, "<switchmix ref=\"", UddfMix::of(first).id(), "\"/>");
-    line.element(6, "temperature", kelvin(first.WaterTemp));
-    if (closed)
-        line.element(6, "setpo2", pascal(first.ppO2));
-    if (info.DecoModel > 0)
-        battery(info.BatteryVoltStart);
-    line(5, "</waypoint>");
-
-    for (int i = 1; i <= count - 2; ++i) {
-        const TDiveSeg &s = segmentAt(dive, i);
-        const UddfWaypointEvents events = waypointEvents(dive, i, closed);
+    for (int k = 0; k < walk.waypointCount(); ++k) {
+        const UddfWaypoint w = walk.waypoint(k);
         line(5, "<waypoint>");
-        line.element(6, "depth", Fixed(s.Depth * depthFactor, 2));
-        line.element(6, "divetime", Fixed(i * period, 1));
-        if (events.switchTo)
-            line(6, "<switchmix ref=\"", events.switchTo->id(), "\"/>");
-        if (events.temperature)
-            line.element(6, "temperature", kelvin(*events.temperature));
-        if (events.setpo2)
-            line.element(6, "setpo2", pascal(*events.setpo2));
-        if (events.decostop)
-            line(6, "<decostop kind=\"mandatory\" decodepth=\"", Fixed(s.FirstStopDepth * depthFactor, 1),
-                 "\" duration=\"", Fixed(s.FirstStopTime * 60.0, 1), "\"/>");
+        if (w.place == UddfWaypoint::Sample)
+            line.element(6, "depth", Fixed(w.depth, 2));
+        else
+            line(6, "<depth>0.0</depth>");
+        if (w.place == UddfWaypoint::Start)
+            line(6, "<divetime>0.0</divetime>");
+        else
+            line.element(6, "divetime", Fixed(w.divetime, 1));
+        if (w.switchTo)
+            line(6, "<switchmix ref=\"", w.switchTo->id(), "\"/>");
+        if (w.temperature)
+            line.element(6, "temperature", Fixed(*w.temperature, 2));
+        if (w.setpo2)
+            line.element(6, "setpo2", Fixed(qint64(*w.setpo2)));
+        if (w.decostop)
+            line(6, "<decostop kind=\"mandatory\" decodepth=\"", Fixed(w.decostop->depth, 1),
+                 "\" duration=\"", Fixed(w.decostop->duration, 1), "\"/>");
+        if (w.battery)
+            line(6, "<batterychargecondition deviceref=\"my_divecomputer\">", Fixed(*w.battery, 2),
+                 "</batterychargecondition>");
         line(5, "</waypoint>");
     }
-
-    line(5, "<waypoint>");
-    line(6, "<depth>0.0</depth>");
-    line.element(6, "divetime", Fixed(std::max(count - 1, 0) * period, 1));
-    if (info.DecoModel > 0)
-        battery(info.BatteryVoltEnd);
-    line(5, "</waypoint>");
     line(4, "</samples>");
 
-    float lowest = 99999;
-    for (int i = 1; i <= count - 2; ++i)
-        lowest = std::min(lowest, segmentAt(dive, i).WaterTemp);
     line(4, "<informationafterdive>");
-    line.element(5, "lowesttemperature", kelvin(lowest));
-    line.element(5, "greatestdepth", Fixed(info.MaxDepth * depthFactor, 2));
-    line.element(5, "diveduration", Fixed((info.DiveEndTime - info.DiveStartTime) * 86400.0, 1));
+    line.element(5, "lowesttemperature", Fixed(totals.lowestTemperature.value_or(kNoLowestTemperature), 2));
+    line.element(5, "greatestdepth", Fixed(totals.greatestDepth, 2));
+    line.element(5, "diveduration", Fixed(totals.duration, 1));
     line(5, "<diveplan>dive-computer</diveplan>");
     if (export_.notes) {
         line(5, "<notes>");

@@ -1,6 +1,5 @@
 #include "Dr5Pages.h"
 
-#include "FlashLayout.h"
 #include "LittleEndian.h"
 
 #include <QtEndian>
@@ -69,9 +68,10 @@ QByteArray configRecord(QByteArrayView page)
     return record;
 }
 
-qsizetype sampleStart(const X1Pages::IndexEntry &entry, qsizetype headerAt, int pageSize)
+qsizetype sampleStart(const FlashLayout &layout, const X1Pages::IndexEntry &entry, qsizetype headerAt,
+                      int pageSize)
 {
-    const int ringPages = FlashLayout(FlashLayoutEntry::DataPages);
+    const int ringPages = layout.page(FlashLayoutEntry::DataPages);
     int pages = entry.sampleStartPage - entry.headerPage;
     if (pages < 0)
         pages += ringPages;

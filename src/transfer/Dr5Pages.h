@@ -44,7 +44,8 @@ QByteArray configRecord(QByteArrayView page);
 
 // Where the samples start in a dive image whose dive header sits at headerAt: the ring distance from
 // the header page to the sample page, plus the difference of the word offsets.
-qsizetype sampleStart(const X1Pages::IndexEntry &entry, qsizetype headerAt, int pageSize);
+qsizetype sampleStart(const FlashLayout &layout, const X1Pages::IndexEntry &entry, qsizetype headerAt,
+                      int pageSize);
 // The device keeps its samples as big-endian words with the sensor bytes in their own order.
 void swapSampleWords(QByteArray &image, qsizetype start, const X1Pages::IndexEntry &entry);
 

@@ -1,7 +1,6 @@
 #include "FlashLayout.h"
 
 #include <array>
-#include <atomic>
 
 namespace {
 
@@ -13,29 +12,12 @@ constexpr std::array<std::array<int, kEntries>, 3> kLayouts = {{
     {4, 200, 0, 204, 3798, 4001, 0, 0, 4004, 4005, 4006, 0, 0, 0, 0, 0, 1},
 }};
 
-std::atomic<int> s_selector{1};
-
 } // namespace
 
-int FlashLayoutFor(int layout, int entry)
+int FlashLayout::page(int entry) const
 {
     if (entry < 0 || entry >= kEntries)
         return 0;
-    const int column = layout == 2 ? 1 : layout == 3 ? 2 : 0;
+    const int column = m_layout == 2 ? 1 : m_layout == 3 ? 2 : 0;
     return kLayouts[column][entry];
-}
-
-int FlashLayout(int entry)
-{
-    return FlashLayoutFor(s_selector.load(), entry);
-}
-
-void SetFlashLayoutSelector(int layout)
-{
-    s_selector = layout;
-}
-
-int FlashLayoutSelector()
-{
-    return s_selector.load();
 }

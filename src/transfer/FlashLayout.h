@@ -1,7 +1,7 @@
 #pragma once
 
 // Page numbers of the dive computers' flash, by entry and layout (1 and 2 for the X1, 3 for the
-// DR5/VUR). The selector is process-wide: the transfer that reads the identity sets it.
+// DR5/VUR).
 namespace FlashLayoutEntry {
 enum : int {
     IndexFirst = 0,
@@ -16,8 +16,16 @@ enum : int {
 };
 }
 
-int FlashLayout(int entry);
-// 2 selects layout 2, 3 layout 3, anything else layout 1.
-int FlashLayoutFor(int layout, int entry);
-void SetFlashLayoutSelector(int layout);
-int FlashLayoutSelector();
+// One device's layout. A session learns it from the device and hands it to what reads its pages.
+class FlashLayout
+{
+public:
+    // 2 selects layout 2, 3 layout 3, anything else layout 1.
+    constexpr explicit FlashLayout(int layout = 1) : m_layout(layout) {}
+
+    // The page of an entry; 0 for an entry the layout does not define.
+    int page(int entry) const;
+
+private:
+    int m_layout;
+};

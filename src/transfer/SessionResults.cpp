@@ -2,7 +2,6 @@
 
 #include "AtomicFile.h"
 #include "Bookmarks.h"
-#include "FlashLayout.h"
 #include "Folders.h"
 #include "LittleEndian.h"
 #include "PO2Calibration.h"
@@ -41,6 +40,7 @@ SessionResults sessionResults(const TDiveDownloadThread &thread, ConfigReport::D
     results.calibrationFail = thread.PO2CalibrateFail();
     results.configRecord = configRecord;
     results.endReason = thread.EndReason();
+    results.layout = thread.Layout();
     return results;
 }
 
@@ -141,8 +141,8 @@ bool importBookmarks(const QList<TBookMark> &marks, QString *error)
 
 bool saveCalibrations(const SessionResults &session, QString *error)
 {
-    const PO2Calibration::PageNumbers pages{FlashLayout(FlashLayoutEntry::CalibrationOk),
-                                            FlashLayout(FlashLayoutEntry::CalibrationFail)};
+    const PO2Calibration::PageNumbers pages{session.layout.page(FlashLayoutEntry::CalibrationOk),
+                                            session.layout.page(FlashLayoutEntry::CalibrationFail)};
     bool ok = true;
     if (calibrationPageValid(session.calibrationOk))
         ok = PO2Calibration::SaveCalibration(session.serial, session.calibrationOk, pages.successful, pages,

@@ -3,6 +3,7 @@
 #include "BookMark.h"
 #include "ConfigReport.h"
 #include "DiveTypes.h"
+#include "FlashLayout.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,6 +26,7 @@ struct SessionResults
     QByteArray calibrationFail;
     QByteArray configRecord; // 740 (X1) or 424 (DR5/VUR) bytes; 0xFF when unread
     QString endReason;       // why the session ended before its normal end; empty when it did not
+    FlashLayout layout;      // where the calibration pages were read
 
     static SessionResults fromX1(const TX1LiveThread &thread);
     static SessionResults fromDR5(const TDR5Thread &thread);

@@ -3,7 +3,6 @@
 #include "AtomicFile.h"
 #include "Dr5Pages.h"
 #include "Dr5Volume.h"
-#include "FlashLayout.h"
 #include "Folders.h"
 #include "X1DiveImage.h"
 
@@ -62,7 +61,7 @@ void TDR5Thread::Transfer()
     if (stopping())
         return;
 
-    SetFlashLayoutSelector(3);
+    m_layout = FlashLayout(3);
     postLine(QStringLiteral("Waiting for the DR5 startup message..."));
     postState();
     setState(dr5GettingData);
@@ -166,12 +165,13 @@ QByteArray TDR5Thread::DeviceText() const
 
 void TDR5Thread::FinishDiveImage(QByteArray &image, const X1Pages::IndexEntry &entry)
 {
-    Dr5Pages::swapSampleWords(image, Dr5Pages::sampleStart(entry, X1DiveImage::kLogOffset, kPage), entry);
+    Dr5Pages::swapSampleWords(image, Dr5Pages::sampleStart(m_layout, entry, X1DiveImage::kLogOffset, kPage),
+                              entry);
 }
 
 int TDR5Thread::ConfigurationPage() const
 {
-    return FlashLayout(FlashLayoutEntry::Configuration);
+    return m_layout.page(FlashLayoutEntry::Configuration);
 }
 
 bool TDR5Thread::TakeConfiguration(const QByteArray &page)

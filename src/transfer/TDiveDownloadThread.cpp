@@ -98,7 +98,7 @@ void TDiveDownloadThread::DownloadDives(int diveCount)
             QStringLiteral("Starting upload of dives %1 through to %2").arg(FLowDive + 1).arg(FHighDive + 1));
 
         pause(20);
-        if (!ReadIndexPage(X1Pages::indexPageOf(FHighDive), buffer.data()) || stopping())
+        if (!ReadIndexPage(X1Pages::indexPageOf(m_layout, FHighDive), buffer.data()) || stopping())
             return;
         const X1Pages::IndexEntry newest =
             X1Pages::decodeIndexEntry(QByteArrayView(buffer).sliced(X1Pages::indexOffsetOf(FHighDive), 72));
@@ -106,9 +106,9 @@ void TDiveDownloadThread::DownloadDives(int diveCount)
                                  newest.sampleStartWords * 2 +
                                  std::int64_t(newest.samples) * X1Pages::sampleSize(newest);
 
-        const int indexedDives = X1Pages::kEntriesPerIndexPage * FlashLayout(IndexPages);
+        const int indexedDives = X1Pages::kEntriesPerIndexPage * m_layout.page(IndexPages);
         if (FHighDive >= indexedDives) {
-            if (!ReadIndexPage(X1Pages::indexPageOf(FHighDive + 1), buffer.data()) || stopping())
+            if (!ReadIndexPage(X1Pages::indexPageOf(m_layout, FHighDive + 1), buffer.data()) || stopping())
                 return;
             const X1Pages::IndexEntry oldest = X1Pages::decodeIndexEntry(
                 QByteArrayView(buffer).sliced(X1Pages::indexOffsetOf(FHighDive + 1), 72));
@@ -126,7 +126,7 @@ void TDiveDownloadThread::DownloadDives(int diveCount)
 
         pause(20);
         postLine(QStringLiteral("Reading bookmark data."));
-        if (!ReadDevicePage(FlashLayout(FlashLayoutEntry::Bookmarks), buffer.data())) {
+        if (!ReadDevicePage(m_layout.page(FlashLayoutEntry::Bookmarks), buffer.data())) {
             postFailure(QStringLiteral("Unable to retrieve bookmark data."));
             return;
         }
@@ -137,12 +137,12 @@ void TDiveDownloadThread::DownloadDives(int diveCount)
 
     pause(20);
     postLine(QStringLiteral("Searching for PO2 calibration data."));
-    if (ReadDevicePage(FlashLayout(CalibrationOk), buffer.data()) &&
+    if (ReadDevicePage(m_layout.page(CalibrationOk), buffer.data()) &&
         LE::u16(buffer, 504) == X1Pages::kCalibrationCheckId) {
         m_po2CalibrateOk = buffer.left(X1Pages::kCalibrationSize);
         postLine(QStringLiteral("Reading PO2 calibration data."));
     }
-    if (ReadDevicePage(FlashLayout(CalibrationFail), buffer.data()) &&
+    if (ReadDevicePage(m_layout.page(CalibrationFail), buffer.data()) &&
         LE::u16(buffer, 504) == X1Pages::kCalibrationCheckId)
         m_po2CalibrateFail = buffer.left(X1Pages::kCalibrationSize);
     if (stopping())
@@ -169,10 +169,10 @@ bool TDiveDownloadThread::DownloadDive(int i, bool first, std::int64_t &newestEn
 {
     const int pageSize = m_format.pageSize;
     const int headerArea = 3 * pageSize; // the index page and the two pages from the dive header
-    const int indexedDives = X1Pages::kEntriesPerIndexPage * FlashLayout(IndexPages);
+    const int indexedDives = X1Pages::kEntriesPerIndexPage * m_layout.page(IndexPages);
     postLine(QStringLiteral("Reading data for dive number %1").arg(i + 1));
     pause(20);
-    if (!ReadIndexPage(X1Pages::indexPageOf(i), buffer.data()) || stopping())
+    if (!ReadIndexPage(X1Pages::indexPageOf(m_layout, i), buffer.data()) || stopping())
         return false;
     if (!first)
         postProgress(0, pageSize);
@@ -182,7 +182,7 @@ bool TDiveDownloadThread::DownloadDive(int i, bool first, std::int64_t &newestEn
     if (first) {
         const std::int64_t firstStart = std::int64_t(entry.sampleStartPage) * pageSize;
         if (firstStart > newestEnd)
-            newestEnd += std::int64_t(FlashLayout(DataPages)) * pageSize;
+            newestEnd += std::int64_t(m_layout.page(DataPages)) * pageSize;
         std::int64_t total =
             newestEnd - firstStart + std::int64_t(FHighDive - FLowDive) * headerArea + headerArea;
         if (i >= indexedDives)
@@ -196,7 +196,7 @@ bool TDiveDownloadThread::DownloadDive(int i, bool first, std::int64_t &newestEn
 
     const QString gone = QStringLiteral("Dive log information for dive %1 is no longer available").arg(i + 1);
     // An entry is only trusted with page numbers inside the data ring: no request names any other page.
-    if (!X1DiveImage::fitsDataRing(entry, pageSize)) {
+    if (!X1DiveImage::fitsDataRing(m_layout, entry, pageSize)) {
         postLine(gone);
         return true;
     }
@@ -205,8 +205,8 @@ bool TDiveDownloadThread::DownloadDive(int i, bool first, std::int64_t &newestEn
         return false;
     postProgress(0, pageSize);
     int next = entry.headerPage + 1;
-    if (next > FlashLayout(DataLast))
-        next = FlashLayout(DataFirst);
+    if (next > m_layout.page(DataLast))
+        next = m_layout.page(DataFirst);
     if (!ReadDevicePage(next, buffer.data() + pageSize) || stopping())
         return false;
     postProgress(0, pageSize);
@@ -241,16 +241,16 @@ bool TDiveDownloadThread::DownloadDive(int i, bool first, std::int64_t &newestEn
     X1DiveImage::writeAt(image, at, QByteArrayView(buffer).sliced(headerAt));
     at += buffer.size() - headerAt;
 
-    const int endPage = X1DiveImage::diveEndPage(entry, pageSize);
-    next = X1DiveImage::nextDataPage(next);
-    for (int pages = 0; next != endPage && pages < FlashLayout(DataPages); ++pages) {
+    const int endPage = X1DiveImage::diveEndPage(m_layout, entry, pageSize);
+    next = X1DiveImage::nextDataPage(m_layout, next);
+    for (int pages = 0; next != endPage && pages < m_layout.page(DataPages); ++pages) {
         pause(20);
         if (!ReadDevicePage(next, buffer.data()) || stopping())
             return false;
         postProgress(0, pageSize);
         X1DiveImage::writeAt(image, at, QByteArrayView(buffer).first(pageSize));
         at += pageSize;
-        next = X1DiveImage::nextDataPage(next);
+        next = X1DiveImage::nextDataPage(m_layout, next);
     }
     FinishDiveImage(image, entry);
 

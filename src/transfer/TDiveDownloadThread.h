@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DiveTypes.h"
+#include "FlashLayout.h"
 #include "X1Pages.h"
 
 #include <QByteArray>
@@ -58,6 +59,7 @@ public:
     const QByteArray &Bookmarks() const { return m_bookmarks; }           // 444 bytes, Valid 0 when not read
     const QByteArray &PO2CalibrateOK() const { return m_po2CalibrateOk; } // 507 bytes, 0xFF when not read
     const QByteArray &PO2CalibrateFail() const { return m_po2CalibrateFail; }
+    FlashLayout Layout() const { return m_layout; }
 
 Q_SIGNALS:
     // A transfer line (with the state) or, with a null line, a state report; diagnostic logs carry state 0.
@@ -104,6 +106,7 @@ protected:
     void pause(int ms);
 
     const DiveDownloadFormat m_format;
+    FlashLayout m_layout; // the device's, once the session knows it
     int FLowDive = 0;
     int FHighDive = 0x7FFFFFFF;
     QString FSerialNumber;

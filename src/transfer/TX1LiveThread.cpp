@@ -1,6 +1,5 @@
 #include "TX1LiveThread.h"
 
-#include "FlashLayout.h"
 #include "UsbXpress.h"
 #include "X1DiveImage.h"
 #include "X1Link.h"
@@ -155,7 +154,7 @@ bool TX1LiveThread::DownloadSteps()
     if (!ReadDevicePage(X1Wire::kIdentityPage, page.data()))
         return true;
     const X1Pages::Identity identity = X1Pages::decodeIdentity(page);
-    SetFlashLayoutSelector(X1Pages::layoutFor(identity));
+    m_layout = X1Pages::layoutFor(identity);
     FFirmware = identity.firmware;
     FSerialNumber = X1Pages::digitsOnly(identity.serialText);
     postLine(QStringLiteral("X1 s/n ") + FSerialNumber + QStringLiteral("  h/w v") +

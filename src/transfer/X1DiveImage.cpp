@@ -1,6 +1,5 @@
 #include "X1DiveImage.h"
 
-#include "FlashLayout.h"
 #include "LittleEndian.h"
 
 #include <cstring>
@@ -41,35 +40,35 @@ void writeAt(QByteArray &image, qsizetype offset, QByteArrayView bytes)
     std::memcpy(image.data() + offset, bytes.data(), size_t(bytes.size()));
 }
 
-int nextDataPage(int page)
+int nextDataPage(const FlashLayout &layout, int page)
 {
     int next = page + 1;
-    while (next > FlashLayout(DataLast))
-        next -= FlashLayout(DataPages);
+    while (next > layout.page(DataLast))
+        next -= layout.page(DataPages);
     return next;
 }
 
-int diveEndPage(const X1Pages::IndexEntry &entry, int pageSize)
+int diveEndPage(const FlashLayout &layout, const X1Pages::IndexEntry &entry, int pageSize)
 {
     std::int64_t end =
         entry.sampleStartPage + std::int64_t(entry.samples) * X1Pages::sampleSize(entry) / pageSize + 2;
-    while (end > FlashLayout(DataLast))
-        end -= FlashLayout(DataPages);
+    while (end > layout.page(DataLast))
+        end -= layout.page(DataPages);
     return int(end);
 }
 
-bool fitsDataRing(const X1Pages::IndexEntry &entry, int pageSize)
+bool fitsDataRing(const FlashLayout &layout, const X1Pages::IndexEntry &entry, int pageSize)
 {
-    const int first = FlashLayout(DataFirst);
-    const int last = FlashLayout(DataLast);
-    const std::int64_t ringBytes = std::int64_t(FlashLayout(DataPages)) * pageSize;
+    const int first = layout.page(DataFirst);
+    const int last = layout.page(DataLast);
+    const std::int64_t ringBytes = std::int64_t(layout.page(DataPages)) * pageSize;
     if (entry.headerPage < first || entry.headerPage > last)
         return false;
     if (entry.sampleStartPage < first || entry.sampleStartPage > last)
         return false;
     if (std::int64_t(entry.samples) * X1Pages::sampleSize(entry) >= ringBytes)
         return false;
-    const int end = diveEndPage(entry, pageSize);
+    const int end = diveEndPage(layout, entry, pageSize);
     return end >= first && end <= last;
 }
 

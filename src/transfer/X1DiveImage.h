@@ -24,10 +24,10 @@ void repairEndTime(QByteArray &entryBytes);
 void writeAt(QByteArray &image, qsizetype offset, QByteArrayView bytes);
 
 // The page after the given one in the data ring.
-int nextDataPage(int page);
+int nextDataPage(const FlashLayout &layout, int page);
 // The page after the dive's last data page, in the ring.
-int diveEndPage(const X1Pages::IndexEntry &entry, int pageSize);
+int diveEndPage(const FlashLayout &layout, const X1Pages::IndexEntry &entry, int pageSize);
 // False when the entry points outside the data ring or claims more samples than the ring holds.
-bool fitsDataRing(const X1Pages::IndexEntry &entry, int pageSize);
+bool fitsDataRing(const FlashLayout &layout, const X1Pages::IndexEntry &entry, int pageSize);
 
 } // namespace X1DiveImage

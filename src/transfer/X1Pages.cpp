@@ -1,6 +1,5 @@
 #include "X1Pages.h"
 
-#include "FlashLayout.h"
 #include "LittleEndian.h"
 
 #include <QDate>
@@ -23,10 +22,10 @@ Identity decodeIdentity(QByteArrayView page)
     return id;
 }
 
-int layoutFor(const Identity &identity)
+FlashLayout layoutFor(const Identity &identity)
 {
-    return identity.hardwareVersion >= 55 && identity.hardwareVersion <= 99 && identity.layoutMark == 7 ? 2
-                                                                                                        : 1;
+    return FlashLayout(
+        identity.hardwareVersion >= 55 && identity.hardwareVersion <= 99 && identity.layoutMark == 7 ? 2 : 1);
 }
 
 QString digitsOnly(const QByteArray &text)
@@ -86,10 +85,10 @@ int sampleSize(const IndexEntry &entry)
     return (entry.flags & 4) ? 22 : 18;
 }
 
-int indexPageOf(int dive)
+int indexPageOf(const FlashLayout &layout, int dive)
 {
-    return FlashLayout(FlashLayoutEntry::IndexFirst) +
-           (dive / kEntriesPerIndexPage) % FlashLayout(FlashLayoutEntry::IndexPages);
+    return layout.page(FlashLayoutEntry::IndexFirst) +
+           (dive / kEntriesPerIndexPage) % layout.page(FlashLayoutEntry::IndexPages);
 }
 
 int indexOffsetOf(int dive)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FlashLayout.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -27,7 +29,7 @@ struct Identity
     std::uint16_t layoutMark = 0;
 };
 Identity decodeIdentity(QByteArrayView page);
-int layoutFor(const Identity &identity);
+FlashLayout layoutFor(const Identity &identity);
 QString digitsOnly(const QByteArray &text);
 int firmwareNumber(const QByteArray &firmware); // its digits as an integer, 0 when none
 
@@ -49,8 +51,8 @@ struct IndexEntry
 IndexEntry decodeIndexEntry(QByteArrayView entry);
 int sampleSize(const IndexEntry &entry);
 
-// Page and byte offset of dive i's index entry in the current layout.
-int indexPageOf(int dive);
+// Page and byte offset of dive i's index entry.
+int indexPageOf(const FlashLayout &layout, int dive);
 int indexOffsetOf(int dive);
 
 // Kind 4, 36 or 42; byte 1 at most 2; byte 2 at most 5; gas count 0 for kind 4, at least 1 otherwise.

@@ -5,6 +5,7 @@
 #include "DiveRecordCodec.h"
 #include "DiveStream.h"
 #include "LittleEndian.h"
+#include "SessionResults.h"
 #include "StoreFiles.h"
 #include "TX1LiveThread.h"
 #include "TestFiles.h"
@@ -310,6 +311,22 @@ TEST(X1Download, DataRingWrapContinuesAtTheFirstDataPage)
     expectDecodesToLog(home.storeFile(fileFor(second, QStringLiteral("777001"))), second,
                        s.thread.NewDives().at(1), "777001");
     EXPECT_GT(s.progressTotal, 0);
+}
+
+TEST(X1Download, ResultsKeepTheLayoutOfTheirOwnSession)
+{
+    TestHome home;
+    X1FlashImageBuilder layoutTwo = fiveDives(2);
+    layoutTwo.identity("777001", "0520", 60, 7);
+    Session first(layoutTwo.build());
+    first.run();
+    Session second(fiveDives(1).build());
+    second.run();
+    ASSERT_EQ(first.thread.NewDives().size(), 5);
+    EXPECT_TRUE(first.sim->requests().contains(3514)); // calibration page of layout 2
+    EXPECT_TRUE(second.sim->requests().contains(4004));
+    EXPECT_EQ(SessionResults::fromX1(first.thread).layout.page(FlashLayoutEntry::CalibrationOk), 3514);
+    EXPECT_EQ(SessionResults::fromX1(second.thread).layout.page(FlashLayoutEntry::CalibrationOk), 4004);
 }
 
 TEST(X1Download, WrappedIndexRingStartsAtTheOldestIndexedDive)
