@@ -11,6 +11,9 @@ struct CliResult
     QByteArray err;
 };
 
+// The nrdlm-cli program of this build.
+QString cliPath();
+
 CliResult runCli(const QStringList &arguments, int timeoutMs = 60000);
 
 // The non-empty lines of what it printed.
