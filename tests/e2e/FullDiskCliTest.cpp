@@ -202,7 +202,10 @@ TEST(FullDiskCli, FailedWritesExitTwoAndLeaveTheOldFiles)
     }
     // Nothing empty was left behind anywhere.
     for (const QString &folder : {home->folders().storeFolder, out}) {
-        for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
-            EXPECT_GT(file.size(), 0) << file.filePath().toStdString();
+        for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+            if (!TestFiles::isLockFile(file.filePath())) {
+                EXPECT_GT(file.size(), 0) << file.filePath().toStdString();
+            }
+        }
     }
 }

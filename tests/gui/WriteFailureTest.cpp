@@ -238,7 +238,7 @@ QStringList emptyFiles(const QString &folder)
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
-        if (info.size() == 0)
+        if (info.size() == 0 && !TestFiles::isLockFile(info.filePath()))
             empty << info.filePath();
     }
     return empty;

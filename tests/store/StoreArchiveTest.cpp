@@ -24,13 +24,6 @@ namespace {
 const QString kDiveA = QStringLiteral("00004711_001_12Mar2024.nrdive");
 const QString kDiveB = QStringLiteral("00004711_002_13Mar2024.nrdive");
 
-// The empty lock files the store's writers share are no content of it.
-bool isLockFile(const QString &path)
-{
-    const QString name = QFileInfo(path).fileName();
-    return name.startsWith(QLatin1String(".nrdlm-")) && name.endsWith(QLatin1String(".lock"));
-}
-
 // Every file under a folder with its bytes, names relative to the folder.
 QMap<QString, QByteArray> snapshot(const QString &folder)
 {
@@ -38,7 +31,7 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (!isLockFile(path))
+        if (!TestFiles::isLockFile(path))
             files.insert(QDir(folder).relativeFilePath(path), TestFiles::read(path));
     }
     return files;
@@ -47,7 +40,7 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
 QStringList storeEntries(const QString &store)
 {
     QStringList names = QDir(store).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
-    names.removeIf(isLockFile);
+    names.removeIf(TestFiles::isLockFile);
     return names;
 }
 

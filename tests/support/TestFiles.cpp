@@ -40,6 +40,12 @@ Stamp stamp(const QString &path)
     return {quint64(st.st_dev), quint64(st.st_ino), ns(st.st_mtim), ns(st.st_ctim)};
 }
 
+bool isLockFile(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.startsWith(QLatin1String(".nrdlm-")) && name.endsWith(QLatin1String(".lock"));
+}
+
 UnreadableFile::UnreadableFile(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();

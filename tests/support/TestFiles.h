@@ -25,6 +25,9 @@ struct Stamp
 // A zero stamp when the path is not there.
 Stamp stamp(const QString &path);
 
+// The empty lock files the store's writers share: no content of the store.
+bool isLockFile(const QString &path);
+
 // While one lives, the program's reads of the path fail as an I/O error would (the file is there).
 class UnreadableFile
 {
