@@ -26,6 +26,11 @@ TX1LiveThread::~TX1LiveThread()
     wait();
 }
 
+SessionResults TX1LiveThread::results() const
+{
+    return SessionResults::fromX1(*this);
+}
+
 void TX1LiveThread::run()
 {
     Execute();
@@ -33,7 +38,7 @@ void TX1LiveThread::run()
 
 void TX1LiveThread::Execute()
 {
-    setState(x1None);
+    setState(SessionState::None);
     try {
         Download();
     } catch (const std::exception &error) {
@@ -41,9 +46,7 @@ void TX1LiveThread::Execute()
     } catch (...) {
     }
     disconnected();
-    settleEndReason();
-    setState(x1Closed);
-    postLine(QStringLiteral("USB connection to X1 closed."));
+    closeSession(QStringLiteral("USB connection to X1 closed."));
 }
 
 void TX1LiveThread::Download()
@@ -72,7 +75,7 @@ bool TX1LiveThread::DownloadSteps()
     IspEnvironment.logWindow = [this](const QString &line) {
         postLog(line);
     };
-    setState(x1Started);
+    setState(SessionState::Started);
     postState();
     IspEnvironment.startHeld = 0;
     IspEnvironment.baud_rate = "38400";
@@ -100,7 +103,7 @@ bool TX1LiveThread::DownloadSteps()
     }
     m_linkOpen = true;
     postLine(QStringLiteral("Successfully opened port ") + portText);
-    setState(x1Open);
+    setState(SessionState::Open);
     postState();
     pause(20);
 
@@ -113,7 +116,7 @@ bool TX1LiveThread::DownloadSteps()
     postLine(QStringLiteral("Waiting for the X1 startup message..."));
     QElapsedTimer handshake;
     handshake.start();
-    setState(x1Handshaking);
+    setState(SessionState::Handshaking);
     postState();
     pause(20);
 
@@ -146,7 +149,7 @@ bool TX1LiveThread::DownloadSteps()
     if (stopping())
         return true;
     postLine(QStringLiteral("Connect SUCCESS to X1 for Log data."));
-    setState(x1GettingData);
+    setState(SessionState::GettingData);
     postLine(QStringLiteral("Requesting X1 and Nereon information..."));
     pause(200);
 
