@@ -53,7 +53,7 @@ void TX1LiveThread::Download()
 {
     m_linkOpen = false;
     try {
-        if (DownloadSteps())
+        if (DownloadSteps() == StepResult::CloseLink)
             CloseSession();
     } catch (...) {
         // Whatever went wrong, the link is not left open.
@@ -67,7 +67,7 @@ void TX1LiveThread::Download()
     }
 }
 
-bool TX1LiveThread::DownloadSteps()
+TX1LiveThread::StepResult TX1LiveThread::DownloadSteps()
 {
     IspEnvironment.stopRequested = [this] {
         return isInterruptionRequested();
@@ -81,7 +81,7 @@ bool TX1LiveThread::DownloadSteps()
     IspEnvironment.baud_rate = "38400";
 
     if (stopping())
-        return false;
+        return StepResult::LinkNotOpened;
     // A device path keeps its case; port names such as com3 are upper-cased.
     const QByteArray port = FPort.contains('/') ? FPort : FPort.toUpper();
     IspEnvironment.serial_port = port;
@@ -89,17 +89,17 @@ bool TX1LiveThread::DownloadSteps()
     const QString portText = QString::fromLocal8Bit(port);
     if (IspEnvironment.USB && !LoadUsbLibrary(FDriversDir, false)) {
         postFailure(QStringLiteral("Unable to load USB driver"));
-        return false;
+        return StepResult::LinkNotOpened;
     }
 
     if (stopping())
-        return false;
+        return StepResult::LinkNotOpened;
     postLine(QStringLiteral("Attempting to open ") + portText);
     if (!OpenLink(IspEnvironment)) {
         if (IspEnvironment.hCom)
             CloseLink(IspEnvironment);
         postFailure(QStringLiteral("FAIL:  Failed to open port ") + portText);
-        return false;
+        return StepResult::LinkNotOpened;
     }
     m_linkOpen = true;
     postLine(QStringLiteral("Successfully opened port ") + portText);
@@ -109,10 +109,10 @@ bool TX1LiveThread::DownloadSteps()
 
     if (!ClearSerialPortBuffers(IspEnvironment)) {
         postFailure(QStringLiteral("FAIL:  ClearSerialPortBuffers returned FAIL."));
-        return true;
+        return StepResult::CloseLink;
     }
     if (stopping())
-        return true;
+        return StepResult::CloseLink;
     postLine(QStringLiteral("Waiting for the X1 startup message..."));
     QElapsedTimer handshake;
     handshake.start();
@@ -124,30 +124,30 @@ bool TX1LiveThread::DownloadSteps()
     QByteArray startText;
     if (!ReceiveStartString(IspEnvironment, version, startText)) {
         if (disconnected())
-            return true;
+            return StepResult::CloseLink;
         postFailure(handshake.elapsed() > 15000
                         ? QStringLiteral("FAIL:  No startup message.. connection timed out.")
                         : QStringLiteral("FAIL:  X1 sent incorrect startup message or no message."));
-        return true;
+        return StepResult::CloseLink;
     }
     postLine(QStringLiteral("X1 sent startup message."));
     postLine(QStringLiteral("Datalog versionID = %1").arg(QString::fromLatin1(version)));
     if (!startText.left(64).contains("NEREON-X1")) {
         postFailure(QStringLiteral("FAIL:  X1 firmware and this software not compatiable."));
-        return true;
+        return StepResult::CloseLink;
     }
 
     if (stopping())
-        return true;
+        return StepResult::CloseLink;
     pause(20);
     if (!SendHello(IspEnvironment, "01")) {
         if (disconnected())
-            return true;
+            return StepResult::CloseLink;
         postFailure(QStringLiteral("FAIL:  error on sending hello message."));
-        return true;
+        return StepResult::CloseLink;
     }
     if (stopping())
-        return true;
+        return StepResult::CloseLink;
     postLine(QStringLiteral("Connect SUCCESS to X1 for Log data."));
     setState(SessionState::GettingData);
     postLine(QStringLiteral("Requesting X1 and Nereon information..."));
@@ -155,7 +155,7 @@ bool TX1LiveThread::DownloadSteps()
 
     QByteArray page(kPage, '\0');
     if (!ReadDevicePage(X1Wire::kIdentityPage, page.data()))
-        return true;
+        return StepResult::CloseLink;
     const X1Pages::Identity identity = X1Pages::decodeIdentity(page);
     m_layout = X1Pages::layoutFor(identity);
     FFirmware = identity.firmware;
@@ -168,14 +168,14 @@ bool TX1LiveThread::DownloadSteps()
     RegisterIdentity();
 
     if (!ReadDevicePage(0, page.data()) || stopping())
-        return true;
+        return StepResult::CloseLink;
     if (!X1Pages::signatureValid(X1Pages::headerSignature(page), FPIN)) {
         postFailure(QStringLiteral("ERROR:  X1 flash memory signature is invalid."));
-        return true;
+        return StepResult::CloseLink;
     }
 
     if (stopping())
-        return true;
+        return StepResult::CloseLink;
     if (FUploadPage) {
         if (m_firmwareNumber >= 512) {
             postLine(QStringLiteral("Sending data to X1"));
@@ -191,11 +191,11 @@ bool TX1LiveThread::DownloadSteps()
             postFailure(QStringLiteral("ERROR:  Upload of data not supported in this version."));
             postLine(QStringLiteral("ERROR:  Upgrade the X1 firmware now."));
         }
-        return true;
+        return StepResult::CloseLink;
     }
 
     DownloadDives(X1Pages::headerDiveCount(page));
-    return true;
+    return StepResult::CloseLink;
 }
 
 QByteArray TX1LiveThread::DeviceText() const

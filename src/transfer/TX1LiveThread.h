@@ -38,7 +38,12 @@ protected:
 private:
     void Execute();
     void Download();
-    bool DownloadSteps(); // true: the link is open and the session ends with Close
+    // How the steps leave the link, whether they ran to their end, failed or were stopped.
+    enum class StepResult {
+        LinkNotOpened, // nothing to close
+        CloseLink,     // the link is open: the session ends with CloseSession
+    };
+    StepResult DownloadSteps();
     void CloseSession();
     bool WritePage(int page, const char *buffer);
     bool TransferPage(const std::function<int()> &attempt);
