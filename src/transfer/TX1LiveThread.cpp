@@ -95,9 +95,8 @@ TX1LiveThread::StepResult TX1LiveThread::DownloadSteps()
     if (stopping())
         return StepResult::LinkNotOpened;
     postLine(QStringLiteral("Attempting to open ") + portText);
+    // A port that opens but cannot be set up is closed again by OpenLink.
     if (!OpenLink(IspEnvironment)) {
-        if (IspEnvironment.hCom)
-            CloseLink(IspEnvironment);
         postFailure(QStringLiteral("FAIL:  Failed to open port ") + portText);
         return StepResult::LinkNotOpened;
     }
