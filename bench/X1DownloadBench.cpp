@@ -52,7 +52,7 @@ void BM_X1DownloadAt38400(benchmark::State &state)
         QObject context;
         QObject::connect(
             &thread, &TX1LiveThread::transferMessage, &context,
-            [&](const QString &line, int) {
+            [&](const QString &line, SessionState) {
                 if (line == QLatin1String("X1 sent startup message."))
                     connectedAt = timer.nsecsElapsed();
             },

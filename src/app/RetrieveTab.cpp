@@ -236,7 +236,7 @@ void RetrieveTab::StartX1Transfer()
     thread->setPort(m_host->comPort().toLocal8Bit());
     thread->setDriversDir(m_host->driversFolder());
     thread->setUploadPage(UploadCheckList);
-    startSession(std::move(thread), ConfigReport::Device::X1);
+    startSession(std::move(thread));
     m_host->setConnection(true);
 }
 
@@ -332,7 +332,7 @@ void RetrieveTab::StartDR5Transfer()
     auto thread = std::make_unique<TDR5Thread>();
     thread->setVolumeRoot(root);
     thread->setDataFiles(diveFolder);
-    if (startSession(std::move(thread), ConfigReport::Device::DR5))
+    if (startSession(std::move(thread)))
         m_host->setConnection(true);
 }
 
@@ -344,7 +344,7 @@ void RetrieveTab::startFailed(const QString &box)
     m_buttonBegin->setEnabled(true);
 }
 
-bool RetrieveTab::startSession(std::unique_ptr<TDiveDownloadThread> thread, ConfigReport::Device device)
+bool RetrieveTab::startSession(std::unique_ptr<TDiveDownloadThread> thread)
 {
     stopSession();
     // Held until the session is over: a transfer of another program into the store waits for it.
@@ -366,10 +366,14 @@ bool RetrieveTab::startSession(std::unique_ptr<TDiveDownloadThread> thread, Conf
         return !m_session || m_session.get() == session;
     };
     connect(
-        thread.get(), &TDiveDownloadThread::transferMessage, this,
-        [this, current](const QString &line, int state) {
-            if (current())
-                transferMessage(line, state);
+        thread.get(), &TransferSession::transferMessage, this,
+        [this, current](const QString &line, SessionState state) {
+            if (!current())
+                return;
+            // The bar of a download that has closed is full, whether it ended or was aborted.
+            if (state == SessionState::Closed)
+                setProgress(m_progressMax, m_progressMax);
+            transferMessage(line, state);
         },
         Qt::QueuedConnection);
     connect(
@@ -379,8 +383,15 @@ bool RetrieveTab::startSession(std::unique_ptr<TDiveDownloadThread> thread, Conf
                 transferProgress(total, bytes);
         },
         Qt::QueuedConnection);
+    // An aborted session's results were taken at the abort.
+    connect(
+        thread.get(), &TransferSession::sessionEnded, this,
+        [this, session = thread.get()](const SessionResults &results) {
+            if (m_session.get() == session)
+                sessionEnded(results);
+        },
+        Qt::QueuedConnection);
     m_session = std::move(thread);
-    m_sessionDevice = device;
     m_session->start();
     return true;
 }
@@ -397,37 +408,18 @@ void RetrieveTab::StartTDCTransfer()
     thread->setWaitsForTesting(m_pauses);
     // A second start would be refused: the button says so while the session runs.
     m_buttonBegin->setEnabled(false);
-    connect(thread, &TTDCLogThread::transferMessage, this, &RetrieveTab::tdcMessage, Qt::QueuedConnection);
+    connect(thread, &TransferSession::transferMessage, this, &RetrieveTab::transferMessage,
+            Qt::QueuedConnection);
     connect(
         thread, &TTDCLogThread::beep, this, [] { QApplication::beep(); }, Qt::QueuedConnection);
     connect(
-        thread, &QThread::finished, this,
-        [this, thread] {
-            if (m_tdcSession.get() == thread) {
-                m_tdcSession->wait();
-                m_tdcSession.reset();
-                m_buttonBegin->setEnabled(!sessionRunning());
-                Q_EMIT transferFinished();
-            }
+        thread, &TransferSession::sessionEnded, this,
+        [this, thread](const SessionResults &results) {
+            if (m_tdcSession.get() == thread)
+                sessionEnded(results);
         },
         Qt::QueuedConnection);
     thread->start();
-}
-
-void RetrieveTab::tdcMessage(const QString &line, int message)
-{
-    if (message == tdcLine) {
-        insertLine(line.trimmed());
-        return;
-    }
-    showState(message);
-    if (message != tdcConnectionClosed)
-        return;
-    m_labelBytes->clear();
-    m_host->setConnection(false);
-    m_buttonBegin->setEnabled(true);
-    m_buttonStop->setEnabled(false);
-    m_labelState->setText(QStringLiteral("Closed Connection"));
 }
 
 void RetrieveTab::stopTdcSession()
@@ -439,22 +431,47 @@ void RetrieveTab::stopTdcSession()
     m_tdcSession.reset();
 }
 
-void RetrieveTab::showState(int state)
+void RetrieveTab::showState(SessionState state)
 {
-    static const char *const kStates[] = {nullptr,           "Started process",
-                                          "Connection Open", "Performing handshake",
-                                          "Getting data",    "Getting dives..."};
-    if (state >= 1 && state <= 5)
-        m_labelState->setText(QLatin1String(kStates[state]));
+    switch (state) {
+    case SessionState::Started:
+        m_labelState->setText(QStringLiteral("Started process"));
+        break;
+    case SessionState::Open:
+        m_labelState->setText(QStringLiteral("Connection Open"));
+        break;
+    case SessionState::Handshaking:
+        m_labelState->setText(QStringLiteral("Performing handshake"));
+        break;
+    case SessionState::GettingData:
+        m_labelState->setText(QStringLiteral("Getting data"));
+        break;
+    case SessionState::GettingDives:
+        m_labelState->setText(QStringLiteral("Getting dives..."));
+        break;
+    case SessionState::None:
+    case SessionState::Closed:
+        break;
+    }
 }
 
-void RetrieveTab::transferMessage(const QString &line, int state)
+void RetrieveTab::transferMessage(const QString &line, SessionState state)
 {
-    if (!line.isNull() && state != x1NewDiveDownload)
+    if (!line.isNull())
         insertLine(line.trimmed());
     showState(state);
-    if (state == x1Closed)
-        sessionEnded();
+    if (state == SessionState::Closed)
+        connectionClosed();
+}
+
+// The X1 and DR5/VUR close once at their end, a TDC-3 session after each of its HTTP transfers.
+void RetrieveTab::connectionClosed()
+{
+    m_labelBytes->clear();
+    m_host->setConnection(false);
+    m_buttonBegin->setEnabled(true);
+    m_buttonStop->setEnabled(false);
+    m_labelState->setText(QStringLiteral("Closed Connection"));
 }
 
 void RetrieveTab::setProgress(int position, int maximum)
@@ -477,40 +494,35 @@ void RetrieveTab::transferProgress(int total, int bytes)
             QStringLiteral("Uploaded %1 of about %2 bytes").arg(m_progress).arg(m_progressMax));
 }
 
-void RetrieveTab::sessionEnded()
+void RetrieveTab::sessionEnded(const SessionResults &results)
 {
-    setProgress(m_progressMax, m_progressMax);
-    m_labelBytes->clear();
-    const std::optional<SessionResults> results = takeSessionResults();
-    m_host->setConnection(false);
-    m_buttonBegin->setEnabled(true);
-    m_buttonStop->setEnabled(false);
+    if (results.cloud) {
+        // Its dives are in the store already.
+        m_tdcSession->wait();
+        m_tdcSession.reset();
+        m_buttonBegin->setEnabled(!sessionRunning());
+        Q_EMIT transferFinished();
+        return;
+    }
+    releaseSession(results);
     // A session cut short says why where the state shows; its memo holds the same line.
-    m_labelState->setText(results && !results->endReason.isEmpty() ? results->endReason
-                                                                   : QStringLiteral("Closed Connection"));
-    // An aborted session has been freed: only the controls are reset.
-    if (results)
-        sessionClosed(*results);
+    if (!results.endReason.isEmpty())
+        m_labelState->setText(results.endReason);
+    sessionClosed(results);
 }
 
-std::optional<SessionResults> RetrieveTab::takeSessionResults()
+void RetrieveTab::releaseSession(const SessionResults &results)
 {
-    if (!m_session)
-        return std::nullopt;
     m_session->wait();
-    SessionResults results;
-    if (m_sessionDevice == ConfigReport::Device::X1) {
-        results = SessionResults::fromX1(static_cast<const TX1LiveThread &>(*m_session));
+    if (results.device == ConfigReport::Device::X1) {
         X1_sn = results.serial;
         X1_Firmware = results.firmware;
     } else {
-        results = SessionResults::fromDR5(static_cast<const TDR5Thread &>(*m_session));
         DR5_sn = results.serial;
         DR5_Firmware = results.firmware;
     }
     m_session.reset();
     m_transferLock.reset();
-    return results;
 }
 
 void RetrieveTab::sessionClosed(const SessionResults &results)
@@ -604,13 +616,16 @@ void RetrieveTab::ButtonStopDodozavirurClick()
     const int chosen = m_radioGroupDiveComp->itemIndex();
     if (chosen != dcX1 && chosen != dcDR5)
         return;
-    if (m_session)
-        m_session->requestInterruption();
+    if (!m_session)
+        return;
+    m_session->requestInterruption();
+    m_session->wait();
     // The dives saved before the abort are reported and registered as at a normal end.
-    const std::optional<SessionResults> results = takeSessionResults();
-    if (results && !results->newDives.isEmpty())
+    const SessionResults results = m_session->results();
+    releaseSession(results);
+    if (!results.newDives.isEmpty())
         QMetaObject::invokeMethod(
-            this, [this, results = *results] { reportNewDives(results); }, Qt::QueuedConnection);
+            this, [this, results] { reportNewDives(results); }, Qt::QueuedConnection);
 }
 
 void RetrieveTab::askPin()

@@ -3,6 +3,7 @@
 #include "DeviceWatch.h"
 #include "SessionResults.h"
 #include "StoreLock.h"
+#include "TransferSession.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -76,19 +77,21 @@ private:
     bool sessionRunning() const { return m_session || m_tdcSession; }
     void StartDR5Transfer();
     // Runs a download session (X1 or DR5/VUR) whose lines and progress this tab shows.
-    bool startSession(std::unique_ptr<TDiveDownloadThread> thread, ConfigReport::Device device);
+    bool startSession(std::unique_ptr<TDiveDownloadThread> thread);
     void startFailed(const QString &box);
     void StartTDCTransfer();
     void insertLine(const QString &line);
-    void showState(int state);
-    void transferMessage(const QString &line, int state);
+    void showState(SessionState state);
+    // Any session's line or state.
+    void transferMessage(const QString &line, SessionState state);
+    void connectionClosed();
     void transferProgress(int total, int bytes);
-    void tdcMessage(const QString &line, int message);
     void stopTdcSession();
     void setProgress(int position, int maximum);
-    void sessionEnded();
-    // Waits for the session, keeps its device's identity and frees it; its results, if there was one.
-    std::optional<SessionResults> takeSessionResults();
+    // The one path for a session that has ended, whichever it was.
+    void sessionEnded(const SessionResults &results);
+    // Waits for the download session, keeps its device's identity and frees it.
+    void releaseSession(const SessionResults &results);
     // After any X1 or DR5/VUR session: posts the follow-up work in its order.
     void sessionClosed(const SessionResults &results);
     void saveCalibrations(const SessionResults &results);
@@ -107,7 +110,6 @@ private:
     std::unique_ptr<TDiveDownloadThread> m_session;
     std::unique_ptr<SessionLock> m_transferLock; // held while m_session runs
     std::unique_ptr<TTDCLogThread> m_tdcSession;
-    ConfigReport::Device m_sessionDevice = ConfigReport::Device::X1;
     bool m_driversShownOnce = false;
     RadioGroup *m_radioGroupDiveComp = nullptr;
     QPushButton *m_buttonBegin = nullptr;

@@ -10,23 +10,22 @@
 #include <QDir>
 #include <QFile>
 
-#include <functional>
-
 namespace Cli {
 
 namespace {
 
 // Runs one transfer session to its end: its lines and progress on standard output, then the new dives;
-// then keeps what the window keeps of it (results: taken from the finished session).
-int runSession(TDiveDownloadThread &thread, int closedState, const std::function<SessionResults()> &results)
+// then keeps what the window keeps of it.
+int runSession(TDiveDownloadThread &thread)
 {
     QObject context;
     bool failed = false;
+    SessionResults session;
     int total = 0;
     qint64 done = 0;
     QObject::connect(
         &thread, &TDiveDownloadThread::transferMessage, &context,
-        [&](const QString &line, int) {
+        [&](const QString &line, SessionState) {
             if (line.isNull())
                 return;
             // Lines of the session that report it did not do its job.
@@ -52,14 +51,16 @@ int runSession(TDiveDownloadThread &thread, int closedState, const std::function
                 out() << "progress " << done << '/' << total << '\n';
         },
         Qt::QueuedConnection);
+    QObject::connect(
+        &thread, &TransferSession::sessionEnded, &context,
+        [&](const SessionResults &results) { session = results; }, Qt::QueuedConnection);
     runThread(thread, context);
 
-    out() << "New dives: " << thread.NewDives().size() << '\n';
-    for (const TNewDiveUpload &dive : thread.NewDives())
+    out() << "New dives: " << session.newDives.size() << '\n';
+    for (const TNewDiveUpload &dive : session.newDives)
         out() << dive.DiveNumber << '\t' << dive.FileName << '\n';
 
     // What the window keeps of a session, kept the same way here; then the report the Config tab shows.
-    const SessionResults session = results();
     QStringList storeLines;
     if (!TransferResults::storeAll(session, &storeLines))
         failed = true;
@@ -74,7 +75,7 @@ int runSession(TDiveDownloadThread &thread, int closedState, const std::function
     // A session that did not reach its normal end (cut, unplugged, a dive that does not load back).
     if (!session.endReason.isEmpty())
         return fail(ExitFailure, QStringLiteral("the transfer did not complete: ") + session.endReason);
-    return failed || thread.state() != closedState ? int(ExitFailure) : int(ExitOk);
+    return failed || thread.state() != SessionState::Closed ? int(ExitFailure) : int(ExitOk);
 }
 
 std::optional<std::uint16_t> pinValue(const QString &text)
@@ -118,7 +119,7 @@ int runX1(const QStringList &arguments)
     thread.setPort(port);
     thread.setPIN(pin);
     thread.setUploadPage(upload);
-    return runSession(thread, x1Closed, [&] { return SessionResults::fromX1(thread); });
+    return runSession(thread);
 }
 
 int runDr5(const QStringList &arguments)
@@ -152,7 +153,7 @@ int runDr5(const QStringList &arguments)
     thread.setVolumeRoot(root);
     thread.setDataFiles(Folders::current().storeFolder);
     thread.setPIN(pin);
-    return runSession(thread, dr5Closed, [&] { return SessionResults::fromDR5(thread); });
+    return runSession(thread);
 }
 
 } // namespace

@@ -66,19 +66,23 @@ int runTransferTdc3(const QStringList &arguments)
     }
 
     QObject context;
+    SessionResults ended;
     QObject::connect(
-        &thread, &TTDCLogThread::transferMessage, &context,
-        [](const QString &line, int message) {
-            if (message != tdcLine)
-                return;
+        &thread, &TransferSession::transferMessage, &context,
+        [](const QString &line, SessionState) {
+            if (line.isNull())
+                return; // a state report
             out() << line.trimmed() << '\n';
             out().flush();
         },
         Qt::QueuedConnection);
+    QObject::connect(
+        &thread, &TransferSession::sessionEnded, &context,
+        [&ended](const SessionResults &results) { ended = results; }, Qt::QueuedConnection);
     runThread(thread, context);
-    if (thread.ErrorPosted())
+    if (ended.errorPosted)
         return ExitFailure;
-    if (!units.isEmpty() && !thread.Registered())
+    if (!units.isEmpty() && !ended.registered)
         return fail(ExitFailure, QStringLiteral("the cloud server's answer held no token"));
     return ExitOk;
 }

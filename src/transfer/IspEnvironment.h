@@ -1,11 +1,14 @@
 #pragma once
 
+#include "X1Port.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // The link record of one X1 transfer, with the link's companions: the start-sequence receive
 // buffer, where log lines go and how a stop request is seen. Only the transfer's thread touches it.
@@ -13,8 +16,8 @@ struct ISP_ENVIRONMENT
 {
     QByteArray serial_port;         // "USB" for the bridge, otherwise a serial port name or device path
     QByteArray baud_rate = "38400"; // decimal text
-    bool USB = false;
-    void *hCom = nullptr; // the USBXpress handle or the SerialDevice
+    bool USB = false;               // open the USBXpress bridge rather than serial_port
+    std::unique_ptr<X1Port> port;   // the open link; none while closed
     // The device hung up or failed (the attachment was unplugged): nothing more passes over the link,
     // so every wait ends at once.
     bool hungUp = false;

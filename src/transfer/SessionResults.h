@@ -14,7 +14,7 @@ class TDR5Thread;
 class TDiveDownloadThread;
 class TX1LiveThread;
 
-// What a finished X1 or DR5/VUR session leaves behind, taken from the session once it has closed.
+// What a finished session leaves behind, handed over by the session when it ends.
 struct SessionResults
 {
     ConfigReport::Device device = ConfigReport::Device::X1;
@@ -27,6 +27,11 @@ struct SessionResults
     QByteArray configRecord; // 740 (X1) or 424 (DR5/VUR) bytes; 0xFF when unread
     QString endReason;       // why the session ended before its normal end; empty when it did not
     FlashLayout layout;      // where the calibration pages were read
+    // A TDC-3 session: its dives went to the store as they came; it has none of the records above.
+    bool cloud = false;
+    bool errorPosted = false; // the TDC-3 session met an error
+    bool registered = false;  // its registration brought a token
+    int divesImported = 0;
 
     static SessionResults fromX1(const TX1LiveThread &thread);
     static SessionResults fromDR5(const TDR5Thread &thread);

@@ -27,6 +27,11 @@ TDR5Thread::~TDR5Thread()
     wait();
 }
 
+SessionResults TDR5Thread::results() const
+{
+    return SessionResults::fromDR5(*this);
+}
+
 void TDR5Thread::run()
 {
     Execute();
@@ -34,16 +39,14 @@ void TDR5Thread::run()
 
 void TDR5Thread::Execute()
 {
-    setState(dr5None);
+    setState(SessionState::None);
     try {
         Transfer();
     } catch (const std::exception &error) {
         noteError(error); // a dive that does not load back, a dive file that cannot be written
     } catch (...) {
     }
-    settleEndReason();
-    setState(dr5Closed);
-    postLine(QStringLiteral("Connection to DR5 closed."));
+    closeSession(QStringLiteral("Connection to DR5 closed."));
 }
 
 void TDR5Thread::Transfer()
@@ -56,7 +59,7 @@ void TDR5Thread::Transfer()
     dr5Environment.logWindow = [this](const QString &line) {
         postLog(line);
     };
-    setState(dr5Started);
+    setState(SessionState::Started);
     postState();
     if (stopping())
         return;
@@ -64,7 +67,7 @@ void TDR5Thread::Transfer()
     m_layout = FlashLayout(3);
     postLine(QStringLiteral("Waiting for the DR5 startup message..."));
     postState();
-    setState(dr5GettingData);
+    setState(SessionState::GettingData);
     postLine(QStringLiteral("Requesting DR5 and Nereon information..."));
     postLine(QStringLiteral("Accessing DR5 file system...wait..."));
     const std::optional<Dr5KeySet> keys = Dr5KeySet::fromSettings();

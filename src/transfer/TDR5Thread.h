@@ -6,17 +6,6 @@
 #include <QByteArray>
 #include <QString>
 
-enum TDR5USBState {
-    dr5None = 0,
-    dr5Started = 1,
-    dr5Open = 2,        // not entered
-    dr5Handshaking = 3, // not entered
-    dr5GettingData = 4,
-    dr5GettingDive = 5,
-    dr5NewDiveDownload = 6, // not entered
-    dr5Closed = 7,
-};
-
 // One DR5/VUR download: copies the two data files from the device's volume into the dive folder, then
 // runs the shared dive download over the copied flash image's descrambled 512-byte pages.
 class TDR5Thread : public TDiveDownloadThread
@@ -31,10 +20,10 @@ public:
     // The dive folder, where the copies of the data files stay; the store folder when not set.
     void setDataFiles(const QString &folder) { FDataFiles = folder; }
 
-    TDR5USBState State() const { return TDR5USBState(state()); }
-
     // Read only after the thread has finished.
     const QByteArray &DR5ConfigRecord() const { return m_dr5ConfigRecord; } // 424 bytes, 0xFF when not read
+
+    SessionResults results() const override;
 
 protected:
     void run() override;

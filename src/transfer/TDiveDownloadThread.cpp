@@ -30,7 +30,7 @@ QString padded3(int n)
 } // namespace
 
 TDiveDownloadThread::TDiveDownloadThread(DiveDownloadFormat format, QObject *parent)
-    : QThread(parent), m_format(std::move(format)), m_bookmarks(X1Pages::kBookmarksSize, '\0'),
+    : TransferSession(parent), m_format(std::move(format)), m_bookmarks(X1Pages::kBookmarksSize, '\0'),
       m_po2CalibrateOk(X1Pages::kCalibrationSize, char(0xFF)),
       m_po2CalibrateFail(X1Pages::kCalibrationSize, char(0xFF))
 {}
@@ -118,7 +118,7 @@ void TDiveDownloadThread::DownloadDives(int diveCount)
             }
         }
 
-        setState(5); // getting dives
+        setState(SessionState::GettingDives);
         for (int i = FLowDive; i <= FHighDive; ++i) {
             if (!DownloadDive(i, i == FLowDive, newestEnd, buffer))
                 return;
@@ -331,7 +331,7 @@ void TDiveDownloadThread::FindLastSavedDive()
 
 void TDiveDownloadThread::postLine(const QString &line)
 {
-    Q_EMIT transferMessage(line.left(255), FState.load());
+    Q_EMIT transferMessage(line.left(255), state());
 }
 
 void TDiveDownloadThread::postFailure(const QString &line)
@@ -368,14 +368,22 @@ void TDiveDownloadThread::settleEndReason()
         postFailure(m_endReason);
 }
 
+void TDiveDownloadThread::closeSession(const QString &line)
+{
+    settleEndReason();
+    setState(SessionState::Closed);
+    postLine(line);
+    Q_EMIT sessionEnded(results());
+}
+
 void TDiveDownloadThread::postState()
 {
-    Q_EMIT transferMessage(QString(), FState.load());
+    Q_EMIT transferMessage(QString(), state());
 }
 
 void TDiveDownloadThread::postLog(const QString &line)
 {
-    Q_EMIT transferMessage(line.left(255), 0);
+    Q_EMIT transferMessage(line.left(255), SessionState::None);
 }
 
 void TDiveDownloadThread::postProgress(int total, int bytes)

@@ -2,12 +2,12 @@
 
 #include "DiveTypes.h"
 #include "FlashLayout.h"
+#include "TransferSession.h"
 #include "X1Pages.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <cstdint>
@@ -28,8 +28,8 @@ struct DiveDownloadFormat
 // The dive download that the X1 and the DR5/VUR sessions share: from the dive count on it finds the
 // last saved dive, saves every new dive sealed and loads it back, then reads bookmarks, calibrations
 // and configuration. A session subclass reads the pages and says how its device differs. Runs once;
-// the owner reads the results after the closing state (7) has arrived.
-class TDiveDownloadThread : public QThread
+// its results come with sessionEnded.
+class TDiveDownloadThread : public TransferSession
 {
     Q_OBJECT
 public:
@@ -44,8 +44,6 @@ public:
 
     QString SerialNumber() const { return FSerialNumber; }
     QString Firmware() const { return QString::fromLatin1(FFirmware); }
-    // The session's state as a number (the X1 and DR5/VUR states share their values; 7 is closed).
-    int state() const { return FState.load(); }
     int BytesTotal() const { return FBytesTotal; }
     int LowDive() const { return FLowDive; }
     int HighDive() const { return FHighDive; }
@@ -60,10 +58,11 @@ public:
     const QByteArray &PO2CalibrateOK() const { return m_po2CalibrateOk; } // 507 bytes, 0xFF when not read
     const QByteArray &PO2CalibrateFail() const { return m_po2CalibrateFail; }
     FlashLayout Layout() const { return m_layout; }
+    // Everything above as the session leaves it.
+    virtual SessionResults results() const = 0;
 
 Q_SIGNALS:
-    // A transfer line (with the state) or, with a null line, a state report; diagnostic logs carry state 0.
-    void transferMessage(const QString &line, int state);
+    // Diagnostic logs carry SessionState::None.
     // New expected total (or 0) and the bytes just transferred.
     void transferProgress(int bytesTotal, int bytes);
 
@@ -88,7 +87,8 @@ protected:
     // From the dive count on, up to the configuration; returns when the session should close.
     void DownloadDives(int diveCount);
 
-    void setState(int state) { FState = state; }
+    // The last steps of every session: the closing state with its line, then the results.
+    void closeSession(const QString &line);
     void postLine(const QString &line);
     // A line that says why the session ends early; the last one is its end reason.
     void postFailure(const QString &line);
@@ -121,7 +121,6 @@ private:
     void FindLastSavedDive();
     bool ReadIndexPage(int page, char *buffer);
 
-    std::atomic<int> FState{0};
     bool m_completed = false;
     QString m_endReason;
     bool m_endReasonPosted = false;

@@ -24,7 +24,7 @@ std::optional<QString> tokenOf(const QByteArray &body)
 
 } // namespace
 
-TTDCLogThread::TTDCLogThread(QObject *parent) : QThread(parent)
+TTDCLogThread::TTDCLogThread(QObject *parent) : TransferSession(parent)
 {
     setObjectName(QStringLiteral("TTDCLogThread"));
 }
@@ -54,6 +54,12 @@ void TTDCLogThread::run()
     setPriority(QThread::LowPriority);
     Execute();
     HttpClient::releaseThreadState();
+    SessionResults results;
+    results.cloud = true;
+    results.errorPosted = m_errorPosted;
+    results.registered = m_registered;
+    results.divesImported = m_divesImported;
+    Q_EMIT sessionEnded(results);
 }
 
 void TTDCLogThread::Execute()
@@ -92,13 +98,15 @@ bool TTDCLogThread::Pass()
     Http.setCancelCheck([this] { return isInterruptionRequested(); });
     HttpClient::WorkEvents events;
     events.begin = [this](HttpWorkMode, qint64) {
-        Q_EMIT transferMessage(QString(), tdcConnectionOpen);
+        setState(SessionState::Open);
+        Q_EMIT transferMessage(QString(), SessionState::Open);
     };
     events.work = [this](HttpWorkMode, qint64 bytes) {
         postLine(QStringLiteral("Received ") + QString::number(bytes) + QStringLiteral(" bytes"));
     };
     events.end = [this](HttpWorkMode) {
-        Q_EMIT transferMessage(QString(), tdcConnectionClosed);
+        setState(SessionState::Closed);
+        Q_EMIT transferMessage(QString(), SessionState::Closed);
     };
     Http.setWorkEvents(events);
 
@@ -171,7 +179,7 @@ bool TTDCLogThread::Pass()
 
 void TTDCLogThread::postLine(const QString &line)
 {
-    Q_EMIT transferMessage(line.left(255), tdcLine);
+    Q_EMIT transferMessage(line.left(255), SessionState::None);
 }
 
 void TTDCLogThread::postError(const QString &line)

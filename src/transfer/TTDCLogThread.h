@@ -1,22 +1,15 @@
 #pragma once
 
+#include "TransferSession.h"
+
 #include <QString>
 #include <QStringList>
-#include <QThread>
-
-#include <atomic>
-
-// What the thread reports to the main window with its lines.
-enum TTDCMessage {
-    tdcConnectionOpen = 2,   // the HTTP client began a transfer
-    tdcConnectionClosed = 7, // the HTTP client ended a transfer
-    tdcLine = 8,             // a status line
-};
 
 // One TDC-3 cloud session: registration (when units were added) and then retrieval of the new dives
 // of every registered unit, split into sealed dive files and configuration files in the store.
-// Runs once; reports only through its signals.
-class TTDCLogThread : public QThread
+// Runs once; reports only through its signals. Status lines carry SessionState::None; each HTTP
+// transfer reports SessionState::Open when it begins and SessionState::Closed when it ends.
+class TTDCLogThread : public TransferSession
 {
     Q_OBJECT
 public:
@@ -30,14 +23,7 @@ public:
     // Tests leave out the 4-second waits after a logon, an import and an error.
     void setWaitsForTesting(bool enabled) { m_waits = enabled; }
 
-    // Read only after the thread has finished.
-    bool ErrorPosted() const { return m_errorPosted; }
-    bool Registered() const { return m_registered; }
-    int DivesImported() const { return m_divesImported; }
-
 Q_SIGNALS:
-    // A status line (message tdcLine) or, with a null line, tdcConnectionOpen / tdcConnectionClosed.
-    void transferMessage(const QString &line, int message);
     // The session met an error; the window beeps.
     void beep();
 

@@ -26,6 +26,11 @@ TX1LiveThread::~TX1LiveThread()
     wait();
 }
 
+SessionResults TX1LiveThread::results() const
+{
+    return SessionResults::fromX1(*this);
+}
+
 void TX1LiveThread::run()
 {
     Execute();
@@ -33,7 +38,7 @@ void TX1LiveThread::run()
 
 void TX1LiveThread::Execute()
 {
-    setState(x1None);
+    setState(SessionState::None);
     try {
         Download();
     } catch (const std::exception &error) {
@@ -41,16 +46,14 @@ void TX1LiveThread::Execute()
     } catch (...) {
     }
     disconnected();
-    settleEndReason();
-    setState(x1Closed);
-    postLine(QStringLiteral("USB connection to X1 closed."));
+    closeSession(QStringLiteral("USB connection to X1 closed."));
 }
 
 void TX1LiveThread::Download()
 {
     m_linkOpen = false;
     try {
-        if (DownloadSteps())
+        if (DownloadSteps() == StepResult::CloseLink)
             CloseSession();
     } catch (...) {
         // Whatever went wrong, the link is not left open.
@@ -64,7 +67,7 @@ void TX1LiveThread::Download()
     }
 }
 
-bool TX1LiveThread::DownloadSteps()
+TX1LiveThread::StepResult TX1LiveThread::DownloadSteps()
 {
     IspEnvironment.stopRequested = [this] {
         return isInterruptionRequested();
@@ -72,13 +75,13 @@ bool TX1LiveThread::DownloadSteps()
     IspEnvironment.logWindow = [this](const QString &line) {
         postLog(line);
     };
-    setState(x1Started);
+    setState(SessionState::Started);
     postState();
     IspEnvironment.startHeld = 0;
     IspEnvironment.baud_rate = "38400";
 
     if (stopping())
-        return false;
+        return StepResult::LinkNotOpened;
     // A device path keeps its case; port names such as com3 are upper-cased.
     const QByteArray port = FPort.contains('/') ? FPort : FPort.toUpper();
     IspEnvironment.serial_port = port;
@@ -86,34 +89,33 @@ bool TX1LiveThread::DownloadSteps()
     const QString portText = QString::fromLocal8Bit(port);
     if (IspEnvironment.USB && !LoadUsbLibrary(FDriversDir, false)) {
         postFailure(QStringLiteral("Unable to load USB driver"));
-        return false;
+        return StepResult::LinkNotOpened;
     }
 
     if (stopping())
-        return false;
+        return StepResult::LinkNotOpened;
     postLine(QStringLiteral("Attempting to open ") + portText);
+    // A port that opens but cannot be set up is closed again by OpenLink.
     if (!OpenLink(IspEnvironment)) {
-        if (IspEnvironment.hCom)
-            CloseLink(IspEnvironment);
         postFailure(QStringLiteral("FAIL:  Failed to open port ") + portText);
-        return false;
+        return StepResult::LinkNotOpened;
     }
     m_linkOpen = true;
     postLine(QStringLiteral("Successfully opened port ") + portText);
-    setState(x1Open);
+    setState(SessionState::Open);
     postState();
     pause(20);
 
     if (!ClearSerialPortBuffers(IspEnvironment)) {
         postFailure(QStringLiteral("FAIL:  ClearSerialPortBuffers returned FAIL."));
-        return true;
+        return StepResult::CloseLink;
     }
     if (stopping())
-        return true;
+        return StepResult::CloseLink;
     postLine(QStringLiteral("Waiting for the X1 startup message..."));
     QElapsedTimer handshake;
     handshake.start();
-    setState(x1Handshaking);
+    setState(SessionState::Handshaking);
     postState();
     pause(20);
 
@@ -121,38 +123,38 @@ bool TX1LiveThread::DownloadSteps()
     QByteArray startText;
     if (!ReceiveStartString(IspEnvironment, version, startText)) {
         if (disconnected())
-            return true;
+            return StepResult::CloseLink;
         postFailure(handshake.elapsed() > 15000
                         ? QStringLiteral("FAIL:  No startup message.. connection timed out.")
                         : QStringLiteral("FAIL:  X1 sent incorrect startup message or no message."));
-        return true;
+        return StepResult::CloseLink;
     }
     postLine(QStringLiteral("X1 sent startup message."));
     postLine(QStringLiteral("Datalog versionID = %1").arg(QString::fromLatin1(version)));
     if (!startText.left(64).contains("NEREON-X1")) {
         postFailure(QStringLiteral("FAIL:  X1 firmware and this software not compatiable."));
-        return true;
+        return StepResult::CloseLink;
     }
 
     if (stopping())
-        return true;
+        return StepResult::CloseLink;
     pause(20);
     if (!SendHello(IspEnvironment, "01")) {
         if (disconnected())
-            return true;
+            return StepResult::CloseLink;
         postFailure(QStringLiteral("FAIL:  error on sending hello message."));
-        return true;
+        return StepResult::CloseLink;
     }
     if (stopping())
-        return true;
+        return StepResult::CloseLink;
     postLine(QStringLiteral("Connect SUCCESS to X1 for Log data."));
-    setState(x1GettingData);
+    setState(SessionState::GettingData);
     postLine(QStringLiteral("Requesting X1 and Nereon information..."));
     pause(200);
 
     QByteArray page(kPage, '\0');
     if (!ReadDevicePage(X1Wire::kIdentityPage, page.data()))
-        return true;
+        return StepResult::CloseLink;
     const X1Pages::Identity identity = X1Pages::decodeIdentity(page);
     m_layout = X1Pages::layoutFor(identity);
     FFirmware = identity.firmware;
@@ -165,14 +167,14 @@ bool TX1LiveThread::DownloadSteps()
     RegisterIdentity();
 
     if (!ReadDevicePage(0, page.data()) || stopping())
-        return true;
+        return StepResult::CloseLink;
     if (!X1Pages::signatureValid(X1Pages::headerSignature(page), FPIN)) {
         postFailure(QStringLiteral("ERROR:  X1 flash memory signature is invalid."));
-        return true;
+        return StepResult::CloseLink;
     }
 
     if (stopping())
-        return true;
+        return StepResult::CloseLink;
     if (FUploadPage) {
         if (m_firmwareNumber >= 512) {
             postLine(QStringLiteral("Sending data to X1"));
@@ -188,11 +190,11 @@ bool TX1LiveThread::DownloadSteps()
             postFailure(QStringLiteral("ERROR:  Upload of data not supported in this version."));
             postLine(QStringLiteral("ERROR:  Upgrade the X1 firmware now."));
         }
-        return true;
+        return StepResult::CloseLink;
     }
 
     DownloadDives(X1Pages::headerDiveCount(page));
-    return true;
+    return StepResult::CloseLink;
 }
 
 QByteArray TX1LiveThread::DeviceText() const

@@ -9,17 +9,6 @@
 #include <functional>
 #include <optional>
 
-enum TX1USBState {
-    x1None = 0,
-    x1Started = 1,
-    x1Open = 2,
-    x1Handshaking = 3,
-    x1GettingData = 4,
-    x1GettingDive = 5,
-    x1NewDiveDownload = 6, // never entered
-    x1Closed = 7,
-};
-
 // One X1 download (or one check-list upload): opens the link, reads identity and header, then runs
 // the shared dive download over the link's 528-byte pages and closes the link.
 class TX1LiveThread : public TDiveDownloadThread
@@ -33,10 +22,10 @@ public:
     void setDriversDir(const QString &dir) { FDriversDir = dir; }
     void setUploadPage(std::optional<QByteArray> page) { FUploadPage = std::move(page); }
 
-    TX1USBState State() const { return TX1USBState(state()); }
-
     // Read only after the thread has finished.
     const QByteArray &X1ConfigRecord() const { return m_x1ConfigRecord; } // 740 bytes, 0xFF fill
+
+    SessionResults results() const override;
 
 protected:
     void run() override;
@@ -49,7 +38,12 @@ protected:
 private:
     void Execute();
     void Download();
-    bool DownloadSteps(); // true: the link is open and the session ends with Close
+    // How the steps leave the link, whether they ran to their end, failed or were stopped.
+    enum class StepResult {
+        LinkNotOpened, // nothing to close
+        CloseLink,     // the link is open: the session ends with CloseSession
+    };
+    StepResult DownloadSteps();
     void CloseSession();
     bool WritePage(int page, const char *buffer);
     bool TransferPage(const std::function<int()> &attempt);

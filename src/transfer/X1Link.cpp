@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 
 using namespace UsbXpress;
 
@@ -20,10 +21,72 @@ std::uint64_t tickCount()
     return std::uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-SerialDevice *serialOf(const ISP_ENVIRONMENT &env)
+// The attachment's bridge through the USBXpress operations.
+class UsbXpressPort : public X1Port
 {
-    return static_cast<SerialDevice *>(env.hCom);
-}
+public:
+    explicit UsbXpressPort(HANDLE handle) : m_handle(handle) {}
+    UsbXpressPort(const UsbXpressPort &) = delete;
+    UsbXpressPort &operator=(const UsbXpressPort &) = delete;
+    ~UsbXpressPort() override
+    {
+        if (m_handle)
+            SI_Close(m_handle);
+    }
+
+    bool write(const char *buffer, std::uint32_t count, std::uint32_t &written, bool &hungUp) override
+    {
+        hungUp = SI_Write(m_handle, buffer, count, &written) == SI_DEVICE_IO_FAILED;
+        return !hungUp;
+    }
+    void read(char *buffer, std::uint32_t count, std::uint32_t &read, bool &hungUp) override
+    {
+        hungUp = SI_Read(m_handle, buffer, count, &read) == SI_DEVICE_IO_FAILED;
+    }
+    bool purge() override { return SI_FlushBuffers(m_handle, 1, 1) == SI_SUCCESS; }
+    bool close() override
+    {
+        const bool ok = SI_Close(m_handle) == SI_SUCCESS;
+        m_handle = nullptr;
+        return ok;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+// A serial port (or a pseudo-terminal) named by the transfer.
+class SerialPort : public X1Port
+{
+public:
+    explicit SerialPort(std::unique_ptr<SerialDevice> device) : m_device(std::move(device)) {}
+
+    bool write(const char *buffer, std::uint32_t count, std::uint32_t &written, bool &hungUp) override
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const std::int64_t n = m_device->write(buffer, count);
+            hungUp = m_device->hungUp();
+            if (n >= 0) {
+                written = std::uint32_t(n);
+                return true;
+            }
+            if (hungUp)
+                break;
+        }
+        return false;
+    }
+    void read(char *buffer, std::uint32_t count, std::uint32_t &read, bool &hungUp) override
+    {
+        const std::int64_t n = m_device->read(buffer, count);
+        read = n > 0 ? std::uint32_t(n) : 0;
+        hungUp = m_device->hungUp();
+    }
+    bool purge() override { return m_device->purge(); }
+    bool close() override { return m_device->close(); }
+
+private:
+    std::unique_ptr<SerialDevice> m_device;
+};
 
 bool writeAll(ISP_ENVIRONMENT &env, QByteArrayView bytes)
 {
@@ -32,72 +95,71 @@ bool writeAll(ISP_ENVIRONMENT &env, QByteArrayView bytes)
            written == std::uint32_t(bytes.size());
 }
 
-bool openBridge(ISP_ENVIRONMENT &env)
+// The bridge, set up for the link; none when it cannot be opened or set up (it is closed again).
+std::unique_ptr<X1Port> openBridge(ISP_ENVIRONMENT &env)
 {
     HANDLE handle = nullptr;
     SI_STATUS status = SI_Open(0, &handle);
-    env.hCom = handle;
+    std::unique_ptr<X1Port> port = handle ? std::make_unique<UsbXpressPort>(handle) : nullptr;
     if (status == SI_DEVICE_NOT_FOUND) {
         LinkLog(env, 1, "Can't open USB device !\n");
-        return false;
+        return nullptr;
     }
     if (status == SI_INVALID_PARAMETER) {
         LinkLog(env, 1, "Invalid params in SI_Open()\n");
-        return false;
+        return nullptr;
     }
     if (SI_SetTimeouts(500, 2000) != SI_SUCCESS) {
         LinkLog(env, 1, "Invalid result in SI_SetTimeouts()\n");
-        return false;
+        return nullptr;
     }
-    status = SI_SetBaudRate(env.hCom, std::uint32_t(env.baud_rate.toUInt()));
+    status = SI_SetBaudRate(handle, std::uint32_t(env.baud_rate.toUInt()));
     if (status == SI_INVALID_BAUDRATE) {
         LinkLog(env, 1, "Invalid baud rate in SI_SetBaudRate(): %s\n", env.baud_rate.constData());
-        return false;
+        return nullptr;
     }
     if (status == SI_INVALID_HANDLE) {
         LinkLog(env, 1, "Invalid SI handle in SI_SetBaudRate()\n");
-        return false;
+        return nullptr;
     }
-    status = SI_SetLineControl(env.hCom, 0x0800);
+    status = SI_SetLineControl(handle, 0x0800);
     if (status == SI_DEVICE_IO_FAILED) {
         LinkLog(env, 1, "Device IO failed in SI_SetLineControl()\n");
-        return false;
+        return nullptr;
     }
     if (status == SI_INVALID_PARAMETER) {
         LinkLog(env, 1, "Invalid params in SI_SetLineControl()\n");
-        return false;
+        return nullptr;
     }
     if (status == SI_INVALID_HANDLE) {
         LinkLog(env, 1, "Invalid SI handle in SI_SetLineControl()\n");
-        return false;
+        return nullptr;
     }
-    status = SI_SetFlowControl(env.hCom, 0, 0, 0, 0, 0, false);
+    status = SI_SetFlowControl(handle, 0, 0, 0, 0, 0, false);
     if (status == SI_DEVICE_IO_FAILED)
         LinkLog(env, 1, "Device IO failed in SI_SetFlowControl()\n");
     else if (status == SI_INVALID_PARAMETER)
         LinkLog(env, 1, "Invalid params in SI_SetFlowControl()\n");
     else if (status == SI_INVALID_HANDLE)
         LinkLog(env, 1, "Invalid SI handle in SI_SetFlowControl()\n");
-    return status == SI_SUCCESS;
+    if (status != SI_SUCCESS)
+        return nullptr;
+    return port;
 }
 
-bool openSerial(ISP_ENVIRONMENT &env)
+std::unique_ptr<X1Port> openSerial(ISP_ENVIRONMENT &env)
 {
-    auto *device = new SerialDevice;
+    auto device = std::make_unique<SerialDevice>();
     if (!device->open(SerialDevice::devicePath(QString::fromLocal8Bit(env.serial_port)))) {
         LinkLog(env, 1, "Can't open COM-Port %s ! - Error: %d\n", env.serial_port.constData(),
                 device->lastError());
-        delete device;
-        return false;
+        return nullptr;
     }
-    env.hCom = device;
     LinkLog(env, 3, "COM-Port %s opened...\n", env.serial_port.constData());
     if (!device->configure(env.baud_rate.toInt())) {
         LinkLog(env, 1, "Can't set baudrate %s ! - Error: %d\n", env.baud_rate.constData(),
                 device->lastError());
-        delete device;
-        env.hCom = nullptr;
-        return false;
+        return nullptr;
     }
     SerialTimeouts timeouts;
     timeouts.readInterval = 20;
@@ -106,7 +168,7 @@ bool openSerial(ISP_ENVIRONMENT &env)
     timeouts.writeTotalMultiplier = 10;
     timeouts.writeTotalConstant = 2000;
     device->setTimeouts(timeouts);
-    return true;
+    return std::make_unique<SerialPort>(std::move(device));
 }
 
 } // namespace
@@ -143,70 +205,38 @@ void LinkLog(ISP_ENVIRONMENT &env, int level, const char *format, ...)
 bool OpenLink(ISP_ENVIRONMENT &env)
 {
     env.hungUp = false;
-    return env.USB ? openBridge(env) : openSerial(env);
+    env.port = env.USB ? openBridge(env) : openSerial(env);
+    return env.port != nullptr;
 }
 
 bool CloseLink(ISP_ENVIRONMENT &env)
 {
-    if (env.USB) {
-        const bool ok = SI_Close(env.hCom) == SI_SUCCESS;
-        env.hCom = nullptr;
-        return ok;
-    }
-    SerialDevice *device = serialOf(env);
-    if (!device)
+    if (!env.port)
         return false;
-    const bool ok = device->close();
-    delete device;
-    env.hCom = nullptr;
+    const bool ok = env.port->close();
+    env.port.reset();
     return ok;
 }
 
 bool LinkWrite(ISP_ENVIRONMENT &env, const char *buffer, std::uint32_t count, std::uint32_t &written)
 {
     written = 0;
-    if (env.hungUp)
+    if (env.hungUp || !env.port)
         return false;
-    if (env.USB) {
-        env.hungUp = SI_Write(env.hCom, buffer, count, &written) == SI_DEVICE_IO_FAILED;
-        return !env.hungUp;
-    }
-    SerialDevice *device = serialOf(env);
-    for (int attempt = 0; device && attempt < 10; ++attempt) {
-        const std::int64_t n = device->write(buffer, count);
-        env.hungUp = device->hungUp();
-        if (n >= 0) {
-            written = std::uint32_t(n);
-            return true;
-        }
-        if (env.hungUp)
-            break;
-    }
-    return false;
+    return env.port->write(buffer, count, written, env.hungUp);
 }
 
 void LinkRead(ISP_ENVIRONMENT &env, char *buffer, std::uint32_t count, std::uint32_t &read)
 {
     read = 0;
-    if (env.hungUp)
+    if (env.hungUp || !env.port)
         return;
-    if (env.USB) {
-        env.hungUp = SI_Read(env.hCom, buffer, count, &read) == SI_DEVICE_IO_FAILED;
-        return;
-    }
-    if (SerialDevice *device = serialOf(env)) {
-        const std::int64_t n = device->read(buffer, count);
-        read = n > 0 ? std::uint32_t(n) : 0;
-        env.hungUp = device->hungUp();
-    }
+    env.port->read(buffer, count, read, env.hungUp);
 }
 
 bool ClearSerialPortBuffers(ISP_ENVIRONMENT &env)
 {
-    if (env.USB)
-        return SI_FlushBuffers(env.hCom, 1, 1) == SI_SUCCESS;
-    SerialDevice *device = serialOf(env);
-    return device && device->purge();
+    return env.port && env.port->purge();
 }
 
 void SetDeadline(ISP_ENVIRONMENT &env, std::uint32_t milliseconds)

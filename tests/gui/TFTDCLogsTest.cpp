@@ -168,11 +168,11 @@ private Q_SLOTS:
         int opened = 0, closed = 0;
         connect(
             thread.get(), &TTDCLogThread::transferMessage, this,
-            [&](const QString &line, int message) {
-                if (message == tdcLine)
+            [&](const QString &line, SessionState state) {
+                if (!line.isNull())
                     lines.prepend(line.trimmed()); // the memo shows the newest line first
-                opened += message == tdcConnectionOpen;
-                closed += message == tdcConnectionClosed;
+                opened += line.isNull() && state == SessionState::Open;
+                closed += line.isNull() && state == SessionState::Closed;
             },
             Qt::QueuedConnection);
         QSignalSpy finished(thread.get(), &QThread::finished);

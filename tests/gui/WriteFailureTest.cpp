@@ -113,7 +113,7 @@ Case diveDownload(const TestHome &home, const QString &)
                 QObject context;
                 QObject::connect(
                     &thread, &TX1LiveThread::transferMessage, &context,
-                    [&told](const QString &line, int) {
+                    [&told](const QString &line, SessionState) {
                         if (line.startsWith(QLatin1String("ERROR:  ")))
                             told = line;
                     },

@@ -82,7 +82,7 @@ struct Session
     QMutex mutex;
     QStringList lines;
     QStringList logs;
-    QList<int> states;
+    QList<SessionState> states;
     QList<int> progressBytes;
     QList<int> progressTotals;
 
@@ -94,11 +94,11 @@ struct Session
         thread.setPausesForTesting(false);
         QObject::connect(
             &thread, &TDR5Thread::transferMessage, &context,
-            [this](const QString &line, int state) {
+            [this](const QString &line, SessionState state) {
                 QMutexLocker lock(&mutex);
                 if (line.isNull())
                     states.append(state);
-                else if (state == 0)
+                else if (state == SessionState::None)
                     logs.append(line);
                 else
                     lines.append(line);
@@ -301,7 +301,7 @@ TEST(Dr5Download, FreshStoreGetsEveryDiveDecodedAsTheBuilderWroteIt)
     Session s(fiveDives().build());
     s.run();
 
-    EXPECT_EQ(s.states, (QList<int>{dr5Started, dr5Started}));
+    EXPECT_EQ(s.states, (QList<SessionState>{SessionState::Started, SessionState::Started}));
     EXPECT_EQ(s.lines.mid(0, 4), (QStringList{QStringLiteral("Waiting for the DR5 startup message..."),
                                               QStringLiteral("Requesting DR5 and Nereon information..."),
                                               QStringLiteral("Accessing DR5 file system...wait..."),
@@ -313,7 +313,7 @@ TEST(Dr5Download, FreshStoreGetsEveryDiveDecodedAsTheBuilderWroteIt)
     EXPECT_TRUE(s.saw(QStringLiteral("Reading DR5 configuration details.")));
     EXPECT_EQ(s.lines.mid(s.lines.size() - 2), (QStringList{kClose, kClosed}));
     EXPECT_TRUE(s.logs.isEmpty());
-    EXPECT_EQ(s.thread.State(), dr5Closed);
+    EXPECT_EQ(s.thread.state(), SessionState::Closed);
     EXPECT_EQ(s.thread.SerialNumber(), kSerial);
     EXPECT_EQ(s.thread.Firmware(), QStringLiteral("0107"));
 

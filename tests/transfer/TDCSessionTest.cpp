@@ -61,23 +61,32 @@ Session run(TTDCLogThread &thread)
     QMutex mutex;
     QObject::connect(
         &thread, &TTDCLogThread::transferMessage, &thread,
-        [&](const QString &line, int message) {
+        [&](const QString &line, SessionState state) {
             QMutexLocker lock(&mutex);
-            if (message == tdcLine)
+            if (!line.isNull())
                 session.lines.append(line);
             else
-                session.lines.append(message == tdcConnectionOpen ? QStringLiteral("<open>")
-                                                                  : QStringLiteral("<closed>"));
+                session.lines.append(state == SessionState::Open ? QStringLiteral("<open>")
+                                                                 : QStringLiteral("<closed>"));
         },
         Qt::DirectConnection);
     QObject::connect(
         &thread, &TTDCLogThread::beep, &thread, [&] { ++session.beeps; }, Qt::DirectConnection);
+    int ends = 0;
+    QObject::connect(
+        &thread, &TransferSession::sessionEnded, &thread,
+        [&](const SessionResults &results) {
+            ++ends;
+            session.errorPosted = results.errorPosted;
+            session.registered = results.registered;
+            session.divesImported = results.divesImported;
+        },
+        Qt::DirectConnection);
     thread.setWaitsForTesting(false);
     thread.start();
     thread.wait();
-    session.errorPosted = thread.ErrorPosted();
-    session.registered = thread.Registered();
-    session.divesImported = thread.DivesImported();
+    // Every session hands over its results once, as its last signal.
+    EXPECT_EQ(ends, 1);
     return session;
 }
 

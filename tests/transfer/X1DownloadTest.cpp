@@ -71,7 +71,7 @@ struct Session
     QObject context;
     QMutex mutex;
     QStringList lines;
-    QList<int> states;
+    QList<SessionState> states;
     qint64 progressBytes = 0;
     int progressTotal = 0;
     std::function<void(const QString &)> onLine;
@@ -85,7 +85,7 @@ struct Session
         thread.setPausesForTesting(false);
         QObject::connect(
             &thread, &TX1LiveThread::transferMessage, &context,
-            [this](const QString &line, int state) {
+            [this](const QString &line, SessionState state) {
                 QMutexLocker lock(&mutex);
                 if (line.isNull())
                     states.append(state);
@@ -138,7 +138,8 @@ TEST(X1Download, FreshStoreGetsEveryDiveWithItsImage)
     Session s(builder.build());
     s.run();
 
-    EXPECT_EQ(s.states, (QList<int>{x1Started, x1Open, x1Handshaking}));
+    EXPECT_EQ(s.states,
+              (QList<SessionState>{SessionState::Started, SessionState::Open, SessionState::Handshaking}));
     EXPECT_TRUE(s.saw(QStringLiteral("X1 s/n 123456  h/w v0  Nereon-X1 v0512")));
     EXPECT_TRUE(s.saw(QStringLiteral("Datalog versionID = 0102")));
     EXPECT_TRUE(s.saw(QStringLiteral("Last dive in X1 divelog memory is dive #005")));
@@ -397,7 +398,7 @@ TEST(X1Download, UnpluggedAttachmentEndsTheTransferAtOnce)
                                                 QStringLiteral("Send close connection request..."),
                                                 QStringLiteral("USB connection to X1 closed.")}));
         EXPECT_FALSE(s.lines.join(u'\n').contains(QStringLiteral("attempt #")));
-        EXPECT_EQ(s.thread.State(), x1Closed);
+        EXPECT_EQ(s.thread.state(), SessionState::Closed);
 
         // Only whole dive files: the dive that was coming in is not there at all.
         const QStringList files = QDir(home.folders().storeFolder).entryList({QStringLiteral("*.nrdive*")});
@@ -422,7 +423,7 @@ TEST(X1Download, FailedSaveStillClosesTheLink)
     EXPECT_EQ(s.lines.last(), QStringLiteral("USB connection to X1 closed."));
     EXPECT_TRUE(s.saw(QStringLiteral("Send close connection request...")));
     EXPECT_EQ(s.sim->requests().last(), 9999);
-    EXPECT_EQ(s.thread.State(), x1Closed);
+    EXPECT_EQ(s.thread.state(), SessionState::Closed);
 }
 
 TEST(X1Download, ADiveThatCannotBeSealedIsNotSaved)

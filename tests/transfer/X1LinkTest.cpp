@@ -68,7 +68,7 @@ struct LinkRig
     }
     ~LinkRig()
     {
-        if (env.hCom)
+        if (env.port)
             CloseLink(env);
         UsbXpress::setBridgeDevicePathsForTesting(std::nullopt);
     }
