@@ -48,8 +48,10 @@ public:
     QStringList &customColors() override { return colors; }
     void diveDetailsChanged() override {}
     QRect mainWindowGeometry() const override { return {0, 0, 800, 600}; }
+    QString &exportFolder() override { return folder; }
 
     QStringList colors;
+    QString folder;
 };
 
 X1LogBuilder shortDive()
