@@ -340,14 +340,13 @@ private Q_SLOTS:
         TFDLManager window({dive, QStringLiteral("-COM7"), QStringLiteral("-COM3")});
         QCOMPARE(window.ComPort, QStringLiteral("COM3"));
         // The empty file is refused by the dive window it opens.
-        QString loadError;
-        TFDive::s_errorSink = &loadError;
+        MessageBox::Capture boxes;
         window.show();
         QTRY_COMPARE(window.pageControl()->currentIndex(), int(TFDLManager::tabView));
         QCOMPARE(window.commandLineDive(), QStringLiteral("00012345_001_05-Jan-2015"));
-        QTRY_VERIFY(!loadError.isEmpty());
-        TFDive::s_errorSink = nullptr;
-        QVERIFY(loadError.startsWith(QStringLiteral("Cannot access a dive data file from the drive.|")));
+        QTRY_VERIFY(!boxes.texts().isEmpty());
+        QVERIFY(boxes.texts().last().startsWith(
+            QStringLiteral("Cannot access a dive data file from the drive.|")));
     }
 
     void startUpSealsOldPlainDiveFiles()

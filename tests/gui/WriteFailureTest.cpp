@@ -8,6 +8,7 @@
 #include "DiveSummary.h"
 #include "DiveSummaryRecord.h"
 #include "DiveWindowHost.h"
+#include "MessageBox.h"
 #include "SerialMap.h"
 #include "StoreRestore.h"
 #include "TFDive.h"
@@ -138,11 +139,9 @@ Case notes(const TestHome &home, const QString &)
                 QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
                 QCoreApplication::sendEvent(dive.memo(), &focusIn);
                 dive.memo()->setPlainText(QStringLiteral("Reef, calm"));
-                QString told;
-                TFDive::s_errorSink = &told;
+                MessageBox::Capture boxes;
                 dive.close();
-                TFDive::s_errorSink = nullptr;
-                return told;
+                return boxes.texts().isEmpty() ? QString() : boxes.texts().last();
             }};
 }
 
