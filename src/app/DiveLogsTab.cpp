@@ -2,6 +2,7 @@
 
 #include "AliasScheme.h"
 #include "DiveFileName.h"
+#include "DiveLogsHost.h"
 #include "DiveSmryThread.h"
 #include "DiveSummary.h"
 #include "Folders.h"
@@ -12,7 +13,6 @@
 #include "SerialMap.h"
 #include "Settings.h"
 #include "Shell.h"
-#include "TFDLManager.h"
 #include "TFDetails.h"
 #include "TFPO2CalView.h"
 #include "TFRename.h"
@@ -39,7 +39,7 @@ QString storePath(const QString &name)
 
 } // namespace
 
-DiveLogsTab::DiveLogsTab(TFDLManager *manager) : m_manager(manager)
+DiveLogsTab::DiveLogsTab(DiveLogsHost *host) : m_host(host)
 {
     setObjectName(QStringLiteral("TabSheetView"));
     createControls();
@@ -116,8 +116,9 @@ void DiveLogsTab::createPopup()
         m_menuPrint->setEnabled(m_buttonPrint->isEnabled());
         m_menuRename->setEnabled(m_buttonRename->isEnabled());
         m_menuDelete->setEnabled(m_buttonRename->isEnabled());
-        m_menuRevOrder->setChecked(m_manager->NewDivesFirst);
-        m_menuDateOrder->setChecked(m_manager->SortByDate);
+        const DiveList::Options order = m_host->listOrder();
+        m_menuRevOrder->setChecked(order.newDivesFirst);
+        m_menuDateOrder->setChecked(order.sortByDate);
     });
 }
 
@@ -126,7 +127,7 @@ void DiveLogsTab::TabSheetViewShow()
     if (m_listBox->count() < 2) {
         m_listBox->clear();
         m_listBox->addItems({QString(), QLatin1String(DiveList::kLoadingText)});
-        m_manager->repaint();
+        m_host->hostWindow()->repaint();
     }
     m_buttonPO2->setVisible(PO2Calibration::NewestCalibrationFiles());
 
@@ -136,10 +137,8 @@ void DiveLogsTab::TabSheetViewShow()
     m_listTag = 0;
     updateButtonStates();
 
-    DiveList::Options options;
-    options.sortByDate = m_manager->SortByDate;
-    options.newDivesFirst = m_manager->NewDivesFirst;
-    const DiveList::Listing listing = DiveList::listStore(Folders::current().storeFolder, options);
+    const DiveList::Listing listing =
+        DiveList::listStore(Folders::current().storeFolder, m_host->listOrder());
     if (listing.empty()) {
         // One column from here on, so the notice reads in one line.
         m_listBox->setWrapping(false);
@@ -149,7 +148,7 @@ void DiveLogsTab::TabSheetViewShow()
         return;
     }
     MasterFileList = listing.MasterFileList;
-    if (!m_manager->OldDivesSearched)
+    if (!m_host->oldDivesRegistered())
         sweepOldDives();
     showList(listing);
     if (!listing.aliasError.isEmpty())
@@ -172,13 +171,13 @@ void DiveLogsTab::sweepOldDives()
         showFileError(error);
         return;
     }
-    m_manager->OldDivesSearched = true;
+    m_host->setOldDivesRegistered();
     Settings::openForWriting().writeBool(QStringLiteral("OldDivesSearched"), true);
 }
 
 void DiveLogsTab::showFileError(const QString &error)
 {
-    MessageBox::show(m_manager, QMessageBox::Critical, QStringLiteral("File error|") + error);
+    MessageBox::show(m_host->hostWindow(), QMessageBox::Critical, QStringLiteral("File error|") + error);
 }
 
 void DiveLogsTab::updateButtonStates()
@@ -225,8 +224,8 @@ std::optional<DiveViewRequest> DiveLogsTab::requestFor(int index)
     const std::optional<int> number = DiveList::diveNumber(name);
     if (!number) {
         MessageBox::show(
-            m_manager, QMessageBox::Critical,
-            m_manager->windowTitle() +
+            m_host->hostWindow(), QMessageBox::Critical,
+            m_host->hostWindow()->windowTitle() +
                 QStringLiteral("|'%1' is not a valid integer value").arg(DiveList::diveNumberText(name)));
         return std::nullopt;
     }
@@ -262,8 +261,8 @@ void DiveLogsTab::NextBack(int Direction, QWidget *viewer)
     const int from = m_diveWindows.masterIndexOf(viewer);
     if (!viewer || from < 0 || MasterFileList.isEmpty())
         return;
-    const int j =
-        DiveList::neighbourIndex(from, Direction, m_manager->NewDivesFirst, int(MasterFileList.size()));
+    const int j = DiveList::neighbourIndex(from, Direction, m_host->listOrder().newDivesFirst,
+                                           int(MasterFileList.size()));
     const std::optional<DiveViewRequest> request = requestFor(j);
     if (!request)
         return;
@@ -313,7 +312,7 @@ void DiveLogsTab::deleteSelectedDives()
     QString error;
     for (int i : lines) {
         PdeData::EraseDive(PdeData::diveKeyFromFileName(MasterFileList[i]), &error);
-        m_manager->markDetailsTable(false);
+        m_host->markDetailsTable(false);
         paths.append(storePath(MasterFileList[i]));
     }
     // The dives go all the same: a PDE state left behind loses nothing.
@@ -326,15 +325,19 @@ void DiveLogsTab::deleteSelectedDives()
 
 void DiveLogsTab::MenuPopRevOrderClick()
 {
-    m_manager->NewDivesFirst = !m_manager->NewDivesFirst;
-    Settings::openForWriting().writeBool(QStringLiteral("NewDivesFirst"), m_manager->NewDivesFirst);
+    DiveList::Options order = m_host->listOrder();
+    order.newDivesFirst = !order.newDivesFirst;
+    m_host->setListOrder(order);
+    Settings::openForWriting().writeBool(QStringLiteral("NewDivesFirst"), order.newDivesFirst);
     TabSheetViewShow();
 }
 
 void DiveLogsTab::MenuPopDateOrderClick()
 {
-    m_manager->SortByDate = !m_manager->SortByDate;
-    Settings::openForWriting().writeBool(QStringLiteral("SortByDate"), m_manager->SortByDate);
+    DiveList::Options order = m_host->listOrder();
+    order.sortByDate = !order.sortByDate;
+    m_host->setListOrder(order);
+    Settings::openForWriting().writeBool(QStringLiteral("SortByDate"), order.sortByDate);
     TabSheetViewShow();
 }
 
@@ -343,8 +346,8 @@ void DiveLogsTab::ButtonRenameClick()
     const QList<int> lines = selectedLines();
     if (lines.isEmpty())
         return;
-    TFRename *dialog = m_manager->renameDialog();
-    placeOnScreen(dialog, m_manager->frameGeometry().topLeft() + QPoint(25, 125));
+    TFRename *dialog = m_host->renameDialog();
+    placeOnScreen(dialog, m_host->hostWindow()->frameGeometry().topLeft() + QPoint(25, 125));
     bool confirmed = false;
     for (int i : lines) {
         const std::optional<QString> alias = dialog->editAlias(MasterFileList[i], aliasAt(i));
@@ -368,12 +371,12 @@ void DiveLogsTab::ButtonDetailsClick()
         return;
     if (m_listBox->count() == 0)
         TabSheetViewShow();
-    if (m_manager->RebuildDetailsReqd && !SummaryBuildRunning())
+    if (m_host->detailsTableStale() && !SummaryBuildRunning())
         ResetSummaryCache();
     if (!SummaryBuildRunning() && !SummaryFileExists()) {
-        TFDLManager *manager = m_manager;
+        DiveLogsHost *host = m_host;
         StartSummaryBuild(
-            manager, [manager] { manager->markDetailsTable(true); }, BuildSummary,
+            host->hostWindow(), [host] { host->markDetailsTable(true); }, BuildSummary,
             [this](const QString &error) { showFileError(error); });
     }
     if (SummaryBuildRunning()) {
@@ -384,7 +387,7 @@ void DiveLogsTab::ButtonDetailsClick()
     }
     if (SummaryBuildRunning()) {
         MessageBox::show(
-            m_manager, QMessageBox::Information,
+            m_host->hostWindow(), QMessageBox::Information,
             QStringLiteral("Data base rebuilding|The data base is currently rebuilding.  Try again "
                            "in a few seconds."),
             QMessageBox::Ok, kRebuildingBoxOffset);
@@ -396,13 +399,13 @@ void DiveLogsTab::ButtonDetailsClick()
         showFileError(error);
         return;
     }
-    m_manager->detailsWindow()->showDetails();
+    m_host->detailsWindow()->showDetails();
 }
 
 void DiveLogsTab::ButtonPO2Click()
 {
-    TFPO2CalView *view = m_manager->po2CalView();
-    placeOnScreen(view, m_manager->frameGeometry().topLeft() + QPoint(25, 30));
+    TFPO2CalView *view = m_host->po2CalView();
+    placeOnScreen(view, m_host->hostWindow()->frameGeometry().topLeft() + QPoint(25, 30));
     view->PopulatePO2List();
     view->exec();
 }

@@ -12,7 +12,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
-class TFDLManager;
+class DiveLogsHost;
 
 // The "Dive logs" tab: the list of stored dives and what is done to them. Rebuilt from the store
 // folder every time the tab shows and after every change that affects it.
@@ -21,7 +21,7 @@ class DiveLogsTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit DiveLogsTab(TFDLManager *manager);
+    explicit DiveLogsTab(DiveLogsHost *host);
 
     QStringList MasterFileList;
     TRecordList<TFileNameAlias> FileNameAlias;
@@ -66,7 +66,7 @@ private:
     void postDelete();
     QStringList selectedNames() const;
 
-    TFDLManager *m_manager;
+    DiveLogsHost *m_host;
     DiveWindows m_diveWindows;
     int m_listTag = 0;
     QListWidget *m_listBox = nullptr;

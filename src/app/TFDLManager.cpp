@@ -457,6 +457,12 @@ void TFDLManager::setDriverRepair(std::unique_ptr<DriverRepair> repair)
     m_driverRepair = std::move(repair);
 }
 
+void TFDLManager::setListOrder(const DiveList::Options &order)
+{
+    SortByDate = order.sortByDate;
+    NewDivesFirst = order.newDivesFirst;
+}
+
 QString TFDLManager::dr5VolumeSwitch() const
 {
     return StartupRules::volumeSwitch(m_arguments);

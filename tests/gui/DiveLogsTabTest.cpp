@@ -94,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(m_opened.last().MasterIndex, 2);
 
         // With new dives first, Next moves up the list towards the later dives.
-        window.NewDivesFirst = true;
+        window.setListOrder({window.listOrder().sortByDate, true});
         tab->TabSheetViewShow();
         for (const QPointer<QWidget> &w : m_windows)
             delete w.data();
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(Settings::openForReading()->readBool(QStringLiteral("NewDivesFirst")));
         byDate->trigger();
         QVERIFY(!Settings::openForReading()->readBool(QStringLiteral("SortByDate"), true));
-        QVERIFY(!window.SortByDate);
+        QVERIFY(!window.listOrder().sortByDate);
         QMenu *popup = tab->findChild<QMenu *>(QStringLiteral("PopupListBox"));
         Q_EMIT popup->aboutToShow();
         QVERIFY(reverse->isChecked());
@@ -155,12 +155,12 @@ private Q_SLOTS:
         dives({"00012345_001_05-Jan-2015", "00012345_002_06-Jan-2015"});
         PdeData::SetDiveState(QStringLiteral("00012345_002"), ssDoNotSubmit);
         TFDLManager window({});
-        QVERIFY(!window.OldDivesSearched);
+        QVERIFY(!window.oldDivesRegistered());
         openDiveLogs(window);
         const PdeData::DiveStates states = PdeData::ReadAllStates();
         QCOMPARE(states.keys, QStringList({QStringLiteral("00012345_002"), QStringLiteral("00012345_001")}));
         QCOMPARE(states.states, QList<int>({ssDoNotSubmit, ssSurveyStart}));
-        QVERIFY(window.OldDivesSearched);
+        QVERIFY(window.oldDivesRegistered());
         QVERIFY(Settings::openForReading()->readBool(QStringLiteral("OldDivesSearched")));
     }
 
@@ -189,7 +189,7 @@ private Q_SLOTS:
             MessageBox::setNextAnswer(QMessageBox::Ok);
             openDiveLogs(window);
             QVERIFY(MessageBox::lastText().contains(QStringLiteral("PDE_data.ini cannot be read")));
-            QVERIFY(!window.OldDivesSearched);
+            QVERIFY(!window.oldDivesRegistered());
             QCOMPARE(TestFiles::read(store("PDE_data.ini")), pde);
         }
         {
@@ -197,7 +197,7 @@ private Q_SLOTS:
             TFDLManager window({});
             MessageBox::setNextAnswer(QMessageBox::Ok);
             openDiveLogs(window); // the sweep goes through now; the list shows without aliases
-            QVERIFY(window.OldDivesSearched);
+            QVERIFY(window.oldDivesRegistered());
             QVERIFY(MessageBox::lastText().contains(QStringLiteral("sn_map.ini cannot be read")));
             MessageBox::setNextAnswer(QMessageBox::Ok);
             QCOMPARE(lines(window.diveLogs()->listBox()), QStringList(QStringLiteral("001_05-Jan-2015")));

@@ -266,9 +266,9 @@ private Q_SLOTS:
             QCOMPARE(window.pos(), QPoint(100, 90));
             QCOMPARE(window.CustomColor, strings({"ColorA=123456", "ColorB=FFFFFF"}));
             QVERIFY(window.updateCheckDue());
-            QVERIFY(window.OldDivesSearched);
-            QVERIFY(window.NewDivesFirst);
-            QVERIFY(!window.SortByDate);
+            QVERIFY(window.oldDivesRegistered());
+            QVERIFY(window.listOrder().newDivesFirst);
+            QVERIFY(!window.listOrder().sortByDate);
             QCOMPARE(window.findChild<RadioGroup *>(QStringLiteral("RadioGroupVDB"))->itemIndex(), 1);
             QCOMPARE(window.findChild<RadioGroup *>(QStringLiteral("RadioGroupDiveComp"))->itemIndex(), 0);
             // The rebuild request is follow-up work: it arrives once the event loop runs.
