@@ -122,37 +122,51 @@ void DiveLogsTab::createPopup()
     });
 }
 
-void DiveLogsTab::TabSheetViewShow()
+void DiveLogsTab::reloadList()
 {
-    if (m_listBox->count() < 2) {
-        m_listBox->clear();
-        m_listBox->addItems({QString(), QLatin1String(DiveList::kLoadingText)});
-        m_host->hostWindow()->repaint();
-    }
+    showLoadingNotice();
     m_buttonPO2->setVisible(PO2Calibration::NewestCalibrationFiles());
+    clearList();
+    const DiveList::Listing listing =
+        DiveList::listStore(Folders::current().storeFolder, m_host->listOrder());
+    if (listing.empty()) {
+        showEmptyNotice();
+        return;
+    }
+    MasterFileList = listing.MasterFileList;
+    if (!m_host->oldDivesRegistered())
+        registerOldDivesForSurvey();
+    showList(listing);
+    if (!listing.aliasError.isEmpty())
+        showFileError(listing.aliasError);
+}
 
+void DiveLogsTab::showLoadingNotice()
+{
+    // A list of more than one line stays in view while the store is read again.
+    if (m_listBox->count() >= 2)
+        return;
+    m_listBox->clear();
+    m_listBox->addItems({QString(), QLatin1String(DiveList::kLoadingText)});
+    m_host->hostWindow()->repaint();
+}
+
+void DiveLogsTab::clearList()
+{
     m_listBox->clear();
     MasterFileList.clear();
     FileNameAlias.ClearRecords();
     m_listTag = 0;
     updateButtonStates();
+}
 
-    const DiveList::Listing listing =
-        DiveList::listStore(Folders::current().storeFolder, m_host->listOrder());
-    if (listing.empty()) {
-        // One column from here on, so the notice reads in one line.
-        m_listBox->setWrapping(false);
-        m_listBox->setGridSize(QSize());
-        m_listBox->addItems({QString(), QLatin1String(DiveList::kEmptyNotice)});
-        m_listTag = -1;
-        return;
-    }
-    MasterFileList = listing.MasterFileList;
-    if (!m_host->oldDivesRegistered())
-        sweepOldDives();
-    showList(listing);
-    if (!listing.aliasError.isEmpty())
-        showFileError(listing.aliasError);
+void DiveLogsTab::showEmptyNotice()
+{
+    // One column from here on, so the notice reads in one line.
+    m_listBox->setWrapping(false);
+    m_listBox->setGridSize(QSize());
+    m_listBox->addItems({QString(), QLatin1String(DiveList::kEmptyNotice)});
+    m_listTag = -1;
 }
 
 void DiveLogsTab::showList(const DiveList::Listing &listing)
@@ -163,7 +177,7 @@ void DiveLogsTab::showList(const DiveList::Listing &listing)
     updateButtonStates();
 }
 
-void DiveLogsTab::sweepOldDives()
+void DiveLogsTab::registerOldDivesForSurvey()
 {
     QString error;
     if (!PdeData::RegisterDives(MasterFileList, ssSurveyStart, &error)) {
@@ -320,7 +334,7 @@ void DiveLogsTab::deleteSelectedDives()
         showFileError(error);
     // One operation for all, into the trash, so the user can take them back.
     ShellFileOperation(FO_DELETE, paths, FOF_ALLOWUNDO | FOF_NOCONFIRMATION);
-    TabSheetViewShow();
+    reloadList();
 }
 
 void DiveLogsTab::MenuPopRevOrderClick()
@@ -329,7 +343,7 @@ void DiveLogsTab::MenuPopRevOrderClick()
     order.newDivesFirst = !order.newDivesFirst;
     m_host->setListOrder(order);
     Settings::openForWriting().writeBool(QStringLiteral("NewDivesFirst"), order.newDivesFirst);
-    TabSheetViewShow();
+    reloadList();
 }
 
 void DiveLogsTab::MenuPopDateOrderClick()
@@ -338,7 +352,7 @@ void DiveLogsTab::MenuPopDateOrderClick()
     order.sortByDate = !order.sortByDate;
     m_host->setListOrder(order);
     Settings::openForWriting().writeBool(QStringLiteral("SortByDate"), order.sortByDate);
-    TabSheetViewShow();
+    reloadList();
 }
 
 void DiveLogsTab::ButtonRenameClick()
@@ -362,7 +376,7 @@ void DiveLogsTab::ButtonRenameClick()
         confirmed = true;
     }
     if (confirmed)
-        TabSheetViewShow();
+        reloadList();
 }
 
 void DiveLogsTab::ButtonDetailsClick()
@@ -370,7 +384,7 @@ void DiveLogsTab::ButtonDetailsClick()
     if (MasterFileList.isEmpty())
         return;
     if (m_listBox->count() == 0)
-        TabSheetViewShow();
+        reloadList();
     if (m_host->detailsTableStale() && !SummaryBuildRunning())
         ResetSummaryCache();
     if (!SummaryBuildRunning() && !SummaryFileExists()) {

@@ -26,7 +26,9 @@ public:
     QStringList MasterFileList;
     TRecordList<TFileNameAlias> FileNameAlias;
 
-    void TabSheetViewShow();
+    // Lists the store anew in the host's order. The first listing also registers the dives stored
+    // before the PDE survey existed.
+    void reloadList();
     void ButtonViewClick();
     void ButtonRenameClick();
     void ButtonDetailsClick();
@@ -57,7 +59,10 @@ private:
     void createControls();
     void createPopup();
     void showList(const DiveList::Listing &listing);
-    void sweepOldDives();
+    void showLoadingNotice();
+    void clearList();
+    void showEmptyNotice();
+    void registerOldDivesForSurvey();
     void showFileError(const QString &error);
     QString aliasAt(int index) const;
     std::optional<DiveViewRequest> requestFor(int index);

@@ -271,7 +271,7 @@ void TFDLManager::openCommandLineDive()
     if (m_commandLineDive.isEmpty())
         return;
     if (m_pageControl->currentIndex() == tabView)
-        m_diveLogs->TabSheetViewShow();
+        m_diveLogs->reloadList();
     else
         m_pageControl->setCurrentIndex(tabView); // lists the dives
     repaint();
@@ -431,7 +431,7 @@ void TFDLManager::PageControlChange(int index)
     if (index == tabUpload)
         m_retrieveTab->TabSheetUploadShow();
     if (index == tabView)
-        m_diveLogs->TabSheetViewShow();
+        m_diveLogs->reloadList();
     if (index == tabUtils)
         m_backupPanel->TabSheetUtilsShow();
     if (index == tabDataBase)
@@ -481,7 +481,7 @@ QString TFDLManager::newDiveNames(const QList<TNewDiveUpload> &dives)
 QStringList TFDLManager::showDiveLogs()
 {
     if (m_pageControl->currentIndex() == tabView)
-        m_diveLogs->TabSheetViewShow();
+        m_diveLogs->reloadList();
     else
         m_pageControl->setCurrentIndex(tabView); // lists the dives
     return m_diveLogs->MasterFileList;

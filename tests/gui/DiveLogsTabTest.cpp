@@ -95,7 +95,7 @@ private Q_SLOTS:
 
         // With new dives first, Next moves up the list towards the later dives.
         window.setListOrder({window.listOrder().sortByDate, true});
-        tab->TabSheetViewShow();
+        tab->reloadList();
         for (const QPointer<QWidget> &w : m_windows)
             delete w.data();
         QCOMPARE(tab->MasterFileList.first(), QStringLiteral("00012345_003_07-Jan-2015"));
