@@ -5,7 +5,7 @@
 CliResult runCli(const QStringList &arguments, int timeoutMs)
 {
     QProcess process;
-    process.start(QStringLiteral(NRDLM_CLI_PATH), arguments);
+    process.start(cliPath(), arguments);
     CliResult result;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
@@ -16,4 +16,9 @@ CliResult runCli(const QStringList &arguments, int timeoutMs)
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
+}
+
+QString cliPath()
+{
+    return QStringLiteral(NRDLM_CLI_PATH);
 }

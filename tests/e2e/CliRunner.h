@@ -12,6 +12,8 @@ struct CliResult
 };
 
 CliResult runCli(const QStringList &arguments, int timeoutMs = 60000);
+// The program itself, for tests that start several runs at once.
+QString cliPath();
 
 // The non-empty lines of what it printed.
 inline QStringList lines(const QByteArray &out)
