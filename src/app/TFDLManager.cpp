@@ -470,12 +470,7 @@ QString TFDLManager::dr5VolumeSwitch() const
 
 QString TFDLManager::newDiveNames(const QList<TNewDiveUpload> &dives)
 {
-    if (!m_rename->RadioBtnOff->isChecked())
-        return m_rename->ApplyDefaultAliases(dives);
-    QString names;
-    for (const TNewDiveUpload &dive : dives)
-        names += QString::number(dive.DiveNumber) + QStringLiteral(", ");
-    return names;
+    return m_rename->newDiveNames(dives);
 }
 
 QStringList TFDLManager::showDiveLogs()
