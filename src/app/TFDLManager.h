@@ -116,19 +116,14 @@ public:
     void requestDatabaseUpload() override;
     void showConfigReport(const ConfigReport::Report &report) override;
 
-    QString Version;
-    QString ComPort;
-    QStringList CustomColor;      // the colour dialog's custom colours
-    bool LongTime = false;        // dive windows show times with seconds
-    bool GasMixesVisible = false; // dive windows show their gas panel
-    bool Is64bit = false;
-    bool SkipDriverChecks = false;
-    // A transfer connection is open; the tabs stay where they are meanwhile.
-    bool Connection = false;
+    QString version() const { return Version; }
+    bool is64bit() const { return Is64bit; }
+    bool skipDriverChecks() const { return SkipDriverChecks; }
+    // The pass of the background conversion started last, none before the first.
+    const TConvertLargeToSmallThread *backgroundConversion() const { return ConvertLtoSThd.get(); }
+
     // The dive details table must be rebuilt.
     bool RebuildDetailsReqd = false;
-    QString DriversFolder;
-    std::unique_ptr<TConvertLargeToSmallThread> ConvertLtoSThd;
 
 Q_SIGNALS:
     // After a transfer brought new dives: the online database upload as the user chose it (an automatic
@@ -170,6 +165,17 @@ private:
     void monthlyUpdateCheck();
 
     QStringList m_arguments;
+    QString Version;
+    QString ComPort;
+    QStringList CustomColor;      // the colour dialog's custom colours
+    bool LongTime = false;        // dive windows show times with seconds
+    bool GasMixesVisible = false; // dive windows show their gas panel
+    bool Is64bit = false;
+    bool SkipDriverChecks = false;
+    // A transfer connection is open; the tabs stay where they are meanwhile.
+    bool Connection = false;
+    QString DriversFolder;
+    std::unique_ptr<TConvertLargeToSmallThread> ConvertLtoSThd;
     bool OldDivesSearched = false;
     bool NewDivesFirst = false;
     bool SortByDate = true;
