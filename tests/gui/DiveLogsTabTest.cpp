@@ -1,4 +1,30 @@
 #include "DiveLogsFixture.h"
+#include "DiveLogsHost.h"
+
+namespace {
+
+// The tab on its own: all it asks of the main window.
+class FakeDiveLogsHost : public DiveLogsHost
+{
+public:
+    QWidget *hostWindow() override { return &window; }
+    DiveList::Options listOrder() const override { return order; }
+    void setListOrder(const DiveList::Options &o) override { order = o; }
+    bool oldDivesRegistered() const override { return registered; }
+    void setOldDivesRegistered() override { registered = true; }
+    void markDetailsTable(bool current) override { marked << current; }
+    bool detailsTableStale() const override { return false; }
+    TFRename *renameDialog() const override { return nullptr; }
+    TFDetails *detailsWindow() const override { return nullptr; }
+    TFPO2CalView *po2CalView() const override { return nullptr; }
+
+    QWidget window;
+    DiveList::Options order;
+    bool registered = false;
+    QList<bool> marked;
+};
+
+} // namespace
 
 class DiveLogsTabTest : public QObject, public DiveLogsFixture
 {
@@ -147,6 +173,31 @@ private Q_SLOTS:
         Q_EMIT popup->aboutToShow();
         QVERIFY(reverse->isChecked());
         QVERIFY(!byDate->isChecked());
+    }
+
+    void tabListsInItsHostsOrderAndRegistersOldDivesOnce()
+    {
+        dives({"00012345_002_06-Jan-2015", "00012345_001_05-Jan-2015"});
+        FakeDiveLogsHost host;
+        DiveLogsTab tab(&host);
+        tab.reloadList();
+        QCOMPARE(tab.MasterFileList.first(), QStringLiteral("00012345_001_05-Jan-2015"));
+        QVERIFY(host.registered);
+        QCOMPARE(PdeData::ReadAllStates().keys.size(), 2);
+        tab.findChild<QAction *>(QStringLiteral("MenuPopRevOrder"))->trigger();
+        QVERIFY(host.order.newDivesFirst);
+        QCOMPARE(tab.MasterFileList.first(), QStringLiteral("00012345_002_06-Jan-2015"));
+
+        // Registered once: a dive stored later waits for its transfer to register it.
+        dives({"00012345_003_07-Jan-2015"});
+        tab.reloadList();
+        QCOMPARE(tab.MasterFileList.size(), 3);
+        QCOMPARE(PdeData::ReadAllStates().keys.size(), 2);
+
+        tab.listBox()->item(0)->setSelected(true);
+        tab.deleteSelectedDives();
+        QCOMPARE(host.marked, QList<bool>{false});
+        QCOMPARE(tab.MasterFileList.size(), 2);
     }
 
     void oneTimeSweepRegistersOldDives()
