@@ -2,6 +2,7 @@
 
 #include "AliasScheme.h"
 #include "DiveFileName.h"
+#include "DiveLogsHost.h"
 #include "DiveSmryThread.h"
 #include "DiveSummary.h"
 #include "Folders.h"
@@ -12,7 +13,6 @@
 #include "SerialMap.h"
 #include "Settings.h"
 #include "Shell.h"
-#include "TFDLManager.h"
 #include "TFDetails.h"
 #include "TFPO2CalView.h"
 #include "TFRename.h"
@@ -39,7 +39,7 @@ QString storePath(const QString &name)
 
 } // namespace
 
-DiveLogsTab::DiveLogsTab(TFDLManager *manager) : m_manager(manager)
+DiveLogsTab::DiveLogsTab(DiveLogsHost *host) : m_host(host)
 {
     setObjectName(QStringLiteral("TabSheetView"));
     createControls();
@@ -116,44 +116,57 @@ void DiveLogsTab::createPopup()
         m_menuPrint->setEnabled(m_buttonPrint->isEnabled());
         m_menuRename->setEnabled(m_buttonRename->isEnabled());
         m_menuDelete->setEnabled(m_buttonRename->isEnabled());
-        m_menuRevOrder->setChecked(m_manager->NewDivesFirst);
-        m_menuDateOrder->setChecked(m_manager->SortByDate);
+        const DiveList::Options order = m_host->listOrder();
+        m_menuRevOrder->setChecked(order.newDivesFirst);
+        m_menuDateOrder->setChecked(order.sortByDate);
     });
 }
 
-void DiveLogsTab::TabSheetViewShow()
+void DiveLogsTab::reloadList()
 {
-    if (m_listBox->count() < 2) {
-        m_listBox->clear();
-        m_listBox->addItems({QString(), QLatin1String(DiveList::kLoadingText)});
-        m_manager->repaint();
-    }
+    showLoadingNotice();
     m_buttonPO2->setVisible(PO2Calibration::NewestCalibrationFiles());
+    clearList();
+    const DiveList::Listing listing =
+        DiveList::listStore(Folders::current().storeFolder, m_host->listOrder());
+    if (listing.empty()) {
+        showEmptyNotice();
+        return;
+    }
+    MasterFileList = listing.MasterFileList;
+    if (!m_host->oldDivesRegistered())
+        registerOldDivesForSurvey();
+    showList(listing);
+    if (!listing.aliasError.isEmpty())
+        showFileError(listing.aliasError);
+}
 
+void DiveLogsTab::showLoadingNotice()
+{
+    // A list of more than one line stays in view while the store is read again.
+    if (m_listBox->count() >= 2)
+        return;
+    m_listBox->clear();
+    m_listBox->addItems({QString(), QLatin1String(DiveList::kLoadingText)});
+    m_host->hostWindow()->repaint();
+}
+
+void DiveLogsTab::clearList()
+{
     m_listBox->clear();
     MasterFileList.clear();
     FileNameAlias.ClearRecords();
     m_listTag = 0;
     updateButtonStates();
+}
 
-    DiveList::Options options;
-    options.sortByDate = m_manager->SortByDate;
-    options.newDivesFirst = m_manager->NewDivesFirst;
-    const DiveList::Listing listing = DiveList::listStore(Folders::current().storeFolder, options);
-    if (listing.empty()) {
-        // One column from here on, so the notice reads in one line.
-        m_listBox->setWrapping(false);
-        m_listBox->setGridSize(QSize());
-        m_listBox->addItems({QString(), QLatin1String(DiveList::kEmptyNotice)});
-        m_listTag = -1;
-        return;
-    }
-    MasterFileList = listing.MasterFileList;
-    if (!m_manager->OldDivesSearched)
-        sweepOldDives();
-    showList(listing);
-    if (!listing.aliasError.isEmpty())
-        showFileError(listing.aliasError);
+void DiveLogsTab::showEmptyNotice()
+{
+    // One column from here on, so the notice reads in one line.
+    m_listBox->setWrapping(false);
+    m_listBox->setGridSize(QSize());
+    m_listBox->addItems({QString(), QLatin1String(DiveList::kEmptyNotice)});
+    m_listTag = -1;
 }
 
 void DiveLogsTab::showList(const DiveList::Listing &listing)
@@ -164,7 +177,7 @@ void DiveLogsTab::showList(const DiveList::Listing &listing)
     updateButtonStates();
 }
 
-void DiveLogsTab::sweepOldDives()
+void DiveLogsTab::registerOldDivesForSurvey()
 {
     QString error;
     if (!PdeData::RegisterDives(MasterFileList, ssSurveyStart, &error)) {
@@ -172,13 +185,13 @@ void DiveLogsTab::sweepOldDives()
         showFileError(error);
         return;
     }
-    m_manager->OldDivesSearched = true;
+    m_host->setOldDivesRegistered();
     Settings::openForWriting().writeBool(QStringLiteral("OldDivesSearched"), true);
 }
 
 void DiveLogsTab::showFileError(const QString &error)
 {
-    MessageBox::show(m_manager, QMessageBox::Critical, QStringLiteral("File error|") + error);
+    MessageBox::show(m_host->hostWindow(), QMessageBox::Critical, QStringLiteral("File error|") + error);
 }
 
 void DiveLogsTab::updateButtonStates()
@@ -225,8 +238,8 @@ std::optional<DiveViewRequest> DiveLogsTab::requestFor(int index)
     const std::optional<int> number = DiveList::diveNumber(name);
     if (!number) {
         MessageBox::show(
-            m_manager, QMessageBox::Critical,
-            m_manager->windowTitle() +
+            m_host->hostWindow(), QMessageBox::Critical,
+            m_host->hostWindow()->windowTitle() +
                 QStringLiteral("|'%1' is not a valid integer value").arg(DiveList::diveNumberText(name)));
         return std::nullopt;
     }
@@ -262,8 +275,8 @@ void DiveLogsTab::NextBack(int Direction, QWidget *viewer)
     const int from = m_diveWindows.masterIndexOf(viewer);
     if (!viewer || from < 0 || MasterFileList.isEmpty())
         return;
-    const int j =
-        DiveList::neighbourIndex(from, Direction, m_manager->NewDivesFirst, int(MasterFileList.size()));
+    const int j = DiveList::neighbourIndex(from, Direction, m_host->listOrder().newDivesFirst,
+                                           int(MasterFileList.size()));
     const std::optional<DiveViewRequest> request = requestFor(j);
     if (!request)
         return;
@@ -313,7 +326,7 @@ void DiveLogsTab::deleteSelectedDives()
     QString error;
     for (int i : lines) {
         PdeData::EraseDive(PdeData::diveKeyFromFileName(MasterFileList[i]), &error);
-        m_manager->markDetailsTable(false);
+        m_host->markDetailsTable(false);
         paths.append(storePath(MasterFileList[i]));
     }
     // The dives go all the same: a PDE state left behind loses nothing.
@@ -321,21 +334,25 @@ void DiveLogsTab::deleteSelectedDives()
         showFileError(error);
     // One operation for all, into the trash, so the user can take them back.
     ShellFileOperation(FO_DELETE, paths, FOF_ALLOWUNDO | FOF_NOCONFIRMATION);
-    TabSheetViewShow();
+    reloadList();
 }
 
 void DiveLogsTab::MenuPopRevOrderClick()
 {
-    m_manager->NewDivesFirst = !m_manager->NewDivesFirst;
-    Settings::openForWriting().writeBool(QStringLiteral("NewDivesFirst"), m_manager->NewDivesFirst);
-    TabSheetViewShow();
+    DiveList::Options order = m_host->listOrder();
+    order.newDivesFirst = !order.newDivesFirst;
+    m_host->setListOrder(order);
+    Settings::openForWriting().writeBool(QStringLiteral("NewDivesFirst"), order.newDivesFirst);
+    reloadList();
 }
 
 void DiveLogsTab::MenuPopDateOrderClick()
 {
-    m_manager->SortByDate = !m_manager->SortByDate;
-    Settings::openForWriting().writeBool(QStringLiteral("SortByDate"), m_manager->SortByDate);
-    TabSheetViewShow();
+    DiveList::Options order = m_host->listOrder();
+    order.sortByDate = !order.sortByDate;
+    m_host->setListOrder(order);
+    Settings::openForWriting().writeBool(QStringLiteral("SortByDate"), order.sortByDate);
+    reloadList();
 }
 
 void DiveLogsTab::ButtonRenameClick()
@@ -343,8 +360,8 @@ void DiveLogsTab::ButtonRenameClick()
     const QList<int> lines = selectedLines();
     if (lines.isEmpty())
         return;
-    TFRename *dialog = m_manager->renameDialog();
-    placeOnScreen(dialog, m_manager->frameGeometry().topLeft() + QPoint(25, 125));
+    TFRename *dialog = m_host->renameDialog();
+    placeOnScreen(dialog, m_host->hostWindow()->frameGeometry().topLeft() + QPoint(25, 125));
     bool confirmed = false;
     for (int i : lines) {
         const std::optional<QString> alias = dialog->editAlias(MasterFileList[i], aliasAt(i));
@@ -359,7 +376,7 @@ void DiveLogsTab::ButtonRenameClick()
         confirmed = true;
     }
     if (confirmed)
-        TabSheetViewShow();
+        reloadList();
 }
 
 void DiveLogsTab::ButtonDetailsClick()
@@ -367,13 +384,13 @@ void DiveLogsTab::ButtonDetailsClick()
     if (MasterFileList.isEmpty())
         return;
     if (m_listBox->count() == 0)
-        TabSheetViewShow();
-    if (m_manager->RebuildDetailsReqd && !SummaryBuildRunning())
+        reloadList();
+    if (m_host->detailsTableStale() && !SummaryBuildRunning())
         ResetSummaryCache();
     if (!SummaryBuildRunning() && !SummaryFileExists()) {
-        TFDLManager *manager = m_manager;
+        DiveLogsHost *host = m_host;
         StartSummaryBuild(
-            manager, [manager] { manager->markDetailsTable(true); }, BuildSummary,
+            host->hostWindow(), [host] { host->markDetailsTable(true); }, BuildSummary,
             [this](const QString &error) { showFileError(error); });
     }
     if (SummaryBuildRunning()) {
@@ -384,7 +401,7 @@ void DiveLogsTab::ButtonDetailsClick()
     }
     if (SummaryBuildRunning()) {
         MessageBox::show(
-            m_manager, QMessageBox::Information,
+            m_host->hostWindow(), QMessageBox::Information,
             QStringLiteral("Data base rebuilding|The data base is currently rebuilding.  Try again "
                            "in a few seconds."),
             QMessageBox::Ok, kRebuildingBoxOffset);
@@ -396,13 +413,13 @@ void DiveLogsTab::ButtonDetailsClick()
         showFileError(error);
         return;
     }
-    m_manager->detailsWindow()->showDetails();
+    m_host->detailsWindow()->showDetails();
 }
 
 void DiveLogsTab::ButtonPO2Click()
 {
-    TFPO2CalView *view = m_manager->po2CalView();
-    placeOnScreen(view, m_manager->frameGeometry().topLeft() + QPoint(25, 30));
+    TFPO2CalView *view = m_host->po2CalView();
+    placeOnScreen(view, m_host->hostWindow()->frameGeometry().topLeft() + QPoint(25, 30));
     view->PopulatePO2List();
     view->exec();
 }

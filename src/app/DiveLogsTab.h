@@ -12,7 +12,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
-class TFDLManager;
+class DiveLogsHost;
 
 // The "Dive logs" tab: the list of stored dives and what is done to them. Rebuilt from the store
 // folder every time the tab shows and after every change that affects it.
@@ -21,12 +21,14 @@ class DiveLogsTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit DiveLogsTab(TFDLManager *manager);
+    explicit DiveLogsTab(DiveLogsHost *host);
 
     QStringList MasterFileList;
     TRecordList<TFileNameAlias> FileNameAlias;
 
-    void TabSheetViewShow();
+    // Lists the store anew in the host's order. The first listing also registers the dives stored
+    // before the PDE survey existed.
+    void reloadList();
     void ButtonViewClick();
     void ButtonRenameClick();
     void ButtonDetailsClick();
@@ -57,7 +59,10 @@ private:
     void createControls();
     void createPopup();
     void showList(const DiveList::Listing &listing);
-    void sweepOldDives();
+    void showLoadingNotice();
+    void clearList();
+    void showEmptyNotice();
+    void registerOldDivesForSurvey();
     void showFileError(const QString &error);
     QString aliasAt(int index) const;
     std::optional<DiveViewRequest> requestFor(int index);
@@ -66,7 +71,7 @@ private:
     void postDelete();
     QStringList selectedNames() const;
 
-    TFDLManager *m_manager;
+    DiveLogsHost *m_host;
     DiveWindows m_diveWindows;
     int m_listTag = 0;
     QListWidget *m_listBox = nullptr;

@@ -4,10 +4,10 @@
 #include "Dr5Volume.h"
 #include "DriverRepair.h"
 #include "Folders.h"
+#include "InputBox.h"
 #include "MessageBox.h"
 #include "RadioGroup.h"
 #include "RetrieveHost.h"
-#include "ScreenPlace.h"
 #include "StoreFiles.h"
 #include "TDCSessionStart.h"
 #include "TDR5Thread.h"
@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
-#include <QInputDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -631,28 +630,25 @@ void RetrieveTab::ButtonStopDodozavirurClick()
 void RetrieveTab::askPin()
 {
     QApplication::beep();
-    QInputDialog dialog(m_host->hostWindow());
-    dialog.setWindowTitle(QStringLiteral("Special use PIN number"));
-    dialog.setLabelText(QStringLiteral("Enter PIN number"));
-    dialog.setTextValue(QString::number(PINNumber));
-    placeOnScreen(&dialog, m_host->hostWindow()->frameGeometry().topLeft() + kResultOffset);
-    if (dialog.exec() != QDialog::Accepted)
+    const std::optional<QString> answer =
+        InputBox::ask(m_host->hostWindow(), QStringLiteral("Special use PIN number"),
+                      QStringLiteral("Enter PIN number"), QString::number(PINNumber), kResultOffset);
+    if (!answer)
         return;
     bool ok = false;
-    const int value = dialog.textValue().trimmed().toInt(&ok);
+    const int value = answer->trimmed().toInt(&ok);
     PINNumber = ok ? std::uint16_t(value) : 0;
 }
 
 void RetrieveTab::askForcedDriverInstall()
 {
     QApplication::beep();
-    QInputDialog dialog(m_host->hostWindow());
-    dialog.setWindowTitle(QStringLiteral("Forced driver install"));
-    dialog.setLabelText(QStringLiteral("Enter the device ID number"));
-    placeOnScreen(&dialog, m_host->hostWindow()->frameGeometry().topLeft() + kResultOffset);
-    if (dialog.exec() != QDialog::Accepted)
+    const std::optional<QString> text =
+        InputBox::ask(m_host->hostWindow(), QStringLiteral("Forced driver install"),
+                      QStringLiteral("Enter the device ID number"), QString(), kResultOffset);
+    if (!text)
         return;
-    const int answer = dialog.textValue().trimmed().toInt();
+    const int answer = text->trimmed().toInt();
     if (answer != 61 && answer != 62)
         return;
     DriverRepair *drivers = m_host->driverRepair();

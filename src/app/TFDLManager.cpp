@@ -271,7 +271,7 @@ void TFDLManager::openCommandLineDive()
     if (m_commandLineDive.isEmpty())
         return;
     if (m_pageControl->currentIndex() == tabView)
-        m_diveLogs->TabSheetViewShow();
+        m_diveLogs->reloadList();
     else
         m_pageControl->setCurrentIndex(tabView); // lists the dives
     repaint();
@@ -431,7 +431,7 @@ void TFDLManager::PageControlChange(int index)
     if (index == tabUpload)
         m_retrieveTab->TabSheetUploadShow();
     if (index == tabView)
-        m_diveLogs->TabSheetViewShow();
+        m_diveLogs->reloadList();
     if (index == tabUtils)
         m_backupPanel->TabSheetUtilsShow();
     if (index == tabDataBase)
@@ -457,6 +457,12 @@ void TFDLManager::setDriverRepair(std::unique_ptr<DriverRepair> repair)
     m_driverRepair = std::move(repair);
 }
 
+void TFDLManager::setListOrder(const DiveList::Options &order)
+{
+    SortByDate = order.sortByDate;
+    NewDivesFirst = order.newDivesFirst;
+}
+
 QString TFDLManager::dr5VolumeSwitch() const
 {
     return StartupRules::volumeSwitch(m_arguments);
@@ -464,18 +470,13 @@ QString TFDLManager::dr5VolumeSwitch() const
 
 QString TFDLManager::newDiveNames(const QList<TNewDiveUpload> &dives)
 {
-    if (!m_rename->RadioBtnOff->isChecked())
-        return m_rename->ApplyDefaultAliases(dives);
-    QString names;
-    for (const TNewDiveUpload &dive : dives)
-        names += QString::number(dive.DiveNumber) + QStringLiteral(", ");
-    return names;
+    return m_rename->newDiveNames(dives);
 }
 
 QStringList TFDLManager::showDiveLogs()
 {
     if (m_pageControl->currentIndex() == tabView)
-        m_diveLogs->TabSheetViewShow();
+        m_diveLogs->reloadList();
     else
         m_pageControl->setCurrentIndex(tabView); // lists the dives
     return m_diveLogs->MasterFileList;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DiveLogsHost.h"
 #include "DiveWindowHost.h"
 #include "ExportCommand.h"
 #include "Folders.h"
@@ -34,7 +35,11 @@ struct DiveViewRequest;
 // The main window: a fixed-size window of seven tabs with "Help" and "Close" below. Creating it reads
 // the settings and posts its follow-up work to itself, so that work runs once the window shows;
 // destroying it writes the settings back. Dive windows reach it through their host interface.
-class TFDLManager : public QWidget, public DiveWindowHost, public RetrieveHost, public StoreUtilsHost
+class TFDLManager : public QWidget,
+                    public DiveWindowHost,
+                    public DiveLogsHost,
+                    public RetrieveHost,
+                    public StoreUtilsHost
 {
     Q_OBJECT
 
@@ -60,9 +65,9 @@ public:
     DiveLogsTab *diveLogs() const { return m_diveLogs; }
     RetrieveTab *retrieveTab() const { return m_retrieveTab; }
     ConfigTab *configTab() const { return m_configTab; }
-    TFRename *renameDialog() const { return m_rename; }
-    TFDetails *detailsWindow() const { return m_details.get(); }
-    TFPO2CalView *po2CalView() const { return m_po2CalView; }
+    TFRename *renameDialog() const override { return m_rename; }
+    TFDetails *detailsWindow() const override { return m_details.get(); }
+    TFPO2CalView *po2CalView() const override { return m_po2CalView; }
     // The X1 attachment's driver checks and repair, for the "Retrieve dives" tab.
     DriverRepair *driverRepair() const override { return m_driverRepair.get(); }
     // Tests put the checks on a fake device tree.
@@ -92,8 +97,15 @@ public:
     void diveDetailsChanged() override;
     QRect mainWindowGeometry() const override { return frameGeometry(); }
 
-    // What the "Retrieve dives" tab asks of the main window.
+    // What the "Dive logs" tab asks of the main window.
     QWidget *hostWindow() override { return this; }
+    DiveList::Options listOrder() const override { return {SortByDate, NewDivesFirst}; }
+    void setListOrder(const DiveList::Options &order) override;
+    bool oldDivesRegistered() const override { return OldDivesSearched; }
+    void setOldDivesRegistered() override { OldDivesSearched = true; }
+    bool detailsTableStale() const override { return RebuildDetailsReqd; }
+
+    // What the "Retrieve dives" tab asks of the main window.
     QString comPort() const override { return ComPort; }
     QString driversFolder() const override { return DriversFolder; }
     QString dr5VolumeSwitch() const override;
@@ -104,22 +116,14 @@ public:
     void requestDatabaseUpload() override;
     void showConfigReport(const ConfigReport::Report &report) override;
 
-    QString Version;
-    QString ComPort;
-    QStringList CustomColor;      // the colour dialog's custom colours
-    bool LongTime = false;        // dive windows show times with seconds
-    bool GasMixesVisible = false; // dive windows show their gas panel
-    bool OldDivesSearched = false;
-    bool Is64bit = false;
-    bool SkipDriverChecks = false;
-    // A transfer connection is open; the tabs stay where they are meanwhile.
-    bool Connection = false;
-    bool NewDivesFirst = false;
-    bool SortByDate = true;
+    QString version() const { return Version; }
+    bool is64bit() const { return Is64bit; }
+    bool skipDriverChecks() const { return SkipDriverChecks; }
+    // The pass of the background conversion started last, none before the first.
+    const TConvertLargeToSmallThread *backgroundConversion() const { return ConvertLtoSThd.get(); }
+
     // The dive details table must be rebuilt.
     bool RebuildDetailsReqd = false;
-    QString DriversFolder;
-    std::unique_ptr<TConvertLargeToSmallThread> ConvertLtoSThd;
 
 Q_SIGNALS:
     // After a transfer brought new dives: the online database upload as the user chose it (an automatic
@@ -161,6 +165,20 @@ private:
     void monthlyUpdateCheck();
 
     QStringList m_arguments;
+    QString Version;
+    QString ComPort;
+    QStringList CustomColor;      // the colour dialog's custom colours
+    bool LongTime = false;        // dive windows show times with seconds
+    bool GasMixesVisible = false; // dive windows show their gas panel
+    bool Is64bit = false;
+    bool SkipDriverChecks = false;
+    // A transfer connection is open; the tabs stay where they are meanwhile.
+    bool Connection = false;
+    QString DriversFolder;
+    std::unique_ptr<TConvertLargeToSmallThread> ConvertLtoSThd;
+    bool OldDivesSearched = false;
+    bool NewDivesFirst = false;
+    bool SortByDate = true;
     bool m_shown = false;
     bool m_updateCheckDue = false;
     QString m_commandLineDive;

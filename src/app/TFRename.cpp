@@ -238,3 +238,13 @@ bool TFRename::eventFilter(QObject *watched, QEvent *event)
         RefreshAliasExample();
     return QDialog::eventFilter(watched, event);
 }
+
+QString TFRename::newDiveNames(const QList<TNewDiveUpload> &dives)
+{
+    if (!RadioBtnOff->isChecked())
+        return ApplyDefaultAliases(dives);
+    QString names;
+    for (const TNewDiveUpload &dive : dives)
+        names += QString::number(dive.DiveNumber) + QStringLiteral(", ");
+    return names;
+}

@@ -26,6 +26,9 @@ public:
     AliasScheme::Scheme scheme() const;
     // Gives every new dive its default alias; the aliases, each followed by ", ".
     QString ApplyDefaultAliases(const QList<TNewDiveUpload> &dives);
+    // The new dives as the user names them: their default aliases while a scheme is chosen, else
+    // their numbers; each followed by ", ".
+    QString newDiveNames(const QList<TNewDiveUpload> &dives);
 
     void LoadAliasSettings();
     void SaveAliasSettings();

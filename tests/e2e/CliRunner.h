@@ -15,8 +15,6 @@ struct CliResult
 QString cliPath();
 
 CliResult runCli(const QStringList &arguments, int timeoutMs = 60000);
-// The program runCli runs, for tests that start it themselves.
-QString cliPath();
 
 // The non-empty lines of what it printed.
 inline QStringList lines(const QByteArray &out)

@@ -1,4 +1,30 @@
 #include "DiveLogsFixture.h"
+#include "DiveLogsHost.h"
+
+namespace {
+
+// The tab on its own: all it asks of the main window.
+class FakeDiveLogsHost : public DiveLogsHost
+{
+public:
+    QWidget *hostWindow() override { return &window; }
+    DiveList::Options listOrder() const override { return order; }
+    void setListOrder(const DiveList::Options &o) override { order = o; }
+    bool oldDivesRegistered() const override { return registered; }
+    void setOldDivesRegistered() override { registered = true; }
+    void markDetailsTable(bool current) override { marked << current; }
+    bool detailsTableStale() const override { return false; }
+    TFRename *renameDialog() const override { return nullptr; }
+    TFDetails *detailsWindow() const override { return nullptr; }
+    TFPO2CalView *po2CalView() const override { return nullptr; }
+
+    QWidget window;
+    DiveList::Options order;
+    bool registered = false;
+    QList<bool> marked;
+};
+
+} // namespace
 
 class DiveLogsTabTest : public QObject, public DiveLogsFixture
 {
@@ -94,8 +120,8 @@ private Q_SLOTS:
         QCOMPARE(m_opened.last().MasterIndex, 2);
 
         // With new dives first, Next moves up the list towards the later dives.
-        window.NewDivesFirst = true;
-        tab->TabSheetViewShow();
+        window.setListOrder({window.listOrder().sortByDate, true});
+        tab->reloadList();
         for (const QPointer<QWidget> &w : m_windows)
             delete w.data();
         QCOMPARE(tab->MasterFileList.first(), QStringLiteral("00012345_003_07-Jan-2015"));
@@ -142,11 +168,36 @@ private Q_SLOTS:
         QVERIFY(Settings::openForReading()->readBool(QStringLiteral("NewDivesFirst")));
         byDate->trigger();
         QVERIFY(!Settings::openForReading()->readBool(QStringLiteral("SortByDate"), true));
-        QVERIFY(!window.SortByDate);
+        QVERIFY(!window.listOrder().sortByDate);
         QMenu *popup = tab->findChild<QMenu *>(QStringLiteral("PopupListBox"));
         Q_EMIT popup->aboutToShow();
         QVERIFY(reverse->isChecked());
         QVERIFY(!byDate->isChecked());
+    }
+
+    void tabListsInItsHostsOrderAndRegistersOldDivesOnce()
+    {
+        dives({"00012345_002_06-Jan-2015", "00012345_001_05-Jan-2015"});
+        FakeDiveLogsHost host;
+        DiveLogsTab tab(&host);
+        tab.reloadList();
+        QCOMPARE(tab.MasterFileList.first(), QStringLiteral("00012345_001_05-Jan-2015"));
+        QVERIFY(host.registered);
+        QCOMPARE(PdeData::ReadAllStates().keys.size(), 2);
+        tab.findChild<QAction *>(QStringLiteral("MenuPopRevOrder"))->trigger();
+        QVERIFY(host.order.newDivesFirst);
+        QCOMPARE(tab.MasterFileList.first(), QStringLiteral("00012345_002_06-Jan-2015"));
+
+        // Registered once: a dive stored later waits for its transfer to register it.
+        dives({"00012345_003_07-Jan-2015"});
+        tab.reloadList();
+        QCOMPARE(tab.MasterFileList.size(), 3);
+        QCOMPARE(PdeData::ReadAllStates().keys.size(), 2);
+
+        tab.listBox()->item(0)->setSelected(true);
+        tab.deleteSelectedDives();
+        QCOMPARE(host.marked, QList<bool>{false});
+        QCOMPARE(tab.MasterFileList.size(), 2);
     }
 
     void oneTimeSweepRegistersOldDives()
@@ -155,12 +206,12 @@ private Q_SLOTS:
         dives({"00012345_001_05-Jan-2015", "00012345_002_06-Jan-2015"});
         PdeData::SetDiveState(QStringLiteral("00012345_002"), ssDoNotSubmit);
         TFDLManager window({});
-        QVERIFY(!window.OldDivesSearched);
+        QVERIFY(!window.oldDivesRegistered());
         openDiveLogs(window);
         const PdeData::DiveStates states = PdeData::ReadAllStates();
         QCOMPARE(states.keys, QStringList({QStringLiteral("00012345_002"), QStringLiteral("00012345_001")}));
         QCOMPARE(states.states, QList<int>({ssDoNotSubmit, ssSurveyStart}));
-        QVERIFY(window.OldDivesSearched);
+        QVERIFY(window.oldDivesRegistered());
         QVERIFY(Settings::openForReading()->readBool(QStringLiteral("OldDivesSearched")));
     }
 
@@ -189,7 +240,7 @@ private Q_SLOTS:
             MessageBox::setNextAnswer(QMessageBox::Ok);
             openDiveLogs(window);
             QVERIFY(MessageBox::lastText().contains(QStringLiteral("PDE_data.ini cannot be read")));
-            QVERIFY(!window.OldDivesSearched);
+            QVERIFY(!window.oldDivesRegistered());
             QCOMPARE(TestFiles::read(store("PDE_data.ini")), pde);
         }
         {
@@ -197,7 +248,7 @@ private Q_SLOTS:
             TFDLManager window({});
             MessageBox::setNextAnswer(QMessageBox::Ok);
             openDiveLogs(window); // the sweep goes through now; the list shows without aliases
-            QVERIFY(window.OldDivesSearched);
+            QVERIFY(window.oldDivesRegistered());
             QVERIFY(MessageBox::lastText().contains(QStringLiteral("sn_map.ini cannot be read")));
             MessageBox::setNextAnswer(QMessageBox::Ok);
             QCOMPARE(lines(window.diveLogs()->listBox()), QStringList(QStringLiteral("001_05-Jan-2015")));

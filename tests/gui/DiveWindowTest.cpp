@@ -9,6 +9,7 @@
 #include "GasConsumption.h"
 #include "GraphLayout.h"
 #include "InfoBox.h"
+#include "MessageBox.h"
 #include "PanelMix.h"
 #include "Rounding.h"
 #include "ScreenPlace.h"
@@ -197,13 +198,13 @@ private Q_SLOTS:
         f.write(QByteArray(400, 'z'));
         f.close();
         FakeHost host;
-        QString error;
-        TFDive::s_errorSink = &error;
+        MessageBox::Capture boxes;
         QPointer<TFDive> dive = new TFDive(&host);
         dive->DiveFile = file;
         QVERIFY(!dive->LoadDiveFile());
-        TFDive::s_errorSink = nullptr;
-        QVERIFY(error.startsWith(QStringLiteral("Cannot access a dive data file from the drive.|")));
+        QVERIFY(!boxes.texts().isEmpty());
+        QVERIFY(boxes.texts().last().startsWith(
+            QStringLiteral("Cannot access a dive data file from the drive.|")));
         QTRY_VERIFY(dive.isNull()); // the window released itself
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray(400, 'z'));
@@ -308,9 +309,12 @@ private Q_SLOTS:
         const QByteArray before = TestFiles::read(file);
         TestFiles::UnreadableFile unreadable(side);
         QString error;
-        TFDive::s_errorSink = &error;
-        auto dive = openDive(host, file);
-        TFDive::s_errorSink = nullptr;
+        std::unique_ptr<TFDive> dive;
+        {
+            MessageBox::Capture boxes;
+            dive = openDive(host, file);
+            error = boxes.texts().isEmpty() ? QString() : boxes.texts().last();
+        }
         QVERIFY(dive);
         QVERIFY(error.startsWith(QStringLiteral("File error|")));
         QVERIFY(error.contains(QStringLiteral("cannot be read")));
@@ -628,15 +632,15 @@ private Q_SLOTS:
 
         // A store whose file cannot be read takes no bookmark and keeps its file.
         const QByteArray before = TestFiles::read(BookmarkFilePath());
-        QString error;
-        TFDive::s_errorSink = &error;
         {
-            TestFiles::UnreadableFile unreadable(BookmarkFilePath());
-            QVERIFY(!ReloadBookmarks());
-            QVERIFY(!dive->bookmarks()->insert(50, 0, QStringLiteral("lost")));
+            MessageBox::Capture boxes;
+            {
+                TestFiles::UnreadableFile unreadable(BookmarkFilePath());
+                QVERIFY(!ReloadBookmarks());
+                QVERIFY(!dive->bookmarks()->insert(50, 0, QStringLiteral("lost")));
+            }
+            QVERIFY(!boxes.texts().isEmpty());
         }
-        TFDive::s_errorSink = nullptr;
-        QVERIFY(!error.isEmpty());
         QCOMPARE(TestFiles::read(BookmarkFilePath()), before);
     }
 
@@ -760,13 +764,13 @@ private Q_SLOTS:
     {
         TestHome home;
         const QString file = home.folders().gasMixesFile;
-        QString message;
-        TFSetSAC::s_messageSink = &message;
+        MessageBox::Capture boxes;
         TFSetSAC dialog;
         dialog.editTank()->setText(QStringLiteral("8O"));
         dialog.editFill()->setText(QStringLiteral("3000"));
         QVERIFY(!dialog.ButtonAddClick());
-        QCOMPARE(message, QStringLiteral("Invalid character in - Tank Size"));
+        QCOMPARE(boxes.texts(),
+                 QStringList{dialog.windowTitle() + QStringLiteral("|Invalid character in - Tank Size")});
         QVERIFY(!QFile::exists(file));
         dialog.editTank()->setText(QStringLiteral("80"));
         QVERIFY(dialog.ButtonAddClick());
@@ -779,7 +783,6 @@ private Q_SLOTS:
             dialog.ButtonDeleteClick();
         }
         QVERIFY(!QFile::exists(file)); // an empty list leaves no file
-        TFSetSAC::s_messageSink = nullptr;
     }
 
     void hiddenBookmarksAreAnnounced()

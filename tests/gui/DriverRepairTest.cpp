@@ -346,7 +346,7 @@ private Q_SLOTS:
         {
             TFDLManager window({});
             QVERIFY(window.driverRepair());
-            folder = window.DriversFolder;
+            folder = window.driversFolder();
             QVERIFY(window.driverRepair()->checks().CopyDriverFiles());
             QVERIFY(QFileInfo(folder + QStringLiteral("cradlekit64")).isExecutable());
             QFile rules(folder + QStringLiteral("60-nereon-x1.rules"));

@@ -447,6 +447,37 @@ private Q_SLOTS:
         QCOMPARE(sim.writtenPages().first(), page);
     }
 
+    void pinBoxSetsTheSessionPin()
+    {
+        TFDLManager window({});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        RetrieveTab *tab = window.retrieveTab();
+        const auto pressPin = [&] {
+            QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+        };
+        const struct
+        {
+            std::optional<QString> answer; // nothing: "Cancel"
+            std::uint16_t pin;
+        } cases[] = {{QStringLiteral(" 4321 "), 4321},
+                     {std::nullopt, 4321},
+                     {QStringLiteral("four"), 0},
+                     {QStringLiteral("17"), 17}};
+        for (const auto &c : cases) {
+            InputBox::setNextAnswers({c.answer});
+            pressPin();
+            QCOMPARE(InputBox::prompts(), QStringList{QStringLiteral("Enter PIN number")});
+            QCOMPARE(tab->PINNumber, c.pin);
+        }
+        // A device number other than the two attachments' installs nothing and leaves the state.
+        const QString state = tab->stateLabel()->text();
+        InputBox::setNextAnswers({QStringLiteral("60")});
+        QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(InputBox::prompts(), QStringList{QStringLiteral("Enter the device ID number")});
+        QCOMPARE(tab->stateLabel()->text(), state);
+    }
+
     void emptyCheckListConfirmedErasesTheX1List()
     {
         TFDLManager window({});

@@ -123,10 +123,10 @@ private Q_SLOTS:
         for (const QRadioButton *b : diveComp->findChildren<QRadioButton *>())
             items.append(b->text());
         QCOMPARE(items, strings({"Nereon-X1", "DR5/VUR", "TDC-3"}));
-        QCOMPARE(window.ComPort, QStringLiteral("USB"));
-        QVERIFY(window.Is64bit);
-        QVERIFY(!window.SkipDriverChecks);
-        QCOMPARE(window.DriversFolder, m_home->folders().downloadFolder + QStringLiteral("X1_USB_Driver/"));
+        QCOMPARE(window.comPort(), QStringLiteral("USB"));
+        QVERIFY(window.is64bit());
+        QVERIFY(!window.skipDriverChecks());
+        QCOMPARE(window.driversFolder(), m_home->folders().downloadFolder + QStringLiteral("X1_USB_Driver/"));
     }
 
     void danTabShownOnlyWithPdeData()
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(TestFiles::write(m_home->storeFile(QStringLiteral("44275327.key")), "x"));
         TFDLManager window({});
         QVERIFY(window.pageControl()->isTabVisible(TFDLManager::tabDAN));
-        QVERIFY(window.SkipDriverChecks);
+        QVERIFY(window.skipDriverChecks());
     }
 
     void tabChangeRefusedWhileConnected()
@@ -143,7 +143,7 @@ private Q_SLOTS:
         TFDLManager window({});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.Connection = true;
+        window.setConnection(true);
         clickTab(window, TFDLManager::tabView);
         QCOMPARE(window.pageControl()->currentIndex(), 0);
         QTest::keyClick(window.pageControl()->tabBar(), Qt::Key_Right);
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QTest::keyClick(window.pageControl(), Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(window.pageControl()->currentIndex(), 0);
 
-        window.Connection = false;
+        window.setConnection(false);
         clickTab(window, TFDLManager::tabView);
         QCOMPARE(window.pageControl()->currentIndex(), int(TFDLManager::tabView));
         QTest::keyClick(window.pageControl(), Qt::Key_Tab, Qt::ControlModifier);
@@ -264,11 +264,11 @@ private Q_SLOTS:
             MessageBox::setNextAnswer(QMessageBox::No); // the update reminder is due
             TFDLManager window({});
             QCOMPARE(window.pos(), QPoint(100, 90));
-            QCOMPARE(window.CustomColor, strings({"ColorA=123456", "ColorB=FFFFFF"}));
+            QCOMPARE(window.customColors(), strings({"ColorA=123456", "ColorB=FFFFFF"}));
             QVERIFY(window.updateCheckDue());
-            QVERIFY(window.OldDivesSearched);
-            QVERIFY(window.NewDivesFirst);
-            QVERIFY(!window.SortByDate);
+            QVERIFY(window.oldDivesRegistered());
+            QVERIFY(window.listOrder().newDivesFirst);
+            QVERIFY(!window.listOrder().sortByDate);
             QCOMPARE(window.findChild<RadioGroup *>(QStringLiteral("RadioGroupVDB"))->itemIndex(), 1);
             QCOMPARE(window.findChild<RadioGroup *>(QStringLiteral("RadioGroupDiveComp"))->itemIndex(), 0);
             // The rebuild request is follow-up work: it arrives once the event loop runs.
@@ -338,16 +338,15 @@ private Q_SLOTS:
         const QString dive = m_home->storeFile(QStringLiteral("00012345_001_05-Jan-2015.nrdive"));
         QVERIFY(TestFiles::write(dive, "x"));
         TFDLManager window({dive, QStringLiteral("-COM7"), QStringLiteral("-COM3")});
-        QCOMPARE(window.ComPort, QStringLiteral("COM3"));
+        QCOMPARE(window.comPort(), QStringLiteral("COM3"));
         // The empty file is refused by the dive window it opens.
-        QString loadError;
-        TFDive::s_errorSink = &loadError;
+        MessageBox::Capture boxes;
         window.show();
         QTRY_COMPARE(window.pageControl()->currentIndex(), int(TFDLManager::tabView));
         QCOMPARE(window.commandLineDive(), QStringLiteral("00012345_001_05-Jan-2015"));
-        QTRY_VERIFY(!loadError.isEmpty());
-        TFDive::s_errorSink = nullptr;
-        QVERIFY(loadError.startsWith(QStringLiteral("Cannot access a dive data file from the drive.|")));
+        QTRY_VERIFY(!boxes.texts().isEmpty());
+        QVERIFY(boxes.texts().last().startsWith(
+            QStringLiteral("Cannot access a dive data file from the drive.|")));
     }
 
     void startUpSealsOldPlainDiveFiles()
@@ -362,7 +361,7 @@ private Q_SLOTS:
         {
             TFDLManager window({});
             window.show();
-            QTRY_VERIFY(window.ConvertLtoSThd && window.ConvertLtoSThd->isFinished());
+            QTRY_VERIFY(window.backgroundConversion() && window.backgroundConversion()->isFinished());
         }
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().endsWith("\xB5\xAE\xE7\x61"));
@@ -448,7 +447,7 @@ private Q_SLOTS:
         MessageBox::setNextAnswer(QMessageBox::Ok);
         TFDLManager window({});
         QCOMPARE(MessageBox::lastText(), QStringLiteral("File error|Cannot get a temp file"));
-        QVERIFY(window.DriversFolder.isEmpty());
+        QVERIFY(window.driversFolder().isEmpty());
     }
 
     void closingDeletesOlderInstallers()
@@ -465,7 +464,7 @@ private Q_SLOTS:
         QString ownNumber;
         {
             TFDLManager window({});
-            ownNumber = QString(window.Version).remove(1, 1);
+            ownNumber = window.version().remove(1, 1);
             for (const QString &place : places) {
                 for (const QString &n : {QStringLiteral("219"), QStringLiteral("220"), ownNumber})
                     QVERIFY(TestFiles::write(place + QStringLiteral("nrdlm%1.exe").arg(n), "x"));

@@ -18,7 +18,7 @@ private Q_SLOTS:
             PO2Calibration::SaveCalibration(QStringLiteral("12345"), calibrationPage(100, true), 1, {1, 2}));
         QVERIFY(
             PO2Calibration::SaveCalibration(QStringLiteral("12345"), calibrationPage(200, false), 2, {1, 2}));
-        window.diveLogs()->TabSheetViewShow();
+        window.diveLogs()->reloadList();
         QVERIFY(!button(window, "ButtonPO2")->isHidden());
 
         TFPO2CalView *view = window.po2CalView();

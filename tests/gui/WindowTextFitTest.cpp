@@ -300,14 +300,14 @@ private Q_SLOTS:
     void diveWindows()
     {
         TFDLManager window({});
-        window.LongTime = true;
+        window.setLongTime(true);
         QStringList cuts;
         const QString folder = m_home->folders().storeFolder;
         const QStringList files{wideX1Dive().diveFile().writeTo(folder),
                                 wideTdcDive().diveFile().writeTo(folder)};
         for (const QString &file : files) {
             for (bool longTime : {true, false}) {
-                window.LongTime = longTime;
+                window.setLongTime(longTime);
                 auto *dive = new TFDive(&window);
                 dive->DiveFile = file;
                 QVERIFY(dive->LoadDiveFile());
@@ -323,7 +323,7 @@ private Q_SLOTS:
                 dive->close();
             }
         }
-        TFProp prop(defaultLayers(), &window.CustomColor);
+        TFProp prop(defaultLayers(), &window.customColors());
         cuts << check(&prop, QStringLiteral("properties"));
         QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
     }

@@ -8,6 +8,7 @@
 #include "DiveSummary.h"
 #include "DiveSummaryRecord.h"
 #include "DiveWindowHost.h"
+#include "MessageBox.h"
 #include "SerialMap.h"
 #include "StoreRestore.h"
 #include "TFDive.h"
@@ -49,6 +50,7 @@ public:
     QString &exportFolder() override { return folder; }
     void diveDetailsChanged() override {}
     QRect mainWindowGeometry() const override { return {0, 0, 800, 600}; }
+    QString &exportFolder() override { return folder; }
 
     QStringList colors;
     QString folder;
@@ -138,11 +140,9 @@ Case notes(const TestHome &home, const QString &)
                 QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
                 QCoreApplication::sendEvent(dive.memo(), &focusIn);
                 dive.memo()->setPlainText(QStringLiteral("Reef, calm"));
-                QString told;
-                TFDive::s_errorSink = &told;
+                MessageBox::Capture boxes;
                 dive.close();
-                TFDive::s_errorSink = nullptr;
-                return told;
+                return boxes.texts().isEmpty() ? QString() : boxes.texts().last();
             }};
 }
 

@@ -1,13 +1,13 @@
 #include "DiveImageTool.h"
 
 #include "DiveWindowHost.h"
+#include "FileDialog.h"
 #include "GraphImage.h"
 #include "ScreenPlace.h"
 #include "TFDive.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QPainter>
@@ -47,21 +47,26 @@ void DiveImageTool::copy() const
     QApplication::clipboard()->setImage(snapshot());
 }
 
+FileDialog::Request DiveImageTool::saveRequest(FileDialog::Request request) const
+{
+    request.fileName = GraphImage::suggestedFileName(m_window->DiveFile);
+    request.position = m_window->pos() + QPoint(10, 50);
+    request.qtDialog = true;
+    return request;
+}
+
 void DiveImageTool::saveImageAs()
 {
-    QFileDialog dialog(m_window, QStringLiteral("Save image"), m_host->exportFolder());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    const QStringList filters{QStringLiteral("Jpeg (*.jpg)"), QStringLiteral("Gif (*.gif)"),
-                              QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("PNG (*.png)")};
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters[1]);
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    dialog.selectFile(GraphImage::suggestedFileName(m_window->DiveFile));
-    placeOnScreen(&dialog, m_window->pos() + QPoint(10, 50));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    FileDialog::Request request;
+    request.title = QStringLiteral("Save image");
+    request.folder = m_host->exportFolder();
+    request.filter = QStringLiteral("Jpeg (*.jpg);;Gif (*.gif);;Bitmap (*.bmp);;PNG (*.png)");
+    request.selectedFilter = 2;
+    request.defaultSuffix = QStringLiteral("png");
+    const std::optional<FileDialog::Answer> answer = FileDialog::save(m_window, saveRequest(request));
+    if (!answer)
         return;
-    const QString path = dialog.selectedFiles().constFirst();
+    const QString path = answer->file;
     m_host->exportFolder() = QFileInfo(path).absolutePath() + u'/';
     QString error;
     if (!saveImageTo(path, &error) && !error.isEmpty())
@@ -110,17 +115,16 @@ void DiveImageTool::printTo(QPrinter &printer) const
 
 void DiveImageTool::saveDetailsAs()
 {
-    QFileDialog dialog(m_window, QStringLiteral("Save details"), m_host->exportFolder());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("Text (*.txt)"));
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    dialog.selectFile(GraphImage::suggestedFileName(m_window->DiveFile));
-    placeOnScreen(&dialog, m_window->pos() + QPoint(10, 50));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    FileDialog::Request request;
+    request.title = QStringLiteral("Save details");
+    request.folder = m_host->exportFolder();
+    request.filter = QStringLiteral("Text (*.txt)");
+    request.defaultSuffix = QStringLiteral("txt");
+    const std::optional<FileDialog::Answer> answer = FileDialog::save(m_window, saveRequest(request));
+    if (!answer)
         return;
     QString error;
-    if (!saveDetailsTo(dialog.selectedFiles().constFirst(), &error))
+    if (!saveDetailsTo(answer->file, &error))
         m_window->showError(QStringLiteral("Save details"), error);
 }
 

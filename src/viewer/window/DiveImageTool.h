@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileDialog.h"
 #include "SummaryGrid.h"
 
 #include <QImage>
@@ -27,6 +28,8 @@ public:
     bool saveDetailsTo(const QString &path, QString *error = nullptr) const;
 
 private:
+    // The file name and place both saves share.
+    FileDialog::Request saveRequest(FileDialog::Request request) const;
     SummaryCells cells() const;
 
     TFDive *m_window;

@@ -2,6 +2,7 @@
 
 #include "Folders.h"
 #include "GasConsumption.h"
+#include "MessageBox.h"
 #include "NumberText.h"
 
 #include <QComboBox>
@@ -176,7 +177,7 @@ void PanelMix::SaveGasPanel()
     }
     QString error;
     if (!GasConsumption::saveSelections(Folders::current().gasSelectionFile, *keys, rows, &error))
-        QMessageBox::warning(window(), QStringLiteral("Gas consumption"), error);
+        MessageBox::show(window(), QMessageBox::Warning, QStringLiteral("Gas consumption|") + error);
 }
 
 void PanelMix::refreshTanks()

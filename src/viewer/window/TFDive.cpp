@@ -7,6 +7,7 @@
 #include "DiveWindowHost.h"
 #include "GraphView.h"
 #include "LoadErrorText.h"
+#include "MessageBox.h"
 #include "PanelMix.h"
 #include "ProfileGraph.h"
 #include "Rounding.h"
@@ -38,8 +39,6 @@
 #include <QVBoxLayout>
 
 #include <numeric>
-
-QString *TFDive::s_errorSink = nullptr;
 
 namespace {
 
@@ -251,15 +250,8 @@ GraphInput TFDive::graphInput() const
 
 void TFDive::showLoadError(const QString &message)
 {
-    if (s_errorSink) {
-        *s_errorSink = message;
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, message.section(u'|', 0, 0), message.section(u'|', 1),
-                    QMessageBox::Ok);
-    const QRect main = m_host->mainWindowGeometry();
-    placeOnScreen(&box, main.topLeft() + QPoint(30, 100));
-    box.exec();
+    MessageBox::showAt(nullptr, QMessageBox::Critical, message,
+                       m_host->mainWindowGeometry().topLeft() + QPoint(30, 100));
 }
 
 bool TFDive::LoadDiveFile()

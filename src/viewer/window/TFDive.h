@@ -49,8 +49,6 @@ public:
     QPlainTextEdit *memo() const { return m_memo; }
     QFrame *panelMemo() const { return m_panelMemo; }
     QWidget *paintBox() const;
-    // Test hook: load errors are recorded here instead of shown in a box when set.
-    static QString *s_errorSink;
 
     int Tag = 0; // the dive number
     QString DiveFile;

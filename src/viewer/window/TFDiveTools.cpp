@@ -6,6 +6,7 @@
 #include "DiveInfoBox.h"
 #include "DiveWindowHost.h"
 #include "GraphView.h"
+#include "MessageBox.h"
 #include "PanelMix.h"
 #include "ScreenPlace.h"
 #include "TFSetSAC.h"
@@ -202,9 +203,5 @@ void TFDive::SetupGasClick()
 
 void TFDive::showError(const QString &title, const QString &message)
 {
-    if (s_errorSink) {
-        *s_errorSink = title + u'|' + message;
-        return;
-    }
-    QMessageBox::critical(this, title, message);
+    MessageBox::show(this, QMessageBox::Critical, title + u'|' + message);
 }

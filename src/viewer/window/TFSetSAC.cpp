@@ -2,6 +2,7 @@
 
 #include "Folders.h"
 #include "GasConsumption.h"
+#include "MessageBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,8 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-QString *TFSetSAC::s_messageSink = nullptr;
 
 TFSetSAC::TFSetSAC(QWidget *parent) : QDialog(parent)
 {
@@ -117,11 +116,7 @@ void TFSetSAC::fillList()
 
 void TFSetSAC::message(const QString &text)
 {
-    if (s_messageSink) {
-        *s_messageSink = text;
-        return;
-    }
-    QMessageBox::warning(this, windowTitle(), text);
+    MessageBox::show(this, QMessageBox::Warning, windowTitle() + u'|' + text);
 }
 
 void TFSetSAC::writeList()

@@ -27,8 +27,6 @@ public:
     QLineEdit *editFill() const { return m_editFill; }
     QCheckBox *checkDouble() const { return m_double; }
     QListWidget *listBox() const { return m_list; }
-    // Test hook: messages are recorded here instead of shown when set.
-    static QString *s_messageSink;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -33,6 +33,13 @@ std::optional<FileDialog::Answer> FileDialog::show(QWidget *parent, const Reques
     dialog.setAcceptMode(mode);
     if (mode == QFileDialog::AcceptOpen)
         dialog.setFileMode(QFileDialog::ExistingFile);
+    if (request.qtDialog)
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QStringList filters = request.filter.split(QStringLiteral(";;"));
+    if (request.selectedFilter > 1 && request.selectedFilter <= filters.size())
+        dialog.selectNameFilter(filters[request.selectedFilter - 1]);
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.selectFile(request.fileName);
     placeOnScreen(&dialog, request.position);
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
@@ -41,7 +48,6 @@ std::optional<FileDialog::Answer> FileDialog::show(QWidget *parent, const Reques
                                 : dialog.directory().absolutePath();
     if (!accepted)
         return std::nullopt;
-    const QStringList filters = request.filter.split(QStringLiteral(";;"));
     return Answer{dialog.selectedFiles().first(), int(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 

@@ -19,6 +19,9 @@ public:
         QString filter; // ";;" between the filters
         QString fileName;
         QPoint position;
+        int selectedFilter = 1;     // from 1, the filter shown first
+        QString defaultSuffix = {}; // added to a name typed without one
+        bool qtDialog = false;      // Qt's own dialog, never the desktop's
     };
     struct Answer
     {
