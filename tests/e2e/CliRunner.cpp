@@ -2,10 +2,15 @@
 
 #include <QProcess>
 
+QString cliPath()
+{
+    return QStringLiteral(NRDLM_CLI_PATH);
+}
+
 CliResult runCli(const QStringList &arguments, int timeoutMs)
 {
     QProcess process;
-    process.start(QStringLiteral(NRDLM_CLI_PATH), arguments);
+    process.start(cliPath(), arguments);
     CliResult result;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();

@@ -11,6 +11,9 @@ struct CliResult
     QByteArray err;
 };
 
+// Where the program under test is, for tests that start it themselves.
+QString cliPath();
+
 CliResult runCli(const QStringList &arguments, int timeoutMs = 60000);
 
 // The non-empty lines of what it printed.

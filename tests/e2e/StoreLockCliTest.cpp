@@ -22,7 +22,7 @@ std::vector<int> runAllAtOnce(const std::vector<QStringList> &runs)
     std::vector<std::unique_ptr<QProcess>> processes;
     for (const QStringList &arguments : runs) {
         processes.push_back(std::make_unique<QProcess>());
-        processes.back()->start(QStringLiteral(NRDLM_CLI_PATH), arguments);
+        processes.back()->start(cliPath(), arguments);
     }
     std::vector<int> codes;
     for (const auto &process : processes) {
