@@ -11,6 +11,7 @@
 #include "ScreenPlace.h"
 #include "SerialMap.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
 #include "Shell.h"
 #include "TFDLManager.h"
 #include "TFDetails.h"
@@ -173,7 +174,7 @@ void DiveLogsTab::sweepOldDives()
         return;
     }
     m_manager->OldDivesSearched = true;
-    Settings::openForWriting().writeBool(QStringLiteral("OldDivesSearched"), true);
+    Settings::openForWriting().writeBool(SettingsKeys::kOldDivesSearched, true);
 }
 
 void DiveLogsTab::showFileError(const QString &error)
@@ -308,7 +309,8 @@ void DiveLogsTab::deleteSelectedDives()
     const QList<int> lines = selectedLines();
     if (lines.isEmpty())
         return;
-    Settings::openForWriting().writeInteger(QStringLiteral("Divefiles"), 0);
+    Settings::openForWriting().writeInteger(SettingsKeys::kConversionFingerprint,
+                                            SettingsKeys::kConversionFingerprintForceNewPass);
     QStringList paths;
     QString error;
     for (int i : lines) {
@@ -327,14 +329,14 @@ void DiveLogsTab::deleteSelectedDives()
 void DiveLogsTab::MenuPopRevOrderClick()
 {
     m_manager->NewDivesFirst = !m_manager->NewDivesFirst;
-    Settings::openForWriting().writeBool(QStringLiteral("NewDivesFirst"), m_manager->NewDivesFirst);
+    Settings::openForWriting().writeBool(SettingsKeys::kNewDivesFirst, m_manager->NewDivesFirst);
     TabSheetViewShow();
 }
 
 void DiveLogsTab::MenuPopDateOrderClick()
 {
     m_manager->SortByDate = !m_manager->SortByDate;
-    Settings::openForWriting().writeBool(QStringLiteral("SortByDate"), m_manager->SortByDate);
+    Settings::openForWriting().writeBool(SettingsKeys::kSortByDate, m_manager->SortByDate);
     TabSheetViewShow();
 }
 
@@ -368,33 +370,35 @@ void DiveLogsTab::ButtonDetailsClick()
         return;
     if (m_listBox->count() == 0)
         TabSheetViewShow();
-    if (m_manager->RebuildDetailsReqd && !SummaryBuildRunning())
-        ResetSummaryCache();
-    if (!SummaryBuildRunning() && !SummaryFileExists()) {
-        TFDLManager *manager = m_manager;
-        StartSummaryBuild(
-            manager, [manager] { manager->markDetailsTable(true); }, BuildSummary,
-            [this](const QString &error) { showFileError(error); });
-    }
-    if (SummaryBuildRunning()) {
-        // A few hundred dives build in well under a second: that is worth a short wait, not a box.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        WaitForSummaryBuild(kBuildWaitMs);
-        QApplication::restoreOverrideCursor();
-    }
-    if (SummaryBuildRunning()) {
+    SummaryCache::Wait wait;
+    // A few hundred dives build in well under a second: that is worth a short wait, not a box.
+    wait.milliseconds = kBuildWaitMs;
+    wait.busy = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    wait.stillBuilding = [this] {
         MessageBox::show(
             m_manager, QMessageBox::Information,
             QStringLiteral("Data base rebuilding|The data base is currently rebuilding.  Try again "
                            "in a few seconds."),
             QMessageBox::Ok, kRebuildingBoxOffset);
-        if (SummaryBuildRunning())
-            return;
-    }
+    };
+    wait.context = m_manager;
+    wait.onNotSaved = [this](const QString &error) {
+        showFileError(error);
+    };
     QString error;
-    if (!LoadSummaryCache(&error) && !error.isEmpty()) {
+    switch (m_manager->summaryCache()->ensureCurrent(wait, &error)) {
+    case SummaryCache::Outcome::Building:
+        return;
+    case SummaryCache::Outcome::Failed:
         showFileError(error);
         return;
+    case SummaryCache::Outcome::Current:
+        break;
     }
     m_manager->detailsWindow()->showDetails();
 }

@@ -29,6 +29,7 @@ class UpdateCheckPanel;
 class QPushButton;
 class RadioGroup;
 class RetrieveTab;
+class SummaryCache;
 struct DiveViewRequest;
 
 // The main window: a fixed-size window of seven tabs with "Help" and "Close" below. Creating it reads
@@ -62,6 +63,8 @@ public:
     ConfigTab *configTab() const { return m_configTab; }
     TFRename *renameDialog() const { return m_rename; }
     TFDetails *detailsWindow() const { return m_details.get(); }
+    // Whether the details table is current, and its builder.
+    SummaryCache *summaryCache() const { return m_summaryCache; }
     TFPO2CalView *po2CalView() const { return m_po2CalView; }
     // The X1 attachment's driver checks and repair, for the "Retrieve dives" tab.
     DriverRepair *driverRepair() const override { return m_driverRepair.get(); }
@@ -116,8 +119,6 @@ public:
     bool Connection = false;
     bool NewDivesFirst = false;
     bool SortByDate = true;
-    // The dive details table must be rebuilt.
-    bool RebuildDetailsReqd = false;
     QString DriversFolder;
     std::unique_ptr<TConvertLargeToSmallThread> ConvertLtoSThd;
 
@@ -178,6 +179,7 @@ private:
     BackupPanel *m_backupPanel = nullptr;
     TFRename *m_rename = nullptr;
     TFPO2CalView *m_po2CalView = nullptr;
+    SummaryCache *m_summaryCache = nullptr;
     std::unique_ptr<TFDetails> m_details;
     QString m_exportFolder = Folders::current().exportFolder;
     ExportCommand m_exportCommand{this, m_exportFolder};

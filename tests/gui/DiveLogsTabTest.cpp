@@ -126,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(store("00012345_002_06-Jan-2015.txt")));
         QCOMPARE(PdeData::ReadAllStates().keys, QStringList());
         QCOMPARE(Settings::openForReading()->readInteger(QStringLiteral("Divefiles"), -1), 0);
-        QVERIFY(window.RebuildDetailsReqd);
+        QVERIFY(window.summaryCache()->stale());
     }
 
     void orderTogglesAreStored()

@@ -44,6 +44,7 @@ TEST(DiveSmryThread, BuildsSavesAndTellsTheWindowOnItsThread)
 {
     App app;
     TestHome home;
+    SummaryCache cache;
     ResetSummaryCache();
     for (const char *name : {"00012345_001_a.nrdive", "00012345_002_a.nrdive", "00012345_003_a.nrdive"})
         ASSERT_TRUE(TestFiles::touch(home.storeFile(QString::fromLatin1(name))));
@@ -55,14 +56,14 @@ TEST(DiveSmryThread, BuildsSavesAndTellsTheWindowOnItsThread)
     QObject window;
     int told = 0;
     bool onWindowThread = false;
-    ASSERT_TRUE(StartSummaryBuild(
+    ASSERT_TRUE(cache.startBuild(
         &window,
         [&] {
             ++told;
             onWindowThread = QThread::currentThread() == window.thread();
         },
         build));
-    ASSERT_TRUE(processUntil([&] { return told > 0 && !SummaryBuildRunning(); }));
+    ASSERT_TRUE(processUntil([&] { return told > 0 && !cache.building(); }));
     EXPECT_EQ(told, 1);
     EXPECT_TRUE(onWindowThread);
     EXPECT_EQ(QFile(SummaryFilePath()).size(), 768);
@@ -75,6 +76,7 @@ TEST(DiveSmryThread, ACacheThatCannotBeSavedIsTold)
 {
     App app;
     TestHome home;
+    SummaryCache cache;
     ResetSummaryCache();
     AddSummaryRecord(recordNamed(QStringLiteral("old")));
     ASSERT_TRUE(SaveSummaryCache());
@@ -84,10 +86,10 @@ TEST(DiveSmryThread, ACacheThatCannotBeSavedIsTold)
     QObject window;
     bool built = false;
     QString told;
-    ASSERT_TRUE(StartSummaryBuild(
+    ASSERT_TRUE(cache.startBuild(
         &window, [&] { built = true; }, [](const QString &name) { return recordNamed(name); },
         [&](const QString &error) { told = error; }));
-    const bool ended = processUntil([&] { return built && !SummaryBuildRunning(); });
+    const bool ended = processUntil([&] { return built && !cache.building(); });
     AtomicFile::setWriteFaultForTesting({});
     ASSERT_TRUE(ended);
     EXPECT_TRUE(told.startsWith(SummaryFilePath() + QStringLiteral(" cannot be written: ")))
@@ -100,6 +102,7 @@ TEST(DiveSmryThread, StopsPromptlyAndKeepsTheOldFile)
 {
     App app;
     TestHome home;
+    SummaryCache cache;
     ResetSummaryCache();
     for (int i = 1; i <= 50; ++i)
         ASSERT_TRUE(TestFiles::touch(
@@ -116,17 +119,17 @@ TEST(DiveSmryThread, StopsPromptlyAndKeepsTheOldFile)
     };
     QObject window;
     bool told = false;
-    ASSERT_TRUE(StartSummaryBuild(
+    ASSERT_TRUE(cache.startBuild(
         &window, [&] { told = true; }, slowBuild));
-    EXPECT_TRUE(SummaryBuildRunning());
-    EXPECT_FALSE(StartSummaryBuild(
+    EXPECT_TRUE(cache.building());
+    EXPECT_FALSE(cache.startBuild(
         &window, [&] { told = true; }, slowBuild)); // one builder at a time
     ASSERT_TRUE(started.tryAcquire(1, 5000));
 
     QElapsedTimer timer;
     timer.start();
-    StopSummaryBuild();
-    EXPECT_FALSE(SummaryBuildRunning());
+    cache.stopBuild();
+    EXPECT_FALSE(cache.building());
     EXPECT_LT(timer.elapsed(), 2000);
     QCoreApplication::processEvents();
     EXPECT_FALSE(told);
@@ -138,20 +141,21 @@ TEST(DiveSmryThread, WaitEndsWithTheBuildOrAtItsLimit)
 {
     App app;
     TestHome home;
+    SummaryCache cache;
     ResetSummaryCache();
     ASSERT_TRUE(TestFiles::touch(home.storeFile(QStringLiteral("00012345_001_a.nrdive"))));
-    EXPECT_TRUE(WaitForSummaryBuild(0)); // nothing running
+    EXPECT_TRUE(cache.waitForBuild(0)); // nothing running
 
     QSemaphore release;
     auto heldBuild = [&](const QString &name) -> std::optional<DiveSummaryRecord> {
         release.acquire();
         return recordNamed(name);
     };
-    ASSERT_TRUE(StartSummaryBuild(nullptr, {}, heldBuild));
-    EXPECT_FALSE(WaitForSummaryBuild(50));
-    EXPECT_TRUE(SummaryBuildRunning());
+    ASSERT_TRUE(cache.startBuild(nullptr, {}, heldBuild));
+    EXPECT_FALSE(cache.waitForBuild(50));
+    EXPECT_TRUE(cache.building());
     release.release();
-    EXPECT_TRUE(WaitForSummaryBuild(10000));
+    EXPECT_TRUE(cache.waitForBuild(10000));
     EXPECT_EQ(SummaryCount(), 1);
     ResetSummaryCache();
 }
