@@ -648,7 +648,7 @@ private Q_SLOTS:
         QVERIFY(AddBookmark(20, 0, file, QStringLiteral("mine")));
         const auto dive = openDive(host, file);
         QVERIFY(dive);
-        QCOMPARE(int(dive->BookMarks.size()), 1);
+        QCOMPARE(int(dive->bookmarks()->marks().size()), 1);
         // The command-line tool adds one to the same dive while the window is open.
         TBookMark theirs;
         theirs.FileName = QFileInfo(file).completeBaseName();
@@ -657,7 +657,7 @@ private Q_SLOTS:
         QVERIFY(AtomicFile::write(BookmarkFilePath(), TestFiles::read(BookmarkFilePath()) + theirs.encode()));
 
         dive->PopupMenuDivePopup();
-        dive->deleteBookmarksMenu()->actions()[0]->trigger(); // "Delete all" of what the window shows
+        dive->bookmarks()->deleteMenu()->actions()[0]->trigger(); // "Delete all" of what the window shows
         QCOMPARE(TestFiles::read(BookmarkFilePath()), theirs.encode());
         QCOMPARE(Bookmarks().size(), 1);
     }
