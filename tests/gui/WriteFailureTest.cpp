@@ -46,10 +46,12 @@ public:
     bool gasMixesVisible() const override { return false; }
     void setGasMixesVisible(bool) override {}
     QStringList &customColors() override { return colors; }
+    QString &exportFolder() override { return folder; }
     void diveDetailsChanged() override {}
     QRect mainWindowGeometry() const override { return {0, 0, 800, 600}; }
 
     QStringList colors;
+    QString folder;
 };
 
 X1LogBuilder shortDive()
