@@ -122,10 +122,19 @@ void SummaryCache::stopBuild()
 
 SummaryCache::Outcome SummaryCache::ensureCurrent(const Wait &wait, QString *error)
 {
-    if (m_stale && !building())
+    switch (state()) {
+    case State::Stale:
         ResetSummaryCache();
-    if (!building() && !SummaryFileExists())
+        if (SummaryFileExists()) // a file that cannot go is read as it is
+            break;
+        [[fallthrough]];
+    case State::Missing:
         startBuild(wait.context, {}, BuildSummary, wait.onNotSaved);
+        break;
+    case State::Building:
+    case State::Current:
+        break;
+    }
     if (building()) {
         if (wait.busy)
             wait.busy(true);

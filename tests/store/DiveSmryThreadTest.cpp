@@ -1,6 +1,7 @@
 #include "DiveSmryThread.h"
 
 #include "AtomicFile.h"
+#include "Settings.h"
 #include "TestFiles.h"
 #include "TestHome.h"
 
@@ -157,5 +158,39 @@ TEST(DiveSmryThread, WaitEndsWithTheBuildOrAtItsLimit)
     release.release();
     EXPECT_TRUE(cache.waitForBuild(10000));
     EXPECT_EQ(SummaryCount(), 1);
+    ResetSummaryCache();
+}
+
+// Building outranks a stale mark; a finished build makes the table current; the mark outlives the run.
+TEST(SummaryCache, StateFollowsTheBuildTheMarkAndTheFile)
+{
+    App app;
+    TestHome home;
+    ResetSummaryCache();
+    ASSERT_TRUE(TestFiles::touch(home.storeFile(QStringLiteral("00012345_001_a.nrdive"))));
+    SummaryCache cache;
+    int outdated = 0;
+    QObject::connect(&cache, &SummaryCache::staleMarked, &cache, [&] { ++outdated; });
+    EXPECT_EQ(cache.state(), SummaryCache::State::Missing);
+
+    QSemaphore release;
+    ASSERT_TRUE(cache.startBuild(nullptr, {}, [&](const QString &name) {
+        release.acquire();
+        return std::optional(recordNamed(name));
+    }));
+    cache.markStale();
+    EXPECT_EQ(outdated, 1);
+    EXPECT_EQ(cache.state(), SummaryCache::State::Building);
+    release.release();
+    ASSERT_TRUE(processUntil([&] { return !cache.building() && !cache.stale(); }));
+    EXPECT_EQ(cache.state(), SummaryCache::State::Current);
+
+    cache.markStale();
+    EXPECT_EQ(cache.state(), SummaryCache::State::Stale);
+    Settings settings = Settings::openForWriting();
+    cache.saveStaleMark(settings);
+    EXPECT_TRUE(SummaryCache::staleMarkStored(settings));
+    SummaryCache::storeStaleMark(settings, false);
+    EXPECT_FALSE(SummaryCache::staleMarkStored(settings));
     ResetSummaryCache();
 }
