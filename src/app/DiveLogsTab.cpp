@@ -3,7 +3,6 @@
 #include "AliasScheme.h"
 #include "DiveFileName.h"
 #include "DiveSmryThread.h"
-#include "DiveSummary.h"
 #include "Folders.h"
 #include "MessageBox.h"
 #include "PO2Calibration.h"

@@ -11,7 +11,7 @@ struct CliResult
     QByteArray err;
 };
 
-// Where the program under test is, for tests that start it themselves.
+// The nrdlm-cli program of this build.
 QString cliPath();
 
 CliResult runCli(const QStringList &arguments, int timeoutMs = 60000);
