@@ -1,6 +1,7 @@
 #include "AboutLinks.h"
 
 #include "Settings.h"
+#include "SettingsKeys.h"
 
 AboutLinks AboutLinks::fromSettings()
 {
@@ -14,7 +15,7 @@ AboutLinks AboutLinks::fromSettings()
     if (!settings)
         return links;
     const auto read = [&](const char *name, QString &value) {
-        value = settings->readString(QStringLiteral("Links/") + QLatin1String(name), value);
+        value = settings->readString(SettingsKeys::aboutLink(name), value);
     };
     read("MakerWeb", links.makerWeb);
     read("MakerMail", links.makerMail);

@@ -7,6 +7,7 @@
 #include "ScreenPlace.h"
 #include "ServerSettings.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
 #include "Shell.h"
 #include "TFUploadProgress.h"
 
@@ -17,7 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kChoice = QStringLiteral("VDBOnlineSubmit");
 
 QLabel *wrappedLabel(const QString &text)
 {
@@ -77,13 +77,13 @@ DataBaseTab::~DataBaseTab()
 void DataBaseTab::TabSheetDataBaseShow()
 {
     const std::optional<Settings> settings = Settings::openForReading();
-    if (settings && settings->valueExists(kChoice))
-        m_radioGroupVDB->setItemIndex(settings->readInteger(kChoice));
+    if (settings && settings->valueExists(SettingsKeys::kVdbOnlineSubmit))
+        m_radioGroupVDB->setItemIndex(settings->readInteger(SettingsKeys::kVdbOnlineSubmit));
 }
 
 void DataBaseTab::RadioGroupVDBClick(int index)
 {
-    Settings::openForWriting().writeInteger(kChoice, index);
+    Settings::openForWriting().writeInteger(SettingsKeys::kVdbOnlineSubmit, index);
 }
 
 void DataBaseTab::Label33Click()

@@ -3,6 +3,7 @@
 #include "DiveList.h"
 
 class QWidget;
+class SummaryCache;
 class TFDetails;
 class TFPO2CalView;
 class TFRename;
@@ -21,9 +22,9 @@ public:
     // The dives stored before the PDE survey existed have been registered for it.
     virtual bool oldDivesRegistered() const = 0;
     virtual void setOldDivesRegistered() = 0;
-    // The details table is rebuilt at its next showing unless current.
+    // The details table is rebuilt at its next showing unless current; the cache knows which.
     virtual void markDetailsTable(bool current) = 0;
-    virtual bool detailsTableStale() const = 0;
+    virtual SummaryCache *summaryCache() const = 0;
     virtual TFRename *renameDialog() const = 0;
     virtual TFDetails *detailsWindow() const = 0;
     virtual TFPO2CalView *po2CalView() const = 0;

@@ -4,7 +4,6 @@
 #include "DiveFileName.h"
 #include "DiveLogsHost.h"
 #include "DiveSmryThread.h"
-#include "DiveSummary.h"
 #include "Folders.h"
 #include "MessageBox.h"
 #include "PO2Calibration.h"
@@ -12,6 +11,7 @@
 #include "ScreenPlace.h"
 #include "SerialMap.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
 #include "Shell.h"
 #include "TFDetails.h"
 #include "TFPO2CalView.h"
@@ -186,7 +186,7 @@ void DiveLogsTab::registerOldDivesForSurvey()
         return;
     }
     m_host->setOldDivesRegistered();
-    Settings::openForWriting().writeBool(QStringLiteral("OldDivesSearched"), true);
+    Settings::openForWriting().writeBool(SettingsKeys::kOldDivesSearched, true);
 }
 
 void DiveLogsTab::showFileError(const QString &error)
@@ -321,7 +321,8 @@ void DiveLogsTab::deleteSelectedDives()
     const QList<int> lines = selectedLines();
     if (lines.isEmpty())
         return;
-    Settings::openForWriting().writeInteger(QStringLiteral("Divefiles"), 0);
+    Settings::openForWriting().writeInteger(SettingsKeys::kConversionFingerprint,
+                                            SettingsKeys::kConversionFingerprintForceNewPass);
     QStringList paths;
     QString error;
     for (int i : lines) {
@@ -342,7 +343,7 @@ void DiveLogsTab::MenuPopRevOrderClick()
     DiveList::Options order = m_host->listOrder();
     order.newDivesFirst = !order.newDivesFirst;
     m_host->setListOrder(order);
-    Settings::openForWriting().writeBool(QStringLiteral("NewDivesFirst"), order.newDivesFirst);
+    Settings::openForWriting().writeBool(SettingsKeys::kNewDivesFirst, order.newDivesFirst);
     reloadList();
 }
 
@@ -351,7 +352,7 @@ void DiveLogsTab::MenuPopDateOrderClick()
     DiveList::Options order = m_host->listOrder();
     order.sortByDate = !order.sortByDate;
     m_host->setListOrder(order);
-    Settings::openForWriting().writeBool(QStringLiteral("SortByDate"), order.sortByDate);
+    Settings::openForWriting().writeBool(SettingsKeys::kSortByDate, order.sortByDate);
     reloadList();
 }
 
@@ -385,33 +386,35 @@ void DiveLogsTab::ButtonDetailsClick()
         return;
     if (m_listBox->count() == 0)
         reloadList();
-    if (m_host->detailsTableStale() && !SummaryBuildRunning())
-        ResetSummaryCache();
-    if (!SummaryBuildRunning() && !SummaryFileExists()) {
-        DiveLogsHost *host = m_host;
-        StartSummaryBuild(
-            host->hostWindow(), [host] { host->markDetailsTable(true); }, BuildSummary,
-            [this](const QString &error) { showFileError(error); });
-    }
-    if (SummaryBuildRunning()) {
-        // A few hundred dives build in well under a second: that is worth a short wait, not a box.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        WaitForSummaryBuild(kBuildWaitMs);
-        QApplication::restoreOverrideCursor();
-    }
-    if (SummaryBuildRunning()) {
+    SummaryCache::Wait wait;
+    // A few hundred dives build in well under a second: that is worth a short wait, not a box.
+    wait.milliseconds = kBuildWaitMs;
+    wait.busy = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    wait.stillBuilding = [this] {
         MessageBox::show(
             m_host->hostWindow(), QMessageBox::Information,
             QStringLiteral("Data base rebuilding|The data base is currently rebuilding.  Try again "
                            "in a few seconds."),
             QMessageBox::Ok, kRebuildingBoxOffset);
-        if (SummaryBuildRunning())
-            return;
-    }
+    };
+    wait.context = m_host->hostWindow();
+    wait.onNotSaved = [this](const QString &error) {
+        showFileError(error);
+    };
     QString error;
-    if (!LoadSummaryCache(&error) && !error.isEmpty()) {
+    switch (m_host->summaryCache()->ensureCurrent(wait, &error)) {
+    case SummaryCache::Outcome::Building:
+        return;
+    case SummaryCache::Outcome::Failed:
         showFileError(error);
         return;
+    case SummaryCache::Outcome::Current:
+        break;
     }
     m_host->detailsWindow()->showDetails();
 }

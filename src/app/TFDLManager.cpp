@@ -22,6 +22,7 @@
 #include "ScreenPlace.h"
 #include "SerialMap.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
 #include "Shell.h"
 #include "StartupRules.h"
 #include "StoreRestore.h"
@@ -63,7 +64,9 @@ TFDLManager::TFDLManager(const QStringList &arguments, QWidget *parent)
     createControls();
     m_rename = new TFRename(this);
     m_po2CalView = new TFPO2CalView(this);
+    m_summaryCache = new SummaryCache(this);
     m_details = std::make_unique<TFDetails>();
+    connect(m_summaryCache, &SummaryCache::staleMarked, m_details.get(), &TFDetails::rowsOutdated);
     m_details->setLaunchDiveGraph([this](const QString &name) { m_diveLogs->LaunchDiveGraph(name); });
     m_details->setExportFolderSource([this] { return m_exportFolder; });
     m_diveLogs->diveWindows().setOpener(
@@ -167,9 +170,10 @@ void TFDLManager::FormCreate()
     const Folders &folders = Folders::current();
     // A restore cut off by a crash leaves its hidden staging folder; one that cannot go stays hidden.
     StoreRestore::RemoveLeftovers(folders.storeFolder);
-    SkipDriverChecks = !QDir(folders.storeFolder)
-                            .entryList({QStringLiteral("44275327*")}, QDir::Files | QDir::Hidden)
-                            .isEmpty();
+    SkipDriverChecks =
+        !QDir(folders.storeFolder)
+             .entryList({QString(StoreMarkers::kSkipDriverChecksPattern)}, QDir::Files | QDir::Hidden)
+             .isEmpty();
     m_driverRepair =
         std::make_unique<DriverRepair>(this, DriverRepair::systemChecks(DriversFolder), SkipDriverChecks);
     // Follow-up work runs once the window shows, in this order.
@@ -193,31 +197,30 @@ void TFDLManager::readSettings()
     const std::optional<Settings> settings = Settings::openForReading();
     if (!settings)
         return;
-    if (settings->valueExists(QStringLiteral("FormPos")))
-        applyFormPos(settings->readString(QStringLiteral("FormPos")));
-    if (settings->valueExists(QStringLiteral("CustomColor")))
-        CustomColor = CommaText::split(settings->readString(QStringLiteral("CustomColor")));
+    if (settings->valueExists(SettingsKeys::kFormPos))
+        applyFormPos(settings->readString(SettingsKeys::kFormPos));
+    if (settings->valueExists(SettingsKeys::kCustomColor))
+        CustomColor = CommaText::split(settings->readString(SettingsKeys::kCustomColor));
 
     std::optional<int> storedCheckDay;
-    if (settings->valueExists(QStringLiteral("NewVersionCheck")))
-        storedCheckDay = settings->readInteger(QStringLiteral("NewVersionCheck"));
+    if (settings->valueExists(SettingsKeys::kNewVersionCheck))
+        storedCheckDay = settings->readInteger(SettingsKeys::kNewVersionCheck);
     const StartupRules::VersionCheckPlan plan =
         StartupRules::planVersionCheck(storedCheckDay, DayNumber::today());
     if (plan.nextCheckDay)
-        Settings::openForWriting().writeInteger(QStringLiteral("NewVersionCheck"), *plan.nextCheckDay);
+        Settings::openForWriting().writeInteger(SettingsKeys::kNewVersionCheck, *plan.nextCheckDay);
     m_updateCheckDue = plan.checkNow;
 
-    OldDivesSearched = settings->readBool(QStringLiteral("OldDivesSearched"), false);
+    OldDivesSearched = settings->readBool(SettingsKeys::kOldDivesSearched, false);
     // The stored choice always counts: uploads the user asked to confirm never start on their own.
-    if (settings->valueExists(QStringLiteral("VDBOnlineSubmit")))
-        m_dataBaseTab->radioGroupVDB()->setItemIndex(
-            settings->readInteger(QStringLiteral("VDBOnlineSubmit")));
-    if (settings->valueExists(QStringLiteral("RebuildDetailsReqd")))
+    if (settings->valueExists(SettingsKeys::kVdbOnlineSubmit))
+        m_dataBaseTab->radioGroupVDB()->setItemIndex(settings->readInteger(SettingsKeys::kVdbOnlineSubmit));
+    if (SummaryCache::staleMarkStored(*settings))
         QMetaObject::invokeMethod(
             this, [this] { markDetailsTable(false); }, Qt::QueuedConnection);
-    NewDivesFirst = settings->readBool(QStringLiteral("NewDivesFirst"), false);
-    SortByDate = settings->readBool(QStringLiteral("SortByDate"), SortByDate);
-    const int diveComp = settings->readInteger(QStringLiteral("DiveCompSelect"), -1);
+    NewDivesFirst = settings->readBool(SettingsKeys::kNewDivesFirst, false);
+    SortByDate = settings->readBool(SettingsKeys::kSortByDate, SortByDate);
+    const int diveComp = settings->readInteger(SettingsKeys::kDiveCompSelect, -1);
     if (diveComp >= 0 && diveComp < m_retrieveTab->diveComputer()->count()) {
         m_retrieveTab->diveComputer()->setItemIndex(diveComp);
         m_retrieveTab->RadioGroupDiveCompClick(diveComp);
@@ -281,8 +284,10 @@ void TFDLManager::openCommandLineDive()
 
 void TFDLManager::markDetailsTable(bool current)
 {
-    RebuildDetailsReqd = !current;
-    m_details->setRebuildReqd(RebuildDetailsReqd);
+    if (current)
+        m_summaryCache->markCurrent();
+    else
+        m_summaryCache->markStale();
 }
 
 QWidget *TFDLManager::openDiveWindow(const DiveViewRequest &request)
@@ -372,7 +377,7 @@ void TFDLManager::FormDestroy()
 {
     writeSettings();
     stopBackgroundConversion();
-    StopSummaryBuild();
+    m_summaryCache->stopBuild();
     deleteOldInstallers();
 }
 
@@ -386,14 +391,11 @@ void TFDLManager::writeSettings()
     pos.top = frame.y();
     pos.width = frame.width();
     pos.height = frame.height();
-    settings.writeString(QStringLiteral("FormPos"), StartupRules::formPosText(pos));
+    settings.writeString(SettingsKeys::kFormPos, StartupRules::formPosText(pos));
     if (!CustomColor.isEmpty())
-        settings.writeString(QStringLiteral("CustomColor"), CommaText::join(CustomColor));
-    if (RebuildDetailsReqd || SummaryBuildRunning())
-        settings.writeBool(QStringLiteral("RebuildDetailsReqd"), true);
-    else
-        settings.deleteValue(QStringLiteral("RebuildDetailsReqd"));
-    settings.writeInteger(QStringLiteral("DiveCompSelect"), m_retrieveTab->diveComputer()->itemIndex());
+        settings.writeString(SettingsKeys::kCustomColor, CommaText::join(CustomColor));
+    m_summaryCache->saveStaleMark(settings);
+    settings.writeInteger(SettingsKeys::kDiveCompSelect, m_retrieveTab->diveComputer()->itemIndex());
 }
 
 void TFDLManager::deleteOldInstallers()

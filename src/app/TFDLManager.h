@@ -30,6 +30,7 @@ class UpdateCheckPanel;
 class QPushButton;
 class RadioGroup;
 class RetrieveTab;
+class SummaryCache;
 struct DiveViewRequest;
 
 // The main window: a fixed-size window of seven tabs with "Help" and "Close" below. Creating it reads
@@ -67,6 +68,8 @@ public:
     ConfigTab *configTab() const { return m_configTab; }
     TFRename *renameDialog() const override { return m_rename; }
     TFDetails *detailsWindow() const override { return m_details.get(); }
+    // Whether the details table is current, and its builder.
+    SummaryCache *summaryCache() const override { return m_summaryCache; }
     TFPO2CalView *po2CalView() const override { return m_po2CalView; }
     // The X1 attachment's driver checks and repair, for the "Retrieve dives" tab.
     DriverRepair *driverRepair() const override { return m_driverRepair.get(); }
@@ -103,7 +106,6 @@ public:
     void setListOrder(const DiveList::Options &order) override;
     bool oldDivesRegistered() const override { return OldDivesSearched; }
     void setOldDivesRegistered() override { OldDivesSearched = true; }
-    bool detailsTableStale() const override { return RebuildDetailsReqd; }
 
     // What the "Retrieve dives" tab asks of the main window.
     QString comPort() const override { return ComPort; }
@@ -121,9 +123,6 @@ public:
     bool skipDriverChecks() const { return SkipDriverChecks; }
     // The pass of the background conversion started last, none before the first.
     const TConvertLargeToSmallThread *backgroundConversion() const { return ConvertLtoSThd.get(); }
-
-    // The dive details table must be rebuilt.
-    bool RebuildDetailsReqd = false;
 
 Q_SIGNALS:
     // After a transfer brought new dives: the online database upload as the user chose it (an automatic
@@ -196,6 +195,7 @@ private:
     BackupPanel *m_backupPanel = nullptr;
     TFRename *m_rename = nullptr;
     TFPO2CalView *m_po2CalView = nullptr;
+    SummaryCache *m_summaryCache = nullptr;
     std::unique_ptr<TFDetails> m_details;
     QString m_exportFolder = Folders::current().exportFolder;
     ExportCommand m_exportCommand{this, m_exportFolder};

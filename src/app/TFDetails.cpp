@@ -70,12 +70,6 @@ TFDetails::TFDetails(QWidget *parent) : QWidget(parent, Qt::Window)
 
 TFDetails::~TFDetails() = default;
 
-void TFDetails::setRebuildReqd(bool value)
-{
-    if (value)
-        m_redrawListReqd = true;
-}
-
 void TFDetails::showDetails()
 {
     if (m_redrawListReqd || m_model->rowCount() == 0)

@@ -20,8 +20,8 @@ public:
     explicit TFDetails(QWidget *parent = nullptr);
     ~TFDetails() override;
 
-    // A rebuilt summary cache makes the next showing rebuild the rows.
-    void setRebuildReqd(bool value);
+    // The summary cache went stale: the next showing rebuilds the rows.
+    void rowsOutdated() { m_redrawListReqd = true; }
 
     // Shows the window, rebuilding the rows first when asked to or when there are none.
     void showDetails();

@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "ConversionPass.h"
+#include "DiveSmryThread.h"
 #include "Folders.h"
 #include "OrvaneImport.h"
 #include "Settings.h"
@@ -16,7 +17,8 @@ namespace {
 // The window rebuilds its details table at its next start.
 void markDetailsTable()
 {
-    Settings::openForWriting().writeBool(QStringLiteral("RebuildDetailsReqd"), true);
+    Settings settings = Settings::openForWriting();
+    SummaryCache::storeStaleMark(settings, true);
 }
 
 int backup(const QStringList &arguments)

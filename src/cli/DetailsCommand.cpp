@@ -3,6 +3,7 @@
 #include "Ansi.h"
 #include "AtomicFile.h"
 #include "DetailsTable.h"
+#include "DiveSmryThread.h"
 #include "DiveSummary.h"
 
 namespace Cli {
@@ -15,7 +16,7 @@ int details(const QStringList &arguments)
     if (!arguments.isEmpty() && !toFile)
         return fail(ExitUsage, QStringLiteral("usage: nrdlm-cli details [--csv|--txt FILE]"));
     QString error;
-    if (!LoadOrBuildSummaryCache(&error))
+    if (!SummaryCache::ensureCurrent(&error))
         return fail(ExitFailure, error);
     const QList<DetailsTable::Row> rows = DetailsTable::cacheRows();
     if (!toFile) {

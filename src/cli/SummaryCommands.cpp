@@ -3,6 +3,7 @@
 #include "Ansi.h"
 #include "DayNumber.h"
 #include "DetailsTable.h"
+#include "DiveSmryThread.h"
 #include "DiveSummary.h"
 #include "Rounding.h"
 
@@ -53,7 +54,7 @@ Command summaryCommand()
                 if (!arguments.isEmpty())
                     return fail(ExitUsage, QStringLiteral("usage: nrdlm-cli summary"));
                 QString error;
-                if (!LoadOrBuildSummaryCache(&error))
+                if (!SummaryCache::ensureCurrent(&error))
                     return fail(ExitFailure, error);
                 out() << "serial\tnumber\tdate\ttime\tdepth\tdive time\tmodel\tmodel parameters\tcircuit\t"
                          "fO2\tfHe\tfN2\tTTS\tfirst stop\tCNS\tmb\ttemp\tnotes\tfile\n";

@@ -1,12 +1,11 @@
 #include "VDBObscure.h"
 
 #include "Settings.h"
+#include "SettingsKeys.h"
 
 #include <QStringList>
 
 namespace {
-const QString kDigitKey = QStringLiteral("DiveDatabase/DigitKey");
-const QString kSwapPairs = QStringLiteral("DiveDatabase/SwapPairs");
 
 std::optional<std::uint8_t> small(const QString &text, int limit)
 {
@@ -88,8 +87,8 @@ std::optional<VDBKeys> VDBKeys::fromSettings()
     const std::optional<Settings> settings = Settings::openForReading();
     if (!settings)
         return keys;
-    return parse(settings->readString(kDigitKey, digitKeyText(keys)),
-                 settings->readString(kSwapPairs, swapPairsText(keys)));
+    return parse(settings->readString(SettingsKeys::kVdbDigitKey, digitKeyText(keys)),
+                 settings->readString(SettingsKeys::kVdbSwapPairs, swapPairsText(keys)));
 }
 
 void ObscureRecord(QByteArray &record, const VDBKeys &keys)

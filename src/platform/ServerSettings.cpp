@@ -1,6 +1,7 @@
 #include "ServerSettings.h"
 
 #include "Settings.h"
+#include "SettingsKeys.h"
 
 #include <atomic>
 
@@ -35,7 +36,7 @@ QString caFile()
 {
     if (!runCaFile.isEmpty())
         return runCaFile;
-    return read(QStringLiteral("Servers/CAFile"), QString());
+    return read(SettingsKeys::kServerCaFile, QString());
 }
 
 void setCaFileForThisRun(const QString &path)
@@ -45,36 +46,34 @@ void setCaFileForThisRun(const QString &path)
 
 QUrl importService()
 {
-    return server(QStringLiteral("Servers/ImportService"),
-                  QStringLiteral("https://import.nereon-divelog.com"));
+    return server(SettingsKeys::kServerImportService, QStringLiteral("https://import.nereon-divelog.com"));
 }
 
 QUrl networkTestPage()
 {
-    return server(QStringLiteral("Servers/NetworkTestPage"), QStringLiteral("https://www.example.com/"));
+    return server(SettingsKeys::kServerNetworkTestPage, QStringLiteral("https://www.example.com/"));
 }
 
 QUrl diveDatabase()
 {
-    return server(QStringLiteral("Servers/DiveDatabase"),
+    return server(SettingsKeys::kServerDiveDatabase,
                   QStringLiteral("https://divedb.nereon-divelog.com/script/live_graph/"));
 }
 
 QUrl diveDatabaseWebsite()
 {
-    return QUrl(read(QStringLiteral("Servers/DiveDatabaseWebsite"),
-                     QStringLiteral("https://divedb.nereon-divelog.com/")));
+    return QUrl(
+        read(SettingsKeys::kServerDiveDatabaseWebsite, QStringLiteral("https://divedb.nereon-divelog.com/")));
 }
 
 QUrl updateServer()
 {
-    return server(QStringLiteral("Servers/UpdateServer"),
-                  QStringLiteral("https://www.nereon-divelog.com/updates.php"));
+    return server(SettingsKeys::kServerUpdate, QStringLiteral("https://www.nereon-divelog.com/updates.php"));
 }
 
 QUrl cloudLogServer()
 {
-    return server(QStringLiteral("Servers/CloudLogServer"), QStringLiteral("https://cloud.tidaldepth.com"));
+    return server(SettingsKeys::kServerCloudLog, QStringLiteral("https://cloud.tidaldepth.com"));
 }
 
 void setClosedDefaultsForTesting(bool closed)

@@ -5,15 +5,11 @@
 #include "LocaleFormats.h"
 #include "SerialMap.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
 
 namespace {
 
 const QString kAliases = QLatin1String(SerialMap::kAliasSection);
-const QString kKind = QStringLiteral("FilenameAlias");
-const QString kAddSub = QStringLiteral("FilenameAliasAddSub");
-const QString kNum = QStringLiteral("FilenameAliasNum");
-const QString kDate = QStringLiteral("FilenameAliasDate");
-const QString kExtraNum = QStringLiteral("FilenameAliasExtraNum");
 
 int numberOrZero(const QString &text)
 {
@@ -38,26 +34,26 @@ Scheme LoadAliasSettings(Scheme scheme, bool *kindStored)
     const std::optional<Settings> settings = Settings::openForReading();
     if (!settings)
         return scheme;
-    if (settings->valueExists(kKind)) {
-        scheme.kind = settings->readInteger(kKind);
+    if (settings->valueExists(SettingsKeys::kFilenameAlias)) {
+        scheme.kind = settings->readInteger(SettingsKeys::kFilenameAlias);
         if (kindStored)
             *kindStored = true;
     }
-    scheme.addSub = settings->readBool(kAddSub, scheme.addSub);
-    scheme.aliasNum = settings->readString(kNum, scheme.aliasNum);
-    scheme.aliasDate = settings->readString(kDate, scheme.aliasDate);
-    scheme.extraNum = settings->readString(kExtraNum, scheme.extraNum);
+    scheme.addSub = settings->readBool(SettingsKeys::kFilenameAliasAddSub, scheme.addSub);
+    scheme.aliasNum = settings->readString(SettingsKeys::kFilenameAliasNum, scheme.aliasNum);
+    scheme.aliasDate = settings->readString(SettingsKeys::kFilenameAliasDate, scheme.aliasDate);
+    scheme.extraNum = settings->readString(SettingsKeys::kFilenameAliasExtraNum, scheme.extraNum);
     return scheme;
 }
 
 void SaveAliasSettings(const Scheme &scheme)
 {
     Settings settings = Settings::openForWriting();
-    settings.writeInteger(kKind, scheme.kind);
-    settings.writeBool(kAddSub, scheme.addSub);
-    settings.writeString(kNum, scheme.aliasNum);
-    settings.writeString(kDate, scheme.aliasDate);
-    settings.writeString(kExtraNum, scheme.extraNum);
+    settings.writeInteger(SettingsKeys::kFilenameAlias, scheme.kind);
+    settings.writeBool(SettingsKeys::kFilenameAliasAddSub, scheme.addSub);
+    settings.writeString(SettingsKeys::kFilenameAliasNum, scheme.aliasNum);
+    settings.writeString(SettingsKeys::kFilenameAliasDate, scheme.aliasDate);
+    settings.writeString(SettingsKeys::kFilenameAliasExtraNum, scheme.extraNum);
 }
 
 QString exampleText(const Scheme &scheme, QDate today, const QLocale &locale)

@@ -8,6 +8,7 @@
 #include "RekeyServerFile.h"
 #include "ServerSettings.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
 #include "StoreFiles.h"
 
 #include <QDateTime>
@@ -16,8 +17,6 @@
 #include <QFileInfo>
 
 namespace {
-
-const QString kDivefiles = QStringLiteral("Divefiles");
 
 QFileInfoList diveFiles(const QString &storeFolder)
 {
@@ -63,7 +62,7 @@ ConversionReport ConversionPass::run()
     report.fingerprint = storeFingerprint(m_options.storeFolder);
     if (!m_options.ignoreFingerprint) {
         const std::optional<Settings> settings = Settings::openForReading();
-        const int stored = settings ? settings->readInteger(kDivefiles, 0) : 0;
+        const int stored = settings ? settings->readInteger(SettingsKeys::kConversionFingerprint, 0) : 0;
         if (std::uint32_t(stored) == report.fingerprint) {
             report.unchanged = true;
             return report;
@@ -90,7 +89,7 @@ ConversionReport ConversionPass::run()
     // The key is opened without creating it.
     if (Settings::openForReading()) {
         Settings settings = Settings::openForWriting();
-        settings.writeInteger(kDivefiles, int(report.fingerprint));
+        settings.writeInteger(SettingsKeys::kConversionFingerprint, int(report.fingerprint));
     }
     return report;
 }

@@ -13,7 +13,7 @@
 // One pass of the background conversion over the dive store: plain (legacy, uncompressed) dive files
 // are sealed, server-keyed ones re-keyed through the import service. A file that cannot be converted
 // stays exactly as it was. The pass runs only when the store changed since the last one (the
-// fingerprint in the setting Divefiles).
+// fingerprint in SettingsKeys::kConversionFingerprint).
 
 enum class ConversionAction { Sealed, Rekeyed, Skipped };
 

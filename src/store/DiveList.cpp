@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "SerialMap.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
 #include "StoreFiles.h"
 
 #include <QHash>
@@ -230,8 +231,8 @@ Options storedOptions()
 {
     Options options;
     if (const std::optional<Settings> settings = Settings::openForReading()) {
-        options.newDivesFirst = settings->readBool(QStringLiteral("NewDivesFirst"), false);
-        options.sortByDate = settings->readBool(QStringLiteral("SortByDate"), true);
+        options.newDivesFirst = settings->readBool(SettingsKeys::kNewDivesFirst, false);
+        options.sortByDate = settings->readBool(SettingsKeys::kSortByDate, true);
     }
     return options;
 }

@@ -1,31 +1,8 @@
 #include "DiveSmryThread.h"
 
 #include "Folders.h"
-
-#include <memory>
-
-namespace {
-
-// Owns the builder for the whole run; at exit a builder still working is stopped and waited for.
-struct BuilderHolder
-{
-    std::unique_ptr<TDiveSmryThread> thread;
-    ~BuilderHolder()
-    {
-        if (thread) {
-            thread->requestInterruption();
-            thread->wait();
-        }
-    }
-};
-
-BuilderHolder &holder()
-{
-    static BuilderHolder instance;
-    return instance;
-}
-
-} // namespace
+#include "Settings.h"
+#include "SettingsKeys.h"
 
 TDiveSmryThread::TDiveSmryThread(SummaryBuilder build, QObject *parent)
     : QThread(parent), m_build(std::move(build))
@@ -65,45 +42,122 @@ void TDiveSmryThread::Execute()
     m_building.store(false);
 }
 
-bool StartSummaryBuild(QObject *window, std::function<void()> onBuilt, SummaryBuilder build,
-                       std::function<void(const QString &error)> onNotSaved)
+SummaryCache::SummaryCache(QObject *parent) : QObject(parent) {}
+
+SummaryCache::~SummaryCache() = default; // the builder's destructor stops it and waits
+
+SummaryCache::State SummaryCache::state() const
 {
-    BuilderHolder &h = holder();
-    if (h.thread && h.thread->building())
+    if (building())
+        return State::Building;
+    if (m_stale)
+        return State::Stale;
+    return SummaryFileExists() ? State::Current : State::Missing;
+}
+
+bool SummaryCache::building() const
+{
+    return m_builder && m_builder->building();
+}
+
+void SummaryCache::markStale()
+{
+    m_stale = true;
+    Q_EMIT staleMarked();
+}
+
+bool SummaryCache::staleMarkStored(const Settings &settings)
+{
+    return settings.valueExists(SettingsKeys::kRebuildDetailsReqd);
+}
+
+void SummaryCache::storeStaleMark(Settings &settings, bool stale)
+{
+    if (stale)
+        settings.writeBool(SettingsKeys::kRebuildDetailsReqd, true);
+    else
+        settings.deleteValue(SettingsKeys::kRebuildDetailsReqd);
+}
+
+void SummaryCache::saveStaleMark(Settings &settings) const
+{
+    storeStaleMark(settings, m_stale || building());
+}
+
+bool SummaryCache::startBuild(QObject *context, std::function<void()> onBuilt, SummaryBuilder build,
+                              std::function<void(const QString &error)> onNotSaved)
+{
+    if (building())
         return false;
-    h.thread.reset(); // a finished builder; its destructor waits for the thread to end
-    h.thread = std::make_unique<TDiveSmryThread>(std::move(build));
-    if (window && onBuilt)
-        QObject::connect(h.thread.get(), &TDiveSmryThread::summaryBuilt, window, std::move(onBuilt),
-                         Qt::QueuedConnection);
-    if (window && onNotSaved)
-        QObject::connect(h.thread.get(), &TDiveSmryThread::summaryNotSaved, window, std::move(onNotSaved),
-                         Qt::QueuedConnection);
-    h.thread->startBuild();
+    m_builder.reset(); // a finished builder; its destructor waits for the thread to end
+    m_builder = std::make_unique<TDiveSmryThread>(std::move(build));
+    connect(m_builder.get(), &TDiveSmryThread::summaryBuilt, this, &SummaryCache::markCurrent,
+            Qt::QueuedConnection);
+    if (context && onBuilt)
+        connect(m_builder.get(), &TDiveSmryThread::summaryBuilt, context, std::move(onBuilt),
+                Qt::QueuedConnection);
+    if (context && onNotSaved)
+        connect(m_builder.get(), &TDiveSmryThread::summaryNotSaved, context, std::move(onNotSaved),
+                Qt::QueuedConnection);
+    m_builder->startBuild();
     return true;
 }
 
-bool SummaryBuildRunning()
+bool SummaryCache::waitForBuild(int milliseconds)
 {
-    const BuilderHolder &h = holder();
-    return h.thread && h.thread->building();
+    if (building())
+        m_builder->wait(QDeadlineTimer(milliseconds));
+    return !building();
 }
 
-bool WaitForSummaryBuild(int milliseconds)
+void SummaryCache::stopBuild()
 {
-    BuilderHolder &h = holder();
-    if (h.thread && h.thread->building())
-        h.thread->wait(QDeadlineTimer(milliseconds));
-    return !SummaryBuildRunning();
-}
-
-void StopSummaryBuild()
-{
-    BuilderHolder &h = holder();
-    if (!h.thread || !h.thread->building())
+    if (!building())
         return;
-    h.thread->requestInterruption();
-    if (h.thread->isRunning())
-        h.thread->setPriority(QThread::HighPriority);
-    h.thread->wait(QDeadlineTimer(2000));
+    m_builder->requestInterruption();
+    if (m_builder->isRunning())
+        m_builder->setPriority(QThread::HighPriority);
+    m_builder->wait(QDeadlineTimer(2000));
+}
+
+SummaryCache::Outcome SummaryCache::ensureCurrent(const Wait &wait, QString *error)
+{
+    switch (state()) {
+    case State::Stale:
+        ResetSummaryCache();
+        if (SummaryFileExists()) // a file that cannot go is read as it is
+            break;
+        [[fallthrough]];
+    case State::Missing:
+        startBuild(wait.context, {}, BuildSummary, wait.onNotSaved);
+        break;
+    case State::Building:
+    case State::Current:
+        break;
+    }
+    if (building()) {
+        if (wait.busy)
+            wait.busy(true);
+        waitForBuild(wait.milliseconds);
+        if (wait.busy)
+            wait.busy(false);
+    }
+    if (building()) {
+        if (wait.stillBuilding)
+            wait.stillBuilding();
+        if (building())
+            return Outcome::Building;
+    }
+    QString readError;
+    if (!LoadSummaryCache(&readError) && !readError.isEmpty()) {
+        if (error)
+            *error = readError;
+        return Outcome::Failed;
+    }
+    return Outcome::Current;
+}
+
+bool SummaryCache::ensureCurrent(QString *error)
+{
+    return LoadOrBuildSummaryCache(error);
 }

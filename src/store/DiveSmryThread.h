@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 // Rebuilds the dive summary cache in the background, at lower priority, from every dive of the store.
 class TDiveSmryThread : public QThread
@@ -37,12 +38,65 @@ private:
     std::atomic<bool> m_building{false};
 };
 
-// The one builder of the process. The window gets summaryBuilt through a queued call of onBuilt, and
-// summaryNotSaved through one of onNotSaved. False when a build is already running.
-bool StartSummaryBuild(QObject *window, std::function<void()> onBuilt, SummaryBuilder build = BuildSummary,
-                       std::function<void(const QString &error)> onNotSaved = {});
-bool SummaryBuildRunning();
-// Waits up to the given time for a running builder to finish; true when none is running then.
-bool WaitForSummaryBuild(int milliseconds);
-// Asks a running builder to stop, raises its priority and waits up to 2 seconds.
-void StopSummaryBuild();
+class Settings;
+
+// Whether the details table can be shown from the summary cache, and the one builder that makes it
+// so. The records are DiveSummary's; this object owns the answer to "is the table current?": missing
+// (no cache file), building, stale (a store change since the last build) or current. Its owner (the
+// window, a command) has one; at its end a running builder is stopped and waited for.
+class SummaryCache : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State { Missing, Building, Stale, Current };
+
+    explicit SummaryCache(QObject *parent = nullptr);
+    ~SummaryCache() override;
+
+    State state() const;
+    bool stale() const { return m_stale; }
+    bool building() const;
+    // A store change: the next ensureCurrent drops the cache and builds it anew. Tells staleMarked.
+    void markStale();
+    // A complete build; also what a finished builder does.
+    void markCurrent() { m_stale = false; }
+
+    // The mark kept across runs: present when the last owner ended stale or mid-build.
+    static bool staleMarkStored(const Settings &settings);
+    static void storeStaleMark(Settings &settings, bool stale);
+    void saveStaleMark(Settings &settings) const;
+
+    // Starts the builder; false when it is already running. A complete build marks the cache current,
+    // then context gets onBuilt (and onNotSaved before, when the file could not be written) queued.
+    bool startBuild(QObject *context, std::function<void()> onBuilt, SummaryBuilder build = BuildSummary,
+                    std::function<void(const QString &error)> onNotSaved = {});
+    // Waits up to the given time for a running builder to finish; true when none is running then.
+    bool waitForBuild(int milliseconds);
+    // Asks a running builder to stop, raises its priority and waits up to 2 seconds.
+    void stopBuild();
+
+    struct Wait
+    {
+        int milliseconds = 0;                // how long a running build is worth waiting for
+        std::function<void(bool)> busy;      // told true before that wait and false after it
+        std::function<void()> stillBuilding; // the build outlived the wait; may let it finish
+        QObject *context = nullptr;          // where onNotSaved arrives
+        std::function<void(const QString &error)> onNotSaved;
+    };
+    enum class Outcome { Current, Building, Failed };
+    // The one way to a current cache, for a window: a stale cache is dropped, a missing one is built
+    // in the background and waited for; then the cache is read. Building when the build outlived the
+    // wait and stillBuilding; Failed with the reason in error when the file cannot be read.
+    Outcome ensureCurrent(const Wait &wait, QString *error);
+    // The same for a command that may take its time: the cache is read, or built in this thread and
+    // saved when the file is missing. False with the reason in error.
+    static bool ensureCurrent(QString *error);
+
+Q_SIGNALS:
+    void staleMarked();
+
+private:
+    std::unique_ptr<TDiveSmryThread> m_builder;
+    bool m_stale = false;
+};

@@ -1,13 +1,11 @@
 #include "ImportServiceKeys.h"
 
 #include "Settings.h"
+#include "SettingsKeys.h"
 
 #include <QStringList>
 
 namespace {
-
-const QString kAddend = QStringLiteral("ImportService/Addend");
-const QString kMasks = QStringLiteral("ImportService/Masks");
 
 std::optional<std::uint32_t> number(const QString &text)
 {
@@ -46,12 +44,17 @@ std::optional<ImportServiceKeys> ImportServiceKeys::fromSettings()
 {
     ImportServiceKeys keys = defaults();
     const std::optional<Settings> settings = Settings::openForReading();
-    if (!settings || (!settings->valueExists(kAddend) && !settings->valueExists(kMasks)))
+    if (!settings || (!settings->valueExists(SettingsKeys::kImportServiceAddend) &&
+                      !settings->valueExists(SettingsKeys::kImportServiceMasks)))
         return keys;
     QString addend = QStringLiteral("0x") + QString::number(keys.addend, 16);
     QStringList masks;
     for (const std::uint32_t mask : keys.masks)
         masks << QStringLiteral("0x") + QString::number(mask, 16);
-    return parse(settings->valueExists(kAddend) ? settings->readString(kAddend) : addend,
-                 settings->valueExists(kMasks) ? settings->readString(kMasks) : masks.join(u' '));
+    return parse(settings->valueExists(SettingsKeys::kImportServiceAddend)
+                     ? settings->readString(SettingsKeys::kImportServiceAddend)
+                     : addend,
+                 settings->valueExists(SettingsKeys::kImportServiceMasks)
+                     ? settings->readString(SettingsKeys::kImportServiceMasks)
+                     : masks.join(u' '));
 }

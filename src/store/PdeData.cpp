@@ -4,6 +4,7 @@
 #include "Folders.h"
 #include "IniFile.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
 #include "StoreFiles.h"
 #include "StoreLock.h"
 
@@ -182,7 +183,7 @@ QString PdeHomepage()
 {
     QString host = QLatin1String(kDefaultDanHost);
     if (const std::optional<Settings> settings = Settings::openForReading())
-        host = settings->readString(QStringLiteral("Servers/DanPage"), host);
+        host = settings->readString(SettingsKeys::kServerDanPage, host);
     const IniFile ini(filePath());
     return ini.readString(details(), QStringLiteral("PDE_homepage"), host + QLatin1String(kHomepagePath));
 }

@@ -1,16 +1,12 @@
 #include "Dr5KeySet.h"
 
 #include "Settings.h"
+#include "SettingsKeys.h"
 
 #include <QByteArray>
 #include <QStringList>
 
 namespace {
-
-const QString kPageTable = QStringLiteral("DR5Keys/PageTable");
-const QString kPageKeys = QStringLiteral("DR5Keys/PageKeys");
-const QString kDeviceTable = QStringLiteral("DR5Keys/DeviceTable");
-const QString kDeviceKeys = QStringLiteral("DR5Keys/DeviceKeys");
 
 // The built-in tables are a fixed pseudo-random byte sequence, so they need no 1 KB literal.
 std::array<std::uint8_t, 512> table(std::uint32_t seed)
@@ -81,14 +77,17 @@ std::optional<Dr5KeySet> Dr5KeySet::fromSettings()
     const std::optional<Settings> settings = Settings::openForReading();
     if (!settings)
         return keys;
-    if (settings->valueExists(kPageTable) && !parseTable(settings->readString(kPageTable), keys.pageTable))
+    if (settings->valueExists(SettingsKeys::kDr5PageTable) &&
+        !parseTable(settings->readString(SettingsKeys::kDr5PageTable), keys.pageTable))
         return std::nullopt;
-    if (settings->valueExists(kPageKeys) && !parseKeys(settings->readString(kPageKeys), keys.pageKeys))
+    if (settings->valueExists(SettingsKeys::kDr5PageKeys) &&
+        !parseKeys(settings->readString(SettingsKeys::kDr5PageKeys), keys.pageKeys))
         return std::nullopt;
-    if (settings->valueExists(kDeviceTable) &&
-        !parseTable(settings->readString(kDeviceTable), keys.deviceTable))
+    if (settings->valueExists(SettingsKeys::kDr5DeviceTable) &&
+        !parseTable(settings->readString(SettingsKeys::kDr5DeviceTable), keys.deviceTable))
         return std::nullopt;
-    if (settings->valueExists(kDeviceKeys) && !parseKeys(settings->readString(kDeviceKeys), keys.deviceKeys))
+    if (settings->valueExists(SettingsKeys::kDr5DeviceKeys) &&
+        !parseKeys(settings->readString(SettingsKeys::kDr5DeviceKeys), keys.deviceKeys))
         return std::nullopt;
     return keys;
 }

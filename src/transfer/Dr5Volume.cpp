@@ -1,6 +1,7 @@
 #include "Dr5Volume.h"
 
 #include "Settings.h"
+#include "SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,7 +131,7 @@ QString FindDataVolume(const QString &named)
     QString root = named;
     if (root.isEmpty()) {
         if (const std::optional<Settings> settings = Settings::openForReading())
-            root = settings->readString(QString::fromLatin1(kVolumeSetting));
+            root = settings->readString(SettingsKeys::kDr5Volume);
     }
     if (!root.isEmpty())
         return holdsDataFolder(root) ? root : QString();

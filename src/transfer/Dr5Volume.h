@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsKeys.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +9,7 @@
 namespace Dr5Volume {
 
 // Setting that names the volume directly, as nrdlm-cli's --volume=PATH does.
-inline constexpr auto kVolumeSetting = "Transfer/DR5Volume";
+inline constexpr const char *kVolumeSetting = SettingsKeys::kDr5Volume.data();
 
 // The mount points of /proc/self/mountinfo text that can hold a device volume, highest first:
 // network, optical and kernel file systems are left out.

@@ -4,6 +4,7 @@
 #include "Dr5Pages.h"
 #include "Dr5Volume.h"
 #include "Folders.h"
+#include "SettingsKeys.h"
 #include "X1DiveImage.h"
 
 namespace {
@@ -16,7 +17,7 @@ const QString kCloseRequest = QStringLiteral("Send close connection request...")
 
 TDR5Thread::TDR5Thread(QObject *parent)
     : TDiveDownloadThread({kPage, QStringLiteral("DR5"), Dr5Pages::kDiveHeaderSize, 554,
-                           QStringLiteral("Nereon-DR5Ver"), QStringLiteral("DR5SerialNum"), false},
+                           SettingsKeys::kDr5Firmware, SettingsKeys::kDr5Serial, false},
                           parent),
       m_dr5ConfigRecord(Dr5Pages::kConfigSize, char(0xFF))
 {}

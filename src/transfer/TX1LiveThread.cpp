@@ -1,5 +1,6 @@
 #include "TX1LiveThread.h"
 
+#include "SettingsKeys.h"
 #include "UsbXpress.h"
 #include "X1DiveImage.h"
 #include "X1Link.h"
@@ -15,7 +16,7 @@ constexpr int kPage = X1Wire::kPageSize;
 
 TX1LiveThread::TX1LiveThread(QObject *parent)
     : TDiveDownloadThread({kPage, QStringLiteral("X1"), X1Pages::kDiveHeaderSize, 570,
-                           QStringLiteral("Nereon-X1Ver"), QStringLiteral("X1SerialNum")},
+                           SettingsKeys::kX1Firmware, SettingsKeys::kX1Serial},
                           parent),
       m_x1ConfigRecord(X1Pages::kX1ConfigSize, char(0xFF))
 {}

@@ -2,6 +2,7 @@
 
 #include "LittleEndian.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,9 +35,6 @@ constexpr std::array<LayerDefault, kLayerCount> kDefaults = {{
     {"Bookmark", 255, 255, 0, false},
     {"PO2 cells", 128, 128, 128, false},
 }};
-
-const QString kColorSelections = QStringLiteral("ColorSelections");
-const QString kActiveElements = QStringLiteral("ActiveElements");
 
 } // namespace
 
@@ -142,19 +140,19 @@ QByteArray activeElementsValue(const TDrawLayerDetailsArray &layers)
 void ReadLayerSettings(TDrawLayerDetailsArray &layers)
 {
     const std::optional<Settings> settings = Settings::openForReading();
-    if (!settings || !settings->valueExists(kColorSelections))
+    if (!settings || !settings->valueExists(SettingsKeys::kColorSelections))
         return;
     std::optional<QByteArray> active;
-    if (settings->valueExists(kActiveElements))
-        active = settings->readBinary(kActiveElements);
-    applyLayerValues(layers, settings->readBinary(kColorSelections), active);
+    if (settings->valueExists(SettingsKeys::kActiveElements))
+        active = settings->readBinary(SettingsKeys::kActiveElements);
+    applyLayerValues(layers, settings->readBinary(SettingsKeys::kColorSelections), active);
 }
 
 void SaveLayerSettings(const TDrawLayerDetailsArray &layers)
 {
     Settings settings = Settings::openForWriting();
-    settings.writeBinary(kColorSelections, colorSelectionsValue(layers));
-    settings.writeBinary(kActiveElements, activeElementsValue(layers));
+    settings.writeBinary(SettingsKeys::kColorSelections, colorSelectionsValue(layers));
+    settings.writeBinary(SettingsKeys::kActiveElements, activeElementsValue(layers));
     settings.sync();
 }
 

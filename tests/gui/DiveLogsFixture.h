@@ -158,7 +158,6 @@ protected:
     }
     void tearDownHome()
     {
-        StopSummaryBuild();
         ResetSummaryCache();
         for (const QPointer<QWidget> &w : m_windows)
             delete w.data();

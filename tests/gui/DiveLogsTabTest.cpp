@@ -13,7 +13,7 @@ public:
     bool oldDivesRegistered() const override { return registered; }
     void setOldDivesRegistered() override { registered = true; }
     void markDetailsTable(bool current) override { marked << current; }
-    bool detailsTableStale() const override { return false; }
+    SummaryCache *summaryCache() const override { return &cache; }
     TFRename *renameDialog() const override { return nullptr; }
     TFDetails *detailsWindow() const override { return nullptr; }
     TFPO2CalView *po2CalView() const override { return nullptr; }
@@ -22,6 +22,7 @@ public:
     DiveList::Options order;
     bool registered = false;
     QList<bool> marked;
+    mutable SummaryCache cache;
 };
 
 } // namespace
@@ -152,7 +153,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(store("00012345_002_06-Jan-2015.txt")));
         QCOMPARE(PdeData::ReadAllStates().keys, QStringList());
         QCOMPARE(Settings::openForReading()->readInteger(QStringLiteral("Divefiles"), -1), 0);
-        QVERIFY(window.RebuildDetailsReqd);
+        QVERIFY(window.summaryCache()->stale());
     }
 
     void orderTogglesAreStored()

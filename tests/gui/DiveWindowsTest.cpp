@@ -67,7 +67,7 @@ private Q_SLOTS:
         QVERIFY(dive);
         typeNotes(*dive, QStringLiteral("Night dive"));
         dive->close();
-        QTRY_VERIFY(window.RebuildDetailsReqd);
+        QTRY_VERIFY(window.summaryCache()->stale());
     }
 
     void closingTheMainWindowClosesTheDiveWindowsWithTheirNotes()

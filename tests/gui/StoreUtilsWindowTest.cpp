@@ -2,6 +2,7 @@
 #include "BackupPanel.h"
 #include "DanTab.h"
 #include "DiveFileBuilder.h"
+#include "DiveSmryThread.h"
 #include "DiveStream.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
@@ -184,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(store() + QStringLiteral("../evil.nrdive")));
         QCOMPARE(panel->progressBarZip()->value(), 100);
         QVERIFY(load->isEnabled());
-        QVERIFY(window.RebuildDetailsReqd);
+        QVERIFY(window.summaryCache()->stale());
         QCOMPARE(PdeData::ReadAllStates().states, QList<int>{ssDoNotSubmit});
         QVERIFY(window.pageControl()->isTabVisible(TFDLManager::tabDAN)); // the restore made the state file
 

@@ -1,5 +1,6 @@
 #include "TFDLManager.h"
 #include "DayNumber.h"
+#include "DiveSmryThread.h"
 #include "LinkLabel.h"
 #include "MessageBox.h"
 #include "PageControl.h"
@@ -272,8 +273,8 @@ private Q_SLOTS:
             QCOMPARE(window.findChild<RadioGroup *>(QStringLiteral("RadioGroupVDB"))->itemIndex(), 1);
             QCOMPARE(window.findChild<RadioGroup *>(QStringLiteral("RadioGroupDiveComp"))->itemIndex(), 0);
             // The rebuild request is follow-up work: it arrives once the event loop runs.
-            QVERIFY(!window.RebuildDetailsReqd);
-            QTRY_VERIFY(window.RebuildDetailsReqd);
+            QVERIFY(!window.summaryCache()->stale());
+            QTRY_VERIFY(window.summaryCache()->stale());
             QCOMPARE(storedInteger("NewVersionCheck"), today + 60);
             QTRY_COMPARE(MessageBox::lastText(),
                          QStringLiteral("Monthly program checks.|Check now for updated program version?"));

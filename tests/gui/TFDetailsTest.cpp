@@ -35,7 +35,7 @@ private Q_SLOTS:
         TFDLManager window({});
         openDiveLogs(window);
         std::atomic<bool> release{false};
-        QVERIFY(StartSummaryBuild(nullptr, {}, [&](const QString &) {
+        QVERIFY(window.summaryCache()->startBuild(nullptr, {}, [&](const QString &) {
             while (!release.load())
                 QThread::msleep(5);
             return std::optional<DiveSummaryRecord>();
@@ -233,8 +233,8 @@ private Q_SLOTS:
         // The first click starts the build; the box says so unless the build was done at once.
         MessageBox::setNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(button(window, "ButtonDetails"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!SummaryBuildRunning(), 30000);
-        QTRY_VERIFY(!window.RebuildDetailsReqd);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.summaryCache()->building(), 30000);
+        QTRY_VERIFY(!window.summaryCache()->stale());
         QCOMPARE(QFile(SummaryFilePath()).size(), 768);
         TFDetails *details = window.detailsWindow();
         if (!details->isVisible()) {

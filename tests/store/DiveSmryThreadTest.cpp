@@ -1,6 +1,7 @@
 #include "DiveSmryThread.h"
 
 #include "AtomicFile.h"
+#include "Settings.h"
 #include "TestFiles.h"
 #include "TestHome.h"
 
@@ -44,6 +45,7 @@ TEST(DiveSmryThread, BuildsSavesAndTellsTheWindowOnItsThread)
 {
     App app;
     TestHome home;
+    SummaryCache cache;
     ResetSummaryCache();
     for (const char *name : {"00012345_001_a.nrdive", "00012345_002_a.nrdive", "00012345_003_a.nrdive"})
         ASSERT_TRUE(TestFiles::touch(home.storeFile(QString::fromLatin1(name))));
@@ -55,14 +57,14 @@ TEST(DiveSmryThread, BuildsSavesAndTellsTheWindowOnItsThread)
     QObject window;
     int told = 0;
     bool onWindowThread = false;
-    ASSERT_TRUE(StartSummaryBuild(
+    ASSERT_TRUE(cache.startBuild(
         &window,
         [&] {
             ++told;
             onWindowThread = QThread::currentThread() == window.thread();
         },
         build));
-    ASSERT_TRUE(processUntil([&] { return told > 0 && !SummaryBuildRunning(); }));
+    ASSERT_TRUE(processUntil([&] { return told > 0 && !cache.building(); }));
     EXPECT_EQ(told, 1);
     EXPECT_TRUE(onWindowThread);
     EXPECT_EQ(QFile(SummaryFilePath()).size(), 768);
@@ -75,6 +77,7 @@ TEST(DiveSmryThread, ACacheThatCannotBeSavedIsTold)
 {
     App app;
     TestHome home;
+    SummaryCache cache;
     ResetSummaryCache();
     AddSummaryRecord(recordNamed(QStringLiteral("old")));
     ASSERT_TRUE(SaveSummaryCache());
@@ -84,10 +87,10 @@ TEST(DiveSmryThread, ACacheThatCannotBeSavedIsTold)
     QObject window;
     bool built = false;
     QString told;
-    ASSERT_TRUE(StartSummaryBuild(
+    ASSERT_TRUE(cache.startBuild(
         &window, [&] { built = true; }, [](const QString &name) { return recordNamed(name); },
         [&](const QString &error) { told = error; }));
-    const bool ended = processUntil([&] { return built && !SummaryBuildRunning(); });
+    const bool ended = processUntil([&] { return built && !cache.building(); });
     AtomicFile::setWriteFaultForTesting({});
     ASSERT_TRUE(ended);
     EXPECT_TRUE(told.startsWith(SummaryFilePath() + QStringLiteral(" cannot be written: ")))
@@ -100,6 +103,7 @@ TEST(DiveSmryThread, StopsPromptlyAndKeepsTheOldFile)
 {
     App app;
     TestHome home;
+    SummaryCache cache;
     ResetSummaryCache();
     for (int i = 1; i <= 50; ++i)
         ASSERT_TRUE(TestFiles::touch(
@@ -116,17 +120,17 @@ TEST(DiveSmryThread, StopsPromptlyAndKeepsTheOldFile)
     };
     QObject window;
     bool told = false;
-    ASSERT_TRUE(StartSummaryBuild(
+    ASSERT_TRUE(cache.startBuild(
         &window, [&] { told = true; }, slowBuild));
-    EXPECT_TRUE(SummaryBuildRunning());
-    EXPECT_FALSE(StartSummaryBuild(
+    EXPECT_TRUE(cache.building());
+    EXPECT_FALSE(cache.startBuild(
         &window, [&] { told = true; }, slowBuild)); // one builder at a time
     ASSERT_TRUE(started.tryAcquire(1, 5000));
 
     QElapsedTimer timer;
     timer.start();
-    StopSummaryBuild();
-    EXPECT_FALSE(SummaryBuildRunning());
+    cache.stopBuild();
+    EXPECT_FALSE(cache.building());
     EXPECT_LT(timer.elapsed(), 2000);
     QCoreApplication::processEvents();
     EXPECT_FALSE(told);
@@ -138,20 +142,55 @@ TEST(DiveSmryThread, WaitEndsWithTheBuildOrAtItsLimit)
 {
     App app;
     TestHome home;
+    SummaryCache cache;
     ResetSummaryCache();
     ASSERT_TRUE(TestFiles::touch(home.storeFile(QStringLiteral("00012345_001_a.nrdive"))));
-    EXPECT_TRUE(WaitForSummaryBuild(0)); // nothing running
+    EXPECT_TRUE(cache.waitForBuild(0)); // nothing running
 
     QSemaphore release;
     auto heldBuild = [&](const QString &name) -> std::optional<DiveSummaryRecord> {
         release.acquire();
         return recordNamed(name);
     };
-    ASSERT_TRUE(StartSummaryBuild(nullptr, {}, heldBuild));
-    EXPECT_FALSE(WaitForSummaryBuild(50));
-    EXPECT_TRUE(SummaryBuildRunning());
+    ASSERT_TRUE(cache.startBuild(nullptr, {}, heldBuild));
+    EXPECT_FALSE(cache.waitForBuild(50));
+    EXPECT_TRUE(cache.building());
     release.release();
-    EXPECT_TRUE(WaitForSummaryBuild(10000));
+    EXPECT_TRUE(cache.waitForBuild(10000));
     EXPECT_EQ(SummaryCount(), 1);
+    ResetSummaryCache();
+}
+
+// Building outranks a stale mark; a finished build makes the table current; the mark outlives the run.
+TEST(SummaryCache, StateFollowsTheBuildTheMarkAndTheFile)
+{
+    App app;
+    TestHome home;
+    ResetSummaryCache();
+    ASSERT_TRUE(TestFiles::touch(home.storeFile(QStringLiteral("00012345_001_a.nrdive"))));
+    SummaryCache cache;
+    int outdated = 0;
+    QObject::connect(&cache, &SummaryCache::staleMarked, &cache, [&] { ++outdated; });
+    EXPECT_EQ(cache.state(), SummaryCache::State::Missing);
+
+    QSemaphore release;
+    ASSERT_TRUE(cache.startBuild(nullptr, {}, [&](const QString &name) {
+        release.acquire();
+        return std::optional(recordNamed(name));
+    }));
+    cache.markStale();
+    EXPECT_EQ(outdated, 1);
+    EXPECT_EQ(cache.state(), SummaryCache::State::Building);
+    release.release();
+    ASSERT_TRUE(processUntil([&] { return !cache.building() && !cache.stale(); }));
+    EXPECT_EQ(cache.state(), SummaryCache::State::Current);
+
+    cache.markStale();
+    EXPECT_EQ(cache.state(), SummaryCache::State::Stale);
+    Settings settings = Settings::openForWriting();
+    cache.saveStaleMark(settings);
+    EXPECT_TRUE(SummaryCache::staleMarkStored(settings));
+    SummaryCache::storeStaleMark(settings, false);
+    EXPECT_FALSE(SummaryCache::staleMarkStored(settings));
     ResetSummaryCache();
 }
