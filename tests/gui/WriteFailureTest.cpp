@@ -50,7 +50,6 @@ public:
     QString &exportFolder() override { return folder; }
     void diveDetailsChanged() override {}
     QRect mainWindowGeometry() const override { return {0, 0, 800, 600}; }
-    QString &exportFolder() override { return folder; }
 
     QStringList colors;
     QString folder;
