@@ -139,6 +139,19 @@ QStringList RetrieveTab::memoLines() const
     return lines;
 }
 
+void RetrieveTab::chooseDiveComputer(int index)
+{
+    if (index < 0 || index >= m_radioGroupDiveComp->count())
+        return;
+    m_radioGroupDiveComp->setItemIndex(index);
+    RadioGroupDiveCompClick(index);
+}
+
+int RetrieveTab::chosenDiveComputer() const
+{
+    return m_radioGroupDiveComp->itemIndex();
+}
+
 void RetrieveTab::RadioGroupDiveCompClick(int index)
 {
     switch (index) {
@@ -214,7 +227,7 @@ void RetrieveTab::ButtonBeginClick()
     default:
         break;
     }
-    UploadCheckList.reset();
+    m_uploadCheckList.reset();
 }
 
 void RetrieveTab::StartX1Transfer()
@@ -234,7 +247,7 @@ void RetrieveTab::StartX1Transfer()
     auto thread = std::make_unique<TX1LiveThread>();
     thread->setPort(m_host->comPort().toLocal8Bit());
     thread->setDriversDir(m_host->driversFolder());
-    thread->setUploadPage(UploadCheckList);
+    thread->setUploadPage(m_uploadCheckList);
     startSession(std::move(thread));
     m_host->setConnection(true);
 }

@@ -45,8 +45,12 @@ public:
     QStringList memoLines() const;
 
     std::uint16_t PINNumber = 0;
-    // The next X1 transfer sends this check list page.
-    std::optional<QByteArray> UploadCheckList;
+    // The next X1 transfer sends this check list page; none clears it.
+    void setUploadCheckList(std::optional<QByteArray> page) { m_uploadCheckList = std::move(page); }
+    const std::optional<QByteArray> &uploadCheckList() const { return m_uploadCheckList; }
+    // The dive computer chosen, as the radio group and the rest of the tab show it.
+    void chooseDiveComputer(int index);
+    int chosenDiveComputer() const;
     QString X1_sn;
     QString X1_Firmware;
     QString DR5_sn;
@@ -70,6 +74,7 @@ Q_SIGNALS:
     void transferFinished();
 
 private:
+    std::optional<QByteArray> m_uploadCheckList;
     void createControls();
     void StartX1Transfer();
     // The attachment's drivers before an X1 transfer over "USB"; false stops the start.

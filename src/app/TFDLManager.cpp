@@ -220,11 +220,7 @@ void TFDLManager::readSettings()
             this, [this] { markDetailsTable(false); }, Qt::QueuedConnection);
     NewDivesFirst = settings->readBool(SettingsKeys::kNewDivesFirst, false);
     SortByDate = settings->readBool(SettingsKeys::kSortByDate, SortByDate);
-    const int diveComp = settings->readInteger(SettingsKeys::kDiveCompSelect, -1);
-    if (diveComp >= 0 && diveComp < m_retrieveTab->diveComputer()->count()) {
-        m_retrieveTab->diveComputer()->setItemIndex(diveComp);
-        m_retrieveTab->RadioGroupDiveCompClick(diveComp);
-    }
+    m_retrieveTab->chooseDiveComputer(settings->readInteger(SettingsKeys::kDiveCompSelect, -1));
 }
 
 void TFDLManager::applyFormPos(const QString &text)
@@ -395,7 +391,7 @@ void TFDLManager::writeSettings()
     if (!CustomColor.isEmpty())
         settings.writeString(SettingsKeys::kCustomColor, CommaText::join(CustomColor));
     m_summaryCache->saveStaleMark(settings);
-    settings.writeInteger(SettingsKeys::kDiveCompSelect, m_retrieveTab->diveComputer()->itemIndex());
+    settings.writeInteger(SettingsKeys::kDiveCompSelect, m_retrieveTab->chosenDiveComputer());
 }
 
 void TFDLManager::deleteOldInstallers()
@@ -498,10 +494,10 @@ void TFDLManager::ButtonCheckListClick()
 {
     TFCheckList dialog(this);
     placeOnScreen(&dialog, frameGeometry().topLeft() + QPoint(50, 30));
-    m_retrieveTab->UploadCheckList.reset();
+    m_retrieveTab->setUploadCheckList(std::nullopt);
     dialog.FormShow();
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_retrieveTab->UploadCheckList = dialog.FlashPageCheckList;
+    m_retrieveTab->setUploadCheckList(dialog.FlashPageCheckList);
     m_pageControl->setCurrentIndex(tabUpload);
 }

@@ -425,8 +425,8 @@ private Q_SLOTS:
         QTest::mouseClick(window.configTab()->checkListButton(), Qt::LeftButton);
         QCOMPARE(memoAfter, QStringLiteral("Tank  valve \n\n") + narrow);
         QCOMPARE(window.pageControl()->currentIndex(), int(TFDLManager::tabUpload));
-        QVERIFY(tab->UploadCheckList.has_value());
-        const QByteArray page = *tab->UploadCheckList;
+        QVERIFY(tab->uploadCheckList().has_value());
+        const QByteArray page = *tab->uploadCheckList();
         QFile file(m_home->storeFile(QStringLiteral("CheckList.txt")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(),
@@ -440,7 +440,7 @@ private Q_SLOTS:
         tab->diveComputer()->setItemIndex(RetrieveTab::dcX1);
         QSignalSpy finished(tab, &RetrieveTab::transferFinished);
         tab->ButtonBeginClick();
-        QVERIFY(!tab->UploadCheckList.has_value());
+        QVERIFY(!tab->uploadCheckList().has_value());
         QVERIFY(finished.wait(kTransferTimeoutMs));
         // The simulator files the page once its bytes are in, which may be after the session ended.
         QTRY_COMPARE(sim.writtenPages().size(), 1);
