@@ -74,6 +74,16 @@ DataBaseTab::~DataBaseTab()
     m_thread.reset();
 }
 
+int DataBaseTab::uploadChoice() const
+{
+    return m_radioGroupVDB->itemIndex();
+}
+
+void DataBaseTab::setUploadChoice(int choice)
+{
+    m_radioGroupVDB->setItemIndex(choice);
+}
+
 void DataBaseTab::TabSheetDataBaseShow()
 {
     const std::optional<Settings> settings = Settings::openForReading();

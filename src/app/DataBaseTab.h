@@ -26,6 +26,9 @@ public:
     ~DataBaseTab() override;
 
     RadioGroup *radioGroupVDB() const { return m_radioGroupVDB; }
+    // The user's choice of uploads: automatic (0) or with confirmations (1), as stored.
+    int uploadChoice() const;
+    void setUploadChoice(int choice);
     TVDBThread *VDBThread() const { return m_thread.get(); }
     TFUploadProgress *progressWindow() const { return m_progress; }
     // 0 idle, 1 automatic run, 2 confirmed or manual run: a request while not 0 is ignored.

@@ -177,7 +177,7 @@ void TFDLManager::FormCreate()
     m_driverRepair =
         std::make_unique<DriverRepair>(this, DriverRepair::systemChecks(DriversFolder), SkipDriverChecks);
     // Follow-up work runs once the window shows, in this order.
-    if (m_dataBaseTab->radioGroupVDB()->itemIndex() == 0)
+    if (m_dataBaseTab->uploadChoice() == 0)
         QMetaObject::invokeMethod(m_dataBaseTab, &DataBaseTab::startAutomaticUpload, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, &TFDLManager::startBackgroundConversion, Qt::QueuedConnection);
     if (m_updateCheckDue)
@@ -214,7 +214,7 @@ void TFDLManager::readSettings()
     OldDivesSearched = settings->readBool(SettingsKeys::kOldDivesSearched, false);
     // The stored choice always counts: uploads the user asked to confirm never start on their own.
     if (settings->valueExists(SettingsKeys::kVdbOnlineSubmit))
-        m_dataBaseTab->radioGroupVDB()->setItemIndex(settings->readInteger(SettingsKeys::kVdbOnlineSubmit));
+        m_dataBaseTab->setUploadChoice(settings->readInteger(SettingsKeys::kVdbOnlineSubmit));
     if (SummaryCache::staleMarkStored(*settings))
         QMetaObject::invokeMethod(
             this, [this] { markDetailsTable(false); }, Qt::QueuedConnection);
