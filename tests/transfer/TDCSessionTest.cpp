@@ -1,3 +1,4 @@
+#include "DiveFileBuilder.h"
 #include "DiveFileName.h"
 #include "PdeData.h"
 #include "ServerSettings.h"
@@ -30,10 +31,15 @@ const QString kUnit = QStringLiteral("1803-0022");
 const QString kUnit2 = QStringLiteral("1803-0031");
 const QString kToken = QStringLiteral("0123456789abcdef0123456789abcdef");
 
+QString storedDivePath(const QString &serial, int number)
+{
+    return Folders::current().storeFolder + diveFileName(serial, number, QDate(2024, 3, 12));
+}
+
 void touchDive(const QString &serial, int number)
 {
-    ASSERT_TRUE(
-        TestFiles::touch(Folders::current().storeFolder + diveFileName(serial, number, QDate(2024, 3, 12))));
+    ASSERT_TRUE(TestFiles::write(storedDivePath(serial, number),
+                                 DiveFileBuilder(TdcContainerBuilder::exampleDive(number)).bytes()));
 }
 
 // What a session reported, in order: lines as they are, connection reports as "<open>" / "<closed>".
@@ -133,6 +139,18 @@ TEST(TDCNextDiveFile, CountsOnFromTheLastDiveFoundUntilTwentyOneAreMissing)
             touchDive(kUnit, n);
         touchDive(kUnit2, 40); // another unit's dives do not count
         EXPECT_EQ(TDC_NextDiveFile(kUnit, home.folders().storeFolder), c.next) << c.stored.size();
+    }
+}
+
+// A cut save leaves an empty or unloadable last file: that dive is fetched again.
+TEST(TDCNextDiveFile, AnEmptyOrUnloadableLastFileIsNoSavedDive)
+{
+    for (const QByteArray &bad : {QByteArray(), QByteArray("not a dive")}) {
+        TestHome home;
+        touchDive(kUnit, 1);
+        touchDive(kUnit, 2);
+        ASSERT_TRUE(TestFiles::write(storedDivePath(kUnit, 3), bad));
+        EXPECT_EQ(TDC_NextDiveFile(kUnit, home.folders().storeFolder), 3) << bad.size();
     }
 }
 
