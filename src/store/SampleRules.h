@@ -4,7 +4,10 @@
 #include "DiveRecord.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 // The sample rules both device log layouts share: depth units, the breathing gas of a sample on open
@@ -44,12 +47,12 @@ public:
                           : float(centimetres / 100);
     }
     // Ambient pressure in atmospheres.
-    double ambientPressure(float depth) const { return double(depth) / double(m_baseUnits) + m_surfaceAtm; }
+    double ambientPressure(float depth) const { return double(depth) / m_baseUnits + m_surfaceAtm; }
 
 private:
     static constexpr double kFeetPerCentimetre = 0.032809;
     bool m_imperial;
-    float m_baseUnits;
+    double m_baseUnits; // a float widened once
     double m_surfaceAtm;
 };
 
@@ -69,16 +72,12 @@ struct GasAtDepth
 {
     float InfO2 = 0, InfN2 = 0, InfHe = 0, ppO2 = 0, ppN2 = 0, ppHe = 0;
 
-    void to(TDiveSeg &seg) const
-    {
-        seg.InfO2 = InfO2;
-        seg.InfN2 = InfN2;
-        seg.InfHe = InfHe;
-        seg.ppO2 = ppO2;
-        seg.ppN2 = ppN2;
-        seg.ppHe = ppHe;
-    }
+    // The segment keeps these fields in this order: two wide stores rather than six.
+    void to(TDiveSeg &seg) const { std::memcpy(static_cast<void *>(&seg.InfO2), this, sizeof(GasAtDepth)); }
 };
+static_assert(std::is_trivially_copyable_v<TDiveSeg> && std::is_standard_layout_v<TDiveSeg> &&
+              offsetof(TDiveSeg, ppHe) - offsetof(TDiveSeg, InfO2) == offsetof(GasAtDepth, ppHe) &&
+              sizeof(GasAtDepth) == 6 * sizeof(float));
 
 // The fields of a breathing state: gas fractions, setpoint and circuit.
 inline void applyBreathing(TDiveSeg &seg, const GasFractions &gas, int setpointCentibar)
@@ -90,41 +89,58 @@ inline void applyBreathing(TDiveSeg &seg, const GasFractions &gas, int setpointC
     seg.SP = setpointCentibar == 0 ? -1.0f : setpointBar(setpointCentibar);
 }
 
-// The inspired fractions and partial pressures at ambient pressure pa (atmospheres). sensorDriven:
-// the closed-circuit loop is steered by the sample's oxygen sensors. Returned by value so that the
-// fields go from registers straight into the segment and the cache.
-inline GasAtDepth gasAtDepth(const GasFractions &gas, int setpointCentibar, bool sensorDriven, double pa)
+// The gas fields at a depth in one breathing state (gas, setpoint, sensor use), with what does not
+// depend on the depth worked out once: depths change with nearly every sample.
+class BreathingGas
 {
-    const double fo2 = gas.FO2;
-    const double fn2 = gas.FN2;
-    const double fhe = gas.FHe;
-    if (setpointCentibar == 0)
-        return {gas.FO2, gas.FN2, gas.FHe, float(fo2 * pa), float(fn2 * pa), float(fhe * pa)};
-    const double sp = setpointBar(setpointCentibar);
-    const double inert = fn2 + fhe;
-    double infO2 = 1;
-    double infN2 = 0;
-    double infHe = 0;
-    double ppO2 = sp;
-    const auto diluteInerts = [&] {
-        infN2 = fn2 - (infO2 - fo2) * fn2 / inert;
-        infHe = fhe - (infO2 - fo2) * fhe / inert;
-    };
-    if (sensorDriven) {
-        if (sp < pa)
-            infO2 = sp / pa;
-        if (infO2 < 1 && inert > 0)
-            diluteInerts();
-    } else {
-        if (inert > 0 && sp < pa) {
-            infO2 = sp / pa;
-            diluteInerts();
+public:
+    BreathingGas() : BreathingGas(GasFractions{}, 0, false) {}
+    // sensorDriven: the closed-circuit loop is steered by the sample's oxygen sensors.
+    BreathingGas(const GasFractions &gas, int setpointCentibar, bool sensorDriven)
+        : m_gas(gas), m_fo2(gas.FO2), m_fn2(gas.FN2), m_fhe(gas.FHe), m_inert(m_fn2 + m_fhe),
+          m_sp(setpointBar(setpointCentibar)), m_open(setpointCentibar == 0), m_sensorDriven(sensorDriven)
+    {}
+
+    // The inspired fractions and partial pressures at ambient pressure pa (atmospheres). Returned by
+    // value so that the fields go from registers straight into the segment and the cache.
+    Q_ALWAYS_INLINE GasAtDepth at(double pa) const
+    {
+        if (m_open)
+            return {m_gas.FO2, m_gas.FN2, m_gas.FHe, float(m_fo2 * pa), float(m_fn2 * pa), float(m_fhe * pa)};
+        double infO2 = 1;
+        double infN2 = 0;
+        double infHe = 0;
+        double ppO2 = m_sp;
+        const auto diluteInerts = [&] {
+            infN2 = m_fn2 - (infO2 - m_fo2) * m_fn2 / m_inert;
+            infHe = m_fhe - (infO2 - m_fo2) * m_fhe / m_inert;
+        };
+        if (m_sensorDriven) {
+            if (m_sp < pa)
+                infO2 = m_sp / pa;
+            if (infO2 < 1 && m_inert > 0)
+                diluteInerts();
+        } else {
+            if (m_inert > 0 && m_sp < pa) {
+                infO2 = m_sp / pa;
+                diluteInerts();
+            }
+            if (infO2 == 1)
+                ppO2 = pa;
         }
-        if (infO2 == 1)
-            ppO2 = pa;
+        return {float(infO2), float(infN2), float(infHe), float(ppO2), float(infN2 * pa), float(infHe * pa)};
     }
-    return {float(infO2), float(infN2), float(infHe), float(ppO2), float(infN2 * pa), float(infHe * pa)};
-}
+
+private:
+    GasFractions m_gas;
+    double m_fo2;
+    double m_fn2;
+    double m_fhe;
+    double m_inert;
+    double m_sp;
+    bool m_open;
+    bool m_sensorDriven;
+};
 
 // The depth-dependent gas fields by depth, for one breathing state (gas, setpoint, sensor use): depths
 // recur all through a dive, and working the fields out takes several divisions.

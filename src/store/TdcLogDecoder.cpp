@@ -166,6 +166,7 @@ private:
     TDiveSeg m_pattern; // the fields the records so far make, but for the depth and its gas fields
     float m_depth = 0;
     SampleRules::GasAtDepth m_gas;
+    SampleRules::BreathingGas m_breathing; // made again whenever m_gasStale is cleared
     bool m_gasStale = true;   // gas, setpoint or sensor use changed since the gas fields were made
     bool m_depthStale = true; // the depth changed since then
     bool m_sensorDriven = false;
@@ -330,6 +331,8 @@ void RecordWalk::redoGas()
         m_gasByDepth.forget();
         // The gas, setpoint and circuit fields are the same for the whole breathing state.
         SampleRules::applyBreathing(m_pattern, m_fractions[m_gasSlot], int(m_slots[slSetpoint]));
+        m_breathing =
+            SampleRules::BreathingGas(m_fractions[m_gasSlot], int(m_slots[slSetpoint]), m_sensorDriven);
     }
     m_gasStale = false;
     m_depthStale = false;
@@ -342,8 +345,7 @@ Q_ALWAYS_INLINE SampleRules::GasAtDepth RecordWalk::gasFor(std::uint32_t depthVa
 {
     if (const SampleRules::GasAtDepth *known = m_gasByDepth.find(depthValue))
         return *known;
-    const SampleRules::GasAtDepth gas = SampleRules::gasAtDepth(
-        m_fractions[m_gasSlot], int(m_slots[slSetpoint]), m_sensorDriven, m_rules.ambientPressure(depth));
+    const SampleRules::GasAtDepth gas = m_breathing.at(m_rules.ambientPressure(depth));
     m_gasByDepth.keep(gas, depthValue);
     return gas;
 }
@@ -381,9 +383,11 @@ qsizetype RecordWalk::depthRecords(qsizetype at, int &record, qint32 recordCount
             m_bridger.add(segments, int(segments.size() - 1));
             bridged = m_bridger.settled(stop);
         }
-        if (m_sensors)
-            po2.push_back(cells);
     }
+    // The readings stay over the run: appended at once, as byte stores in the loop would make it reload
+    // everything it keeps in memory after each of them.
+    if (m_sensors)
+        po2.insert(po2.end(), size_t(count), cells);
     record += int(count);
     m_slots[slDepth] = value;
     m_depth = depth;

@@ -168,6 +168,7 @@ DecodeStatus decodeX1Log(QByteArrayView p, DecodedLog &out)
     if (!hasGasTable)
         pattern.CircuitType = ctNone;
     int breathing = -1; // setpoint, gas slot and sensor use of the pattern's gas fields
+    SampleRules::BreathingGas breathingGas;
     const char *sample = p.data() + layout.samplesAt;
     for (qsizetype i = 0; i < count; ++i, sample += layout.sampleSize) {
         const QByteArrayView s(sample, layout.sampleSize);
@@ -195,12 +196,12 @@ DecodeStatus decodeX1Log(QByteArrayView p, DecodedLog &out)
             gasByDepth.forget();
             SampleRules::applyBreathing(pattern, fractions[slot], setpoint);
             SampleRules::applyBreathing(seg, fractions[slot], setpoint);
+            breathingGas = SampleRules::BreathingGas(fractions[slot], setpoint, sensorDriven);
         }
         if (const SampleRules::GasAtDepth *known = gasByDepth.find(std::uint32_t(depthCm))) {
             known->to(seg);
         } else {
-            const SampleRules::GasAtDepth gas = SampleRules::gasAtDepth(
-                fractions[slot], setpoint, sensorDriven, rules.ambientPressure(seg.Depth));
+            const SampleRules::GasAtDepth gas = breathingGas.at(rules.ambientPressure(seg.Depth));
             gas.to(seg);
             gasByDepth.keep(gas, std::uint32_t(depthCm));
         }
