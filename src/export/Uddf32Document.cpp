@@ -2,6 +2,7 @@
 
 #include "DayNumber.h"
 #include "DiveSeries.h"
+#include "XmlText.h"
 
 #include <QXmlStreamWriter>
 
@@ -33,16 +34,6 @@ QString xmlName(const QString &prefix, const QString &text)
             c = u'_';
     }
     return name;
-}
-
-// XML has no place for control characters; a notes file may hold some.
-QString withoutControlCharacters(QString text)
-{
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20 && c != u'\t')
-            c = u' ';
-    }
-    return text;
 }
 
 } // namespace
@@ -171,7 +162,7 @@ void Uddf32Document::addDive(const ExportDive &export_)
     if (export_.notes) {
         for (const QString &text : *export_.notes) {
             if (!text.isEmpty())
-                paras << withoutControlCharacters(text);
+                paras << withXmlCharactersOnly(text);
         }
     }
     if (!paras.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "ByteWriter.h"
 #include "DayNumber.h"
+#include "XmlText.h"
 
 #include <charconv>
 
@@ -61,8 +62,9 @@ private:
 
 } // namespace
 
-QString uddfEscaped(const QString &text)
+QString uddfEscaped(const QString &original)
 {
+    const QString text = withXmlCharactersOnly(original);
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -1,11 +1,13 @@
 #include "UddfDocument.h"
 #include "DiveTableBuilder.h"
+#include "Uddf32Document.h"
 
 #include "PrintQString.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -227,3 +229,41 @@ TEST(UddfDocument, EmptyListAndRefusedDives)
     const QString none = QString::fromLatin1(UddfDocument({}, 2).finish());
     EXPECT_TRUE(none.contains(QStringLiteral("\t<gasdefinitions>\r\n\t</gasdefinitions>\r\n</uddf>")));
 }
+
+namespace {
+
+// Notes may hold characters XML 1.0 cannot carry at all; each becomes a blank, and both documents stay
+// readable by an XML reader.
+TEST(UddfDocument, NotesKeepOnlyCharactersXmlCanCarry)
+{
+    ExportDive dive = exportDive(gases({{0.21f, 0}}));
+    QString note = QStringLiteral("a\x01"
+                                  "b\x1F"
+                                  "c\x0B"
+                                  "d");
+    note += QChar(0xFFFE);
+    note += QChar(0xD800); // a first half with no second
+    note += u'e';
+    note += QChar(0xDC00); // a second half with no first
+    note += QString::fromUtf8("\t\U0001F420");
+    dive.notes = QStringList{note};
+    const QString expected = QStringLiteral("a b c d  e ") + QString::fromUtf8("\t\U0001F420");
+
+    UddfDocument v30({}, 1);
+    Uddf32Document v32({});
+    for (UddfWriter *writer : std::initializer_list<UddfWriter *>{&v30, &v32}) {
+        writer->addGases(dive.dive);
+        writer->addDive(dive);
+        const QByteArray bytes = writer->finish();
+        QXmlStreamReader xml(bytes);
+        QStringList paras;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QStringLiteral("para"))
+                paras << xml.readElementText();
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        EXPECT_EQ(paras, QStringList{expected});
+    }
+}
+
+} // namespace
