@@ -23,8 +23,8 @@ class DiveLogsTab : public QWidget
 public:
     explicit DiveLogsTab(DiveLogsHost *host);
 
-    QStringList MasterFileList;
-    TRecordList<TFileNameAlias> FileNameAlias;
+    // The listed dives' file names without extension, in the order of the list's lines.
+    const QStringList &masterFileList() const { return MasterFileList; }
 
     // Lists the store anew in the host's order. The first listing also registers the dives stored
     // before the PDE survey existed.
@@ -71,6 +71,8 @@ private:
     void postDelete();
     QStringList selectedNames() const;
 
+    QStringList MasterFileList;
+    TRecordList<TFileNameAlias> FileNameAlias;
     DiveLogsHost *m_host;
     DiveWindows m_diveWindows;
     int m_listTag = 0;

@@ -309,8 +309,8 @@ void TFDLManager::ExportGraphData(int masterIndex, TFDive *sender)
     const int index = m_diveLogs->diveWindows().masterIndexOf(sender);
     const int line = index >= 0 ? index : masterIndex;
     // A dive window exports its own dive.
-    if (line >= 0 && line < m_diveLogs->MasterFileList.size())
-        exportDives({m_diveLogs->MasterFileList[line]}, sender ? static_cast<QWidget *>(sender) : this);
+    if (line >= 0 && line < m_diveLogs->masterFileList().size())
+        exportDives({m_diveLogs->masterFileList()[line]}, sender ? static_cast<QWidget *>(sender) : this);
 }
 
 void TFDLManager::exportDives(const QStringList &names, QWidget *form)
@@ -477,7 +477,7 @@ QStringList TFDLManager::showDiveLogs()
         m_diveLogs->reloadList();
     else
         m_pageControl->setCurrentIndex(tabView); // lists the dives
-    return m_diveLogs->MasterFileList;
+    return m_diveLogs->masterFileList();
 }
 
 void TFDLManager::requestDatabaseUpload()

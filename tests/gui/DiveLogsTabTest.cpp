@@ -125,7 +125,7 @@ private Q_SLOTS:
         tab->reloadList();
         for (const QPointer<QWidget> &w : m_windows)
             delete w.data();
-        QCOMPARE(tab->MasterFileList.first(), QStringLiteral("00012345_003_07-Jan-2015"));
+        QCOMPARE(tab->masterFileList().first(), QStringLiteral("00012345_003_07-Jan-2015"));
         select(tab->listBox(), {1});
         tab->ButtonViewClick();
         tab->NextBack(+1, m_windows.last());
@@ -165,7 +165,7 @@ private Q_SLOTS:
         auto *reverse = tab->findChild<QAction *>(QStringLiteral("MenuPopRevOrder"));
         auto *byDate = tab->findChild<QAction *>(QStringLiteral("MenuPopDateOrder"));
         reverse->trigger();
-        QCOMPARE(tab->MasterFileList.first(), QStringLiteral("00012345_002_06-Jan-2015"));
+        QCOMPARE(tab->masterFileList().first(), QStringLiteral("00012345_002_06-Jan-2015"));
         QVERIFY(Settings::openForReading()->readBool(QStringLiteral("NewDivesFirst")));
         byDate->trigger();
         QVERIFY(!Settings::openForReading()->readBool(QStringLiteral("SortByDate"), true));
@@ -182,23 +182,23 @@ private Q_SLOTS:
         FakeDiveLogsHost host;
         DiveLogsTab tab(&host);
         tab.reloadList();
-        QCOMPARE(tab.MasterFileList.first(), QStringLiteral("00012345_001_05-Jan-2015"));
+        QCOMPARE(tab.masterFileList().first(), QStringLiteral("00012345_001_05-Jan-2015"));
         QVERIFY(host.registered);
         QCOMPARE(PdeData::ReadAllStates().keys.size(), 2);
         tab.findChild<QAction *>(QStringLiteral("MenuPopRevOrder"))->trigger();
         QVERIFY(host.order.newDivesFirst);
-        QCOMPARE(tab.MasterFileList.first(), QStringLiteral("00012345_002_06-Jan-2015"));
+        QCOMPARE(tab.masterFileList().first(), QStringLiteral("00012345_002_06-Jan-2015"));
 
         // Registered once: a dive stored later waits for its transfer to register it.
         dives({"00012345_003_07-Jan-2015"});
         tab.reloadList();
-        QCOMPARE(tab.MasterFileList.size(), 3);
+        QCOMPARE(tab.masterFileList().size(), 3);
         QCOMPARE(PdeData::ReadAllStates().keys.size(), 2);
 
         tab.listBox()->item(0)->setSelected(true);
         tab.deleteSelectedDives();
         QCOMPARE(host.marked, QList<bool>{false});
-        QCOMPARE(tab.MasterFileList.size(), 2);
+        QCOMPARE(tab.masterFileList().size(), 2);
     }
 
     void oneTimeSweepRegistersOldDives()

@@ -205,7 +205,7 @@ private Q_SLOTS:
         QVERIFY(calibrationFirst);
         QVERIFY(reportLater);
         QCOMPARE(window.pageControl()->currentIndex(), int(TFDLManager::tabView));
-        QCOMPARE(window.diveLogs()->MasterFileList.size(), 3);
+        QCOMPARE(window.diveLogs()->masterFileList().size(), 3);
         QCOMPARE(uploads.size(), 1);
 
         QCOMPARE(marksOf(stem1).size(), 1);
@@ -297,9 +297,9 @@ private Q_SLOTS:
                  QStringLiteral("Dive data transfer status|The following dive numbers were copied from the "
                                 "DR5/X and Nereon:\r\n\r\n1, 2, "));
         QVERIFY(window.pageControl()->changeAllowed());
-        QCOMPARE(window.diveLogs()->MasterFileList.size(), 2);
+        QCOMPARE(window.diveLogs()->masterFileList().size(), 2);
         const QList<TBookMark> marks =
-            marksOf(QStringLiteral("00654321_002_") + window.diveLogs()->MasterFileList.last().mid(13));
+            marksOf(QStringLiteral("00654321_002_") + window.diveLogs()->masterFileList().last().mid(13));
         QCOMPARE(marks.size(), 1);
         QCOMPARE(marks.first().Comment, QStringLiteral("Octopus"));
         QVERIFY(QFileInfo::exists(m_home->storeFile(QStringLiteral("LastConfig.dr5"))));
@@ -328,7 +328,7 @@ private Q_SLOTS:
                  qPrintable(MessageBox::lastText()));
         QVERIFY(tab->startButton()->isEnabled());
         QVERIFY(window.pageControl()->changeAllowed());
-        QVERIFY(window.diveLogs()->MasterFileList.isEmpty());
+        QVERIFY(window.diveLogs()->masterFileList().isEmpty());
     }
 
     void dr5WithoutVolumeSaysSoAndCanStartAgain()
