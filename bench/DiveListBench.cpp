@@ -2,7 +2,6 @@
 #include "DetailsTable.h"
 #include "DiveFileName.h"
 #include "DiveList.h"
-#include "DiveSummary.h"
 #include "Folders.h"
 #include "PdeData.h"
 #include "SummaryCacheFile.h"
@@ -61,17 +60,18 @@ DiveSummaryRecord synthesized(int i)
 void BM_OpenDetailsTable(benchmark::State &state)
 {
     TestHome store;
+    SummaryRecords cache(store.folders().storeFolder);
     QByteArray file;
     for (int i = 0; i < kDives; ++i)
         file += synthesized(i).encode();
     for (auto _ : state) {
-        placeSummaryCacheFile(state, file);
-        LoadSummaryCache();
-        const QList<DetailsTable::Row> rows = DetailsTable::cacheRows(QLocale::c());
+        placeSummaryCacheFile(state, cache, file);
+        cache.load();
+        const QList<DetailsTable::Row> rows = DetailsTable::cacheRows(cache, QLocale::c());
         benchmark::DoNotOptimize(rows.size());
     }
     state.SetItemsProcessed(state.iterations() * kDives);
-    ResetSummaryCache();
+    cache.reset();
 }
 
 // A click on a column header: 10,000 rows sorted by date.

@@ -3,7 +3,7 @@
 #include "DiveFileBuilder.h"
 #include "DiveFileName.h"
 #include "DiveLoader.h"
-#include "DiveSummary.h"
+#include "SummaryRecords.h"
 #include "TdcLogBuilder.h"
 #include "TestHome.h"
 #include "X1LogBuilder.h"
@@ -122,23 +122,24 @@ Store &store()
     return *instance;
 }
 
-void buildCache()
+void buildCache(SummaryRecords &cache)
 {
-    RebuildSummaryCache(SummaryDiveNames(Folders::current().storeFolder), BuildSummary, [] { return false; });
-    SaveSummaryCache();
+    cache.rebuild(SummaryDiveNames(cache.storeFolder()), cache.fileBuilder(), [] { return false; });
+    cache.save();
 }
 
 // What the builder thread does, on this thread: list, load and summarise every dive, save the file.
 void BM_BuildSummaryCache(benchmark::State &state)
 {
     Store &s = store();
+    SummaryRecords cache(s.home.folders().storeFolder);
     double buildMs = 0;
     for (auto _ : state) {
         const double start = threadMs();
-        buildCache();
+        buildCache(cache);
         buildMs += threadMs() - start;
     }
-    if (SummaryCount() != kDives) {
+    if (cache.count() != kDives) {
         state.SkipWithError("not every dive was summarised");
         return;
     }
@@ -159,16 +160,16 @@ void BM_BuildSummaryCache(benchmark::State &state)
     state.counters["build_ms"] = buildMs;
     state.counters["load_only_ms"] = loadMs;
     state.counters["x_load"] = buildMs / loadMs;
-    ResetSummaryCache();
+    cache.reset();
 }
 
 // divesmry.dat of 2000 records read into memory, as the details button does, then every record
 // taken out as the details table fills its rows.
 void BM_ReloadSummaryCache(benchmark::State &state)
 {
-    store();
-    buildCache();
-    QFile file(SummaryFilePath());
+    SummaryRecords cache(store().home.folders().storeFolder);
+    buildCache(cache);
+    QFile file(cache.filePath());
     if (!file.open(QIODevice::ReadOnly)) {
         state.SkipWithError("no cache file");
         return;
@@ -177,19 +178,19 @@ void BM_ReloadSummaryCache(benchmark::State &state)
     double reloadMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ResetSummaryCache();
-        AtomicFile::write(SummaryFilePath(), bytes);
+        cache.reset();
+        AtomicFile::write(cache.filePath(), bytes);
         state.ResumeTiming();
         const double start = threadMs();
-        LoadSummaryCache();
+        cache.load();
         reloadMs += threadMs() - start;
-        for (int i = 0; i < SummaryCount(); ++i)
-            benchmark::DoNotOptimize(SummaryRecord(i));
+        for (int i = 0; i < cache.count(); ++i)
+            benchmark::DoNotOptimize(cache.at(i));
     }
     state.SetItemsProcessed(state.iterations() * kDives);
     state.counters["records"] = double(bytes.size() / DiveSummaryRecord::kSize);
     state.counters["reload_ms"] = reloadMs / double(state.iterations());
-    ResetSummaryCache();
+    cache.reset();
 }
 
 } // namespace

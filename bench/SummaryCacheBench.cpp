@@ -1,5 +1,3 @@
-#include "DiveSummary.h"
-#include "Folders.h"
 #include "SummaryCacheFile.h"
 #include "TestHome.h"
 
@@ -39,28 +37,30 @@ QByteArray cacheFile()
 void BM_ReloadSummaryCache(benchmark::State &state)
 {
     TestHome store;
+    SummaryRecords cache(store.folders().storeFolder);
     const QByteArray file = cacheFile();
     for (auto _ : state) {
-        placeSummaryCacheFile(state, file);
-        benchmark::DoNotOptimize(LoadSummaryCache());
+        placeSummaryCacheFile(state, cache, file);
+        benchmark::DoNotOptimize(cache.load());
     }
     state.SetItemsProcessed(state.iterations() * kDives);
-    ResetSummaryCache();
+    cache.reset();
 }
 
 // Reloading and then reading every record back, as the details table fills its rows.
 void BM_ReloadAndReadAllRecords(benchmark::State &state)
 {
     TestHome store;
+    SummaryRecords cache(store.folders().storeFolder);
     const QByteArray file = cacheFile();
     for (auto _ : state) {
-        placeSummaryCacheFile(state, file);
-        LoadSummaryCache();
-        for (int i = 0; i < SummaryCount(); ++i)
-            benchmark::DoNotOptimize(SummaryRecord(i));
+        placeSummaryCacheFile(state, cache, file);
+        cache.load();
+        for (int i = 0; i < cache.count(); ++i)
+            benchmark::DoNotOptimize(cache.at(i));
     }
     state.SetItemsProcessed(state.iterations() * kDives);
-    ResetSummaryCache();
+    cache.reset();
 }
 
 // The cache's share of a build: every record looked up by name, then appended, then the file saved.
@@ -68,17 +68,18 @@ void BM_ReloadAndReadAllRecords(benchmark::State &state)
 void BM_FillAndSaveSummaryCache(benchmark::State &state)
 {
     TestHome store;
+    SummaryRecords cache(store.folders().storeFolder);
     std::vector<DiveSummaryRecord> records;
     for (int i = 0; i < kDives; ++i)
         records.push_back(synthesized(i));
     for (auto _ : state) {
-        ClearSummaryCache();
+        cache.clear();
         for (const DiveSummaryRecord &r : records)
-            AddSummary(r.Name, [&](const QString &) { return std::optional(r); });
-        SaveSummaryCache();
+            cache.add(r.Name, [&](const QString &) { return std::optional(r); });
+        cache.save();
     }
     state.SetItemsProcessed(state.iterations() * kDives);
-    ResetSummaryCache();
+    cache.reset();
 }
 
 } // namespace

@@ -64,8 +64,8 @@ TFDLManager::TFDLManager(const QStringList &arguments, QWidget *parent)
     createControls();
     m_rename = new TFRename(this);
     m_po2CalView = new TFPO2CalView(this);
-    m_summaryCache = new SummaryCache(this);
-    m_details = std::make_unique<TFDetails>();
+    m_summaryCache = new SummaryCache(Folders::current().storeFolder, this);
+    m_details = std::make_unique<TFDetails>(m_summaryCache->records());
     connect(m_summaryCache, &SummaryCache::staleMarked, m_details.get(), &TFDetails::rowsOutdated);
     m_details->setLaunchDiveGraph([this](const QString &name) { m_diveLogs->LaunchDiveGraph(name); });
     m_details->setExportFolderSource([this] { return m_exportFolder; });

@@ -6,6 +6,7 @@
 #include "Folders.h"
 #include "MessageBox.h"
 #include "ScreenPlace.h"
+#include "SummaryRecords.h"
 #include "TextFit.h"
 
 #include <QFileDialog>
@@ -27,7 +28,8 @@ constexpr int kDescriptionWidth = 500;
 
 } // namespace
 
-TFDetails::TFDetails(QWidget *parent) : QWidget(parent, Qt::Window)
+TFDetails::TFDetails(const SummaryRecords &records, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_records(records)
 {
     setObjectName(QStringLiteral("FDetails"));
     setWindowTitle(QStringLiteral("Dive details"));
@@ -81,7 +83,7 @@ void TFDetails::showDetails()
 
 void TFDetails::BuildDetailsRows()
 {
-    m_model->setRows(DetailsTable::cacheRows());
+    m_model->setRows(DetailsTable::cacheRows(m_records));
     fitColumns();
 }
 

@@ -9,15 +9,17 @@
 class DetailsModel;
 class QPushButton;
 class QTableView;
+class SummaryRecords;
 
 // The "Dive details" window: one row per dive from the summary cache, sortable by any column, with
-// totals and an export of the whole table. Created once; closing only hides it.
+// totals and an export of the whole table. Created once; closing only hides it. The records belong
+// to the window's summary cache and outlive this window.
 class TFDetails : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TFDetails(QWidget *parent = nullptr);
+    explicit TFDetails(const SummaryRecords &records, QWidget *parent = nullptr);
     ~TFDetails() override;
 
     // The summary cache went stale: the next showing rebuilds the rows.
@@ -58,6 +60,7 @@ private:
     // Each column as drawn, or wider where its texts need it.
     void fitColumns();
 
+    const SummaryRecords &m_records;
     bool m_redrawListReqd = false;
     DetailsModel *m_model = nullptr;
     QTableView *m_listView = nullptr;

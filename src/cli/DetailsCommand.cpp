@@ -3,8 +3,8 @@
 #include "Ansi.h"
 #include "AtomicFile.h"
 #include "DetailsTable.h"
-#include "DiveSmryThread.h"
-#include "DiveSummary.h"
+#include "Folders.h"
+#include "SummaryRecords.h"
 
 namespace Cli {
 namespace {
@@ -15,10 +15,11 @@ int details(const QStringList &arguments)
                         (arguments[0] == QLatin1String("--csv") || arguments[0] == QLatin1String("--txt"));
     if (!arguments.isEmpty() && !toFile)
         return fail(ExitUsage, QStringLiteral("usage: nrdlm-cli details [--csv|--txt FILE]"));
+    SummaryRecords records(Folders::current().storeFolder);
     QString error;
-    if (!SummaryCache::ensureCurrent(&error))
+    if (!records.loadOrBuild(&error))
         return fail(ExitFailure, error);
-    const QList<DetailsTable::Row> rows = DetailsTable::cacheRows();
+    const QList<DetailsTable::Row> rows = DetailsTable::cacheRows(records);
     if (!toFile) {
         out() << Ansi::fromAnsi(DetailsTable::exportText(rows, u'\t')).remove(u'\r');
         out().flush();

@@ -3,9 +3,9 @@
 #include "Ansi.h"
 #include "DayNumber.h"
 #include "DetailsTable.h"
-#include "DiveSmryThread.h"
-#include "DiveSummary.h"
+#include "Folders.h"
 #include "Rounding.h"
+#include "SummaryRecords.h"
 
 namespace Cli {
 namespace {
@@ -53,13 +53,14 @@ Command summaryCommand()
             [](const QStringList &arguments) {
                 if (!arguments.isEmpty())
                     return fail(ExitUsage, QStringLiteral("usage: nrdlm-cli summary"));
+                SummaryRecords records(Folders::current().storeFolder);
                 QString error;
-                if (!SummaryCache::ensureCurrent(&error))
+                if (!records.loadOrBuild(&error))
                     return fail(ExitFailure, error);
                 out() << "serial\tnumber\tdate\ttime\tdepth\tdive time\tmodel\tmodel parameters\tcircuit\t"
                          "fO2\tfHe\tfN2\tTTS\tfirst stop\tCNS\tmb\ttemp\tnotes\tfile\n";
-                for (int i = 0; i < SummaryCount(); ++i) {
-                    if (const std::optional<DiveSummaryRecord> record = SummaryRecord(i))
+                for (int i = 0; i < records.count(); ++i) {
+                    if (const std::optional<DiveSummaryRecord> record = records.at(i))
                         out() << line(*record) << '\n';
                 }
                 out().flush();

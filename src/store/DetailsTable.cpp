@@ -2,9 +2,9 @@
 
 #include "Ansi.h"
 #include "DayNumber.h"
-#include "DiveSummary.h"
 #include "LocaleFormats.h"
 #include "Rounding.h"
+#include "SummaryRecords.h"
 
 #include <algorithm>
 #include <cctype>
@@ -164,13 +164,13 @@ QList<Row> rowsOf(const QList<DiveSummaryRecord> &records, const QLocale &locale
     return rows;
 }
 
-QList<Row> cacheRows(const QLocale &locale)
+QList<Row> cacheRows(const SummaryRecords &cache, const QLocale &locale)
 {
     QList<DiveSummaryRecord> records;
-    const int count = SummaryCount();
+    const int count = cache.count();
     records.reserve(count);
     for (int i = 0; i < count; ++i) {
-        if (std::optional<DiveSummaryRecord> r = SummaryRecord(i))
+        if (std::optional<DiveSummaryRecord> r = cache.at(i))
             records.append(std::move(*r));
     }
     return rowsOf(records, locale);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class SummaryRecords;
+
 // The dive details table without widgets: the texts of each row from a summary record, the column
 // comparisons, the totals and the exported text. The window and nrdlm-cli share it.
 namespace DetailsTable {
@@ -54,7 +56,7 @@ struct Row
 
 QStringList rowTexts(const DiveSummaryRecord &record, const QLocale &locale = QLocale::system());
 // Every record of the summary cache in cache order.
-QList<Row> cacheRows(const QLocale &locale = QLocale::system());
+QList<Row> cacheRows(const SummaryRecords &cache, const QLocale &locale = QLocale::system());
 QList<Row> rowsOf(const QList<DiveSummaryRecord> &records, const QLocale &locale = QLocale::system());
 
 // Negative, 0 or positive as a sorts before, with or after b in ascending order of the column.

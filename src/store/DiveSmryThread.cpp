@@ -1,11 +1,10 @@
 #include "DiveSmryThread.h"
 
-#include "Folders.h"
 #include "Settings.h"
 #include "SettingsKeys.h"
 
-TDiveSmryThread::TDiveSmryThread(SummaryBuilder build, QObject *parent)
-    : QThread(parent), m_build(std::move(build))
+TDiveSmryThread::TDiveSmryThread(SummaryRecords &records, SummaryBuilder build, QObject *parent)
+    : QThread(parent), m_records(records), m_build(std::move(build))
 {}
 
 TDiveSmryThread::~TDiveSmryThread()
@@ -28,11 +27,10 @@ void TDiveSmryThread::run()
 void TDiveSmryThread::Execute()
 {
     try {
-        const QStringList names = SummaryDiveNames(Folders::current().storeFolder);
-        const bool complete =
-            RebuildSummaryCache(names, m_build, [this] { return isInterruptionRequested(); });
+        const QStringList names = SummaryDiveNames(m_records.storeFolder());
+        const bool complete = m_records.rebuild(names, m_build, [this] { return isInterruptionRequested(); });
         if (complete) {
-            if (QString error; !SaveSummaryCache(&error))
+            if (QString error; !m_records.save(&error))
                 Q_EMIT summaryNotSaved(error);
             Q_EMIT summaryBuilt();
         }
@@ -42,7 +40,9 @@ void TDiveSmryThread::Execute()
     m_building.store(false);
 }
 
-SummaryCache::SummaryCache(QObject *parent) : QObject(parent) {}
+SummaryCache::SummaryCache(QString storeFolder, QObject *parent)
+    : QObject(parent), m_records(std::move(storeFolder))
+{}
 
 SummaryCache::~SummaryCache() = default; // the builder's destructor stops it and waits
 
@@ -52,7 +52,7 @@ SummaryCache::State SummaryCache::state() const
         return State::Building;
     if (m_stale)
         return State::Stale;
-    return SummaryFileExists() ? State::Current : State::Missing;
+    return m_records.fileExists() ? State::Current : State::Missing;
 }
 
 bool SummaryCache::building() const
@@ -90,7 +90,8 @@ bool SummaryCache::startBuild(QObject *context, std::function<void()> onBuilt, S
     if (building())
         return false;
     m_builder.reset(); // a finished builder; its destructor waits for the thread to end
-    m_builder = std::make_unique<TDiveSmryThread>(std::move(build));
+    m_builder =
+        std::make_unique<TDiveSmryThread>(m_records, build ? std::move(build) : m_records.fileBuilder());
     connect(m_builder.get(), &TDiveSmryThread::summaryBuilt, this, &SummaryCache::markCurrent,
             Qt::QueuedConnection);
     if (context && onBuilt)
@@ -124,12 +125,12 @@ SummaryCache::Outcome SummaryCache::ensureCurrent(const Wait &wait, QString *err
 {
     switch (state()) {
     case State::Stale:
-        ResetSummaryCache();
-        if (SummaryFileExists()) // a file that cannot go is read as it is
+        m_records.reset();
+        if (m_records.fileExists()) // a file that cannot go is read as it is
             break;
         [[fallthrough]];
     case State::Missing:
-        startBuild(wait.context, {}, BuildSummary, wait.onNotSaved);
+        startBuild(wait.context, {}, {}, wait.onNotSaved);
         break;
     case State::Building:
     case State::Current:
@@ -149,15 +150,10 @@ SummaryCache::Outcome SummaryCache::ensureCurrent(const Wait &wait, QString *err
             return Outcome::Building;
     }
     QString readError;
-    if (!LoadSummaryCache(&readError) && !readError.isEmpty()) {
+    if (!m_records.load(&readError) && !readError.isEmpty()) {
         if (error)
             *error = readError;
         return Outcome::Failed;
     }
     return Outcome::Current;
-}
-
-bool SummaryCache::ensureCurrent(QString *error)
-{
-    return LoadOrBuildSummaryCache(error);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DiveSummary.h"
+#include "SummaryRecords.h"
 
 #include <QObject>
 #include <QThread>
@@ -9,13 +9,14 @@
 #include <functional>
 #include <memory>
 
-// Rebuilds the dive summary cache in the background, at lower priority, from every dive of the store.
+// Rebuilds the dive summary records in the background, at lower priority, from every dive of their
+// store folder. The records must outlive the thread.
 class TDiveSmryThread : public QThread
 {
     Q_OBJECT
 
 public:
-    explicit TDiveSmryThread(SummaryBuilder build = BuildSummary, QObject *parent = nullptr);
+    TDiveSmryThread(SummaryRecords &records, SummaryBuilder build, QObject *parent = nullptr);
     ~TDiveSmryThread() override;
 
     // Set from the start until Execute has finished, also when it was asked to stop.
@@ -34,6 +35,7 @@ protected:
     void Execute();
 
 private:
+    SummaryRecords &m_records;
     SummaryBuilder m_build;
     std::atomic<bool> m_building{false};
 };
@@ -41,9 +43,10 @@ private:
 class Settings;
 
 // Whether the details table can be shown from the summary cache, and the one builder that makes it
-// so. The records are DiveSummary's; this object owns the answer to "is the table current?": missing
-// (no cache file), building, stale (a store change since the last build) or current. Its owner (the
-// window, a command) has one; at its end a running builder is stopped and waited for.
+// so. It owns the records of its store folder, which the builder fills and the details table shows,
+// and the answer to "is the table current?": missing (no cache file), building, stale (a store change
+// since the last build) or current. The window has one; at its end a running builder is stopped and
+// waited for.
 class SummaryCache : public QObject
 {
     Q_OBJECT
@@ -51,8 +54,11 @@ class SummaryCache : public QObject
 public:
     enum class State { Missing, Building, Stale, Current };
 
-    explicit SummaryCache(QObject *parent = nullptr);
+    explicit SummaryCache(QString storeFolder, QObject *parent = nullptr);
     ~SummaryCache() override;
+
+    SummaryRecords &records() { return m_records; }
+    const SummaryRecords &records() const { return m_records; }
 
     State state() const;
     bool stale() const { return m_stale; }
@@ -69,7 +75,8 @@ public:
 
     // Starts the builder; false when it is already running. A complete build marks the cache current,
     // then context gets onBuilt (and onNotSaved before, when the file could not be written) queued.
-    bool startBuild(QObject *context, std::function<void()> onBuilt, SummaryBuilder build = BuildSummary,
+    // Without build the records come from the store folder's dive files.
+    bool startBuild(QObject *context, std::function<void()> onBuilt, SummaryBuilder build = {},
                     std::function<void(const QString &error)> onNotSaved = {});
     // Waits up to the given time for a running builder to finish; true when none is running then.
     bool waitForBuild(int milliseconds);
@@ -89,14 +96,12 @@ public:
     // in the background and waited for; then the cache is read. Building when the build outlived the
     // wait and stillBuilding; Failed with the reason in error when the file cannot be read.
     Outcome ensureCurrent(const Wait &wait, QString *error);
-    // The same for a command that may take its time: the cache is read, or built in this thread and
-    // saved when the file is missing. False with the reason in error.
-    static bool ensureCurrent(QString *error);
 
 Q_SIGNALS:
     void staleMarked();
 
 private:
-    std::unique_ptr<TDiveSmryThread> m_builder;
+    SummaryRecords m_records;
+    std::unique_ptr<TDiveSmryThread> m_builder; // after the records: it goes first
     bool m_stale = false;
 };

@@ -1,7 +1,6 @@
 #include "DiveSummary.h"
 
 #include "Ansi.h"
-#include "AtomicFile.h"
 #include "CommaText.h"
 #include "DiveFileName.h"
 #include "DiveLoader.h"
@@ -10,56 +9,12 @@
 #include "Rounding.h"
 #include "ShortString.h"
 #include "StoreFiles.h"
-#include "StoreLock.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QSet>
 
 #include <cmath>
 
 namespace {
-
-constexpr qsizetype R = DiveSummaryRecord::kSize;
-
-// The records back to back; "created" is the cache being in memory at all.
-struct Cache
-{
-    QMutex mutex;
-    QByteArray records;
-    bool created = false;
-};
-
-Cache &cache()
-{
-    static Cache instance;
-    return instance;
-}
-
-QByteArray storedName(const QString &name)
-{
-    return Ansi::toAnsi(name).left(DiveSummaryRecord::kNameMaxLength);
-}
-
-// The stored name of record i, read in place.
-QByteArrayView nameAt(const QByteArray &records, qsizetype i)
-{
-    const char *field = records.constData() + i * R + 4;
-    return QByteArrayView(field + 1, qMin<qsizetype>(quint8(field[0]), DiveSummaryRecord::kNameMaxLength));
-}
-
-qsizetype findLocked(const Cache &c, QByteArrayView name)
-{
-    // Compared in place: a build looks up every dive among all records before it.
-    const qsizetype count = c.records.size() / R;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (nameAt(c.records, i) == name)
-            return i;
-    }
-    return -1;
-}
 
 QByteArray oneLine(QByteArray text)
 {
@@ -81,9 +36,14 @@ QByteArray descriptionNotes(const std::array<char, 256> &description)
 
 } // namespace
 
+QString SummaryFilePath(const QString &storeFolder)
+{
+    return storeFolder + QLatin1String(kSummaryFileName);
+}
+
 QString SummaryFilePath()
 {
-    return Folders::current().storeFolder + QLatin1String(kSummaryFileName);
+    return SummaryFilePath(Folders::current().storeFolder);
 }
 
 std::int32_t SummaryDiveNumber(const QString &name)
@@ -153,9 +113,9 @@ DiveSummaryRecord MakeSummaryRecord(const QString &name, const TSWDive &dive,
     return r;
 }
 
-std::optional<DiveSummaryRecord> BuildSummary(const QString &name)
+std::optional<DiveSummaryRecord> BuildSummary(const QString &storeFolder, const QString &name)
 {
-    const QString base = Folders::current().storeFolder + name;
+    const QString base = storeFolder + name;
     DiveLoadResult loaded;
     if (!LoadDiveRecord(base + QLatin1String(kDiveFileExtension), loaded))
         return std::nullopt;
@@ -168,158 +128,9 @@ std::optional<DiveSummaryRecord> BuildSummary(const QString &name)
     return MakeSummaryRecord(name, loaded.dive, legacy);
 }
 
-void AddSummary(const QString &name)
-{
-    AddSummary(name, BuildSummary);
-}
-
-void AddSummary(const QString &name, const SummaryBuilder &build)
-{
-    {
-        Cache &c = cache();
-        QMutexLocker lock(&c.mutex);
-        c.created = true;
-        if (findLocked(c, storedName(name)) >= 0)
-            return;
-    }
-    // Loading a dive is slow; the lock is not held meanwhile.
-    if (const std::optional<DiveSummaryRecord> record = build(name))
-        AddSummaryRecord(*record);
-}
-
-void AddSummaryRecord(const DiveSummaryRecord &record)
-{
-    Cache &c = cache();
-    QMutexLocker lock(&c.mutex);
-    c.created = true;
-    if (findLocked(c, storedName(record.Name)) < 0)
-        c.records += record.encode();
-}
-
-std::optional<DiveSummaryRecord> FindSummary(const QString &name)
-{
-    Cache &c = cache();
-    QMutexLocker lock(&c.mutex);
-    const qsizetype i = findLocked(c, storedName(name));
-    if (i < 0)
-        return std::nullopt;
-    return DiveSummaryRecord::decode(QByteArrayView(c.records).sliced(i * R, R));
-}
-
-bool LoadSummaryCache(QString *error)
-{
-    Cache &c = cache();
-    QMutexLocker lock(&c.mutex);
-    if (c.created)
-        return true;
-    QByteArray data;
-    if (AtomicFile::readIfExists(SummaryFilePath(), data, error) != AtomicFile::ReadResult::Read)
-        return false;
-    // A cut-off last record is left out rather than read past the data.
-    data.truncate(data.size() / R * R);
-    c.records = data;
-    c.created = true;
-    return true;
-}
-
-bool SaveSummaryCache(QString *error)
-{
-    Cache &c = cache();
-    QMutexLocker lock(&c.mutex);
-    const QString store = Folders::current().storeFolder;
-    const StoreLock storeLock(store);
-    if (!storeLock.locked())
-        return storeLock.refuse(error);
-    // Another run may have cached dives since this one read the file: records of dives still in the
-    // store stay.
-    QByteArray onDisk;
-    if (AtomicFile::readIfExists(SummaryFilePath(), onDisk, error) == AtomicFile::ReadResult::Failed)
-        return false;
-    QSet<QByteArray> held;
-    for (qsizetype i = 0; i < c.records.size() / R; ++i)
-        held.insert(nameAt(c.records, i).toByteArray());
-    for (qsizetype i = 0; i < onDisk.size() / R; ++i) {
-        const QByteArrayView name = nameAt(onDisk, i);
-        if (!held.contains(name.toByteArray()) &&
-            QFileInfo::exists(store + Ansi::fromAnsi(name) + QLatin1String(kDiveFileExtension)))
-            c.records += QByteArrayView(onDisk).sliced(i * R, R);
-    }
-    if (!c.records.isEmpty())
-        return AtomicFile::write(SummaryFilePath(), c.records, error);
-    if (!QFile::exists(SummaryFilePath()) || QFile::remove(SummaryFilePath()))
-        return true;
-    if (error)
-        *error = QStringLiteral("%1 cannot be written: it cannot be removed").arg(SummaryFilePath());
-    return false;
-}
-
-bool LoadOrBuildSummaryCache(QString *error)
-{
-    QString readError;
-    if (LoadSummaryCache(&readError))
-        return true;
-    if (!readError.isEmpty()) {
-        if (error)
-            *error = readError;
-        return false;
-    }
-    RebuildSummaryCache(SummaryDiveNames(Folders::current().storeFolder), BuildSummary, [] { return false; });
-    return SaveSummaryCache(error);
-}
-
-void ClearSummaryCache()
-{
-    Cache &c = cache();
-    QMutexLocker lock(&c.mutex);
-    c.records.clear();
-    c.created = true;
-}
-
-void ResetSummaryCache()
-{
-    Cache &c = cache();
-    QMutexLocker lock(&c.mutex);
-    c.records.clear();
-    c.created = false;
-    QFile::remove(SummaryFilePath());
-}
-
-bool SummaryFileExists()
-{
-    return QFileInfo(SummaryFilePath()).size() > 0;
-}
-
-int SummaryCount()
-{
-    Cache &c = cache();
-    QMutexLocker lock(&c.mutex);
-    return int(c.records.size() / R);
-}
-
-std::optional<DiveSummaryRecord> SummaryRecord(int index)
-{
-    Cache &c = cache();
-    QMutexLocker lock(&c.mutex);
-    if (index < 0 || index >= c.records.size() / R)
-        return std::nullopt;
-    return DiveSummaryRecord::decode(QByteArrayView(c.records).sliced(index * R, R));
-}
-
 QStringList SummaryDiveNames(const QString &storeFolder)
 {
     QStringList names = StoreFiles::diveNames(storeFolder);
     names.removeIf(isDemoDive);
     return names;
-}
-
-bool RebuildSummaryCache(const QStringList &names, const SummaryBuilder &build,
-                         const std::function<bool()> &stopRequested)
-{
-    ClearSummaryCache();
-    for (const QString &name : names) {
-        if (stopRequested())
-            return false;
-        AddSummary(name, build);
-    }
-    return !stopRequested();
 }

@@ -1,8 +1,8 @@
 #include "CliRunner.h"
 
-#include "DiveSummary.h"
 #include "IniFile.h"
 #include "Settings.h"
+#include "SummaryRecords.h"
 #include "TestHome.h"
 
 #include <QFile>
@@ -79,8 +79,9 @@ TEST(DiveListCli, DetailsExportWithSeparators)
     r.DiveNumber = 1;
     r.DiveDate = 42009.5;
     r.DiveLength = 3940.0 / 86400;
-    AddSummaryRecord(r);
-    ASSERT_TRUE(SaveSummaryCache());
+    SummaryRecords cache(home.folders().storeFolder);
+    cache.addRecord(r);
+    ASSERT_TRUE(cache.save());
 
     const CliResult shown = runCli({QStringLiteral("details")});
     ASSERT_EQ(shown.exitCode, 0);
@@ -101,5 +102,4 @@ TEST(DiveListCli, DetailsExportWithSeparators)
     EXPECT_FALSE(csvText.contains('\t'));
     EXPECT_TRUE(csvText.endsWith(",\r\n") || csvText.endsWith(";\r\n"));
     EXPECT_EQ(runCli({QStringLiteral("details"), QStringLiteral("--csv")}).exitCode, 1);
-    ResetSummaryCache();
 }

@@ -9,13 +9,13 @@
 #include "DiveLogsPage.h"
 #include "DiveLogsTab.h"
 #include "DiveSmryThread.h"
-#include "DiveSummary.h"
 #include "IniFile.h"
 #include "MessageBox.h"
 #include "PO2Calibration.h"
 #include "PageControl.h"
 #include "PdeData.h"
 #include "Settings.h"
+#include "SummaryRecords.h"
 #include "TFDLManager.h"
 #include "TFDetails.h"
 #include "TFDive.h"
@@ -118,6 +118,15 @@ protected:
             QVERIFY(TestFiles::touch(store(n) + QStringLiteral(".nrdive")));
     }
 
+    // divesmry.dat of the store holding these records, as an earlier run left it.
+    bool saveSummaries(const QList<DiveSummaryRecord> &records) const
+    {
+        SummaryRecords cache(m_home->folders().storeFolder);
+        for (const DiveSummaryRecord &r : records)
+            cache.addRecord(r);
+        return cache.save();
+    }
+
     // Stands in for the dive window: a plain top-level widget the list can find again.
     void installOpener(TFDLManager &window)
     {
@@ -158,7 +167,6 @@ protected:
     }
     void tearDownHome()
     {
-        ResetSummaryCache();
         for (const QPointer<QWidget> &w : m_windows)
             delete w.data();
         m_home.reset();

@@ -22,7 +22,7 @@ public:
     DiveList::Options order;
     bool registered = false;
     QList<bool> marked;
-    mutable SummaryCache cache;
+    mutable SummaryCache cache{Folders::current().storeFolder};
 };
 
 } // namespace

@@ -53,7 +53,7 @@ private Q_SLOTS:
         realDives(3);
         TFDLManager window({});
         openDiveLogs(window);
-        QVERIFY(!SummaryFileExists());
+        QVERIFY(!window.summaryCache()->records().fileExists());
         MessageBox::setNextAnswer(QMessageBox::Ok); // were a box to come, it would not block
         QTest::mouseClick(button(window, "ButtonDetails"), Qt::LeftButton);
         // No box came between: the table is there at once, built from the new cache.
@@ -66,10 +66,9 @@ private Q_SLOTS:
     void detailsTableSortsTotalsAndExports()
     {
         dives({"00012345_001_05-Jan-2015", "00012345_002_06-Jan-2015", "00012345_003_07-Jan-2015"});
-        AddSummaryRecord(summary("00012345_001_05-Jan-2015", 1, 3940, 30.5f));
-        AddSummaryRecord(summary("00012345_002_06-Jan-2015", 2, 1800, 12.25f));
-        AddSummaryRecord(summary("00012345_003_07-Jan-2015", 3, 600, 45.0f));
-        QVERIFY(SaveSummaryCache());
+        QVERIFY(saveSummaries({summary("00012345_001_05-Jan-2015", 1, 3940, 30.5f),
+                               summary("00012345_002_06-Jan-2015", 2, 1800, 12.25f),
+                               summary("00012345_003_07-Jan-2015", 3, 600, 45.0f)}));
         TFDLManager window({});
         installOpener(window);
         openDiveLogs(window);
@@ -142,8 +141,7 @@ private Q_SLOTS:
     void theSaveDialogsFilterDecidesSuffixAndSeparator()
     {
         dives({"00012345_001_05-Jan-2015"});
-        AddSummaryRecord(summary("00012345_001_05-Jan-2015", 1, 600, 10.5f));
-        QVERIFY(SaveSummaryCache());
+        QVERIFY(saveSummaries({summary("00012345_001_05-Jan-2015", 1, 600, 10.5f)}));
         TFDLManager window({});
         openDiveLogs(window);
         QTest::mouseClick(button(window, "ButtonDetails"), Qt::LeftButton);
@@ -228,7 +226,7 @@ private Q_SLOTS:
         installOpener(window);
         openDiveLogs(window);
         QCOMPARE(window.diveLogs()->listBox()->count(), 3);
-        QVERIFY(!SummaryFileExists());
+        QVERIFY(!window.summaryCache()->records().fileExists());
 
         // The first click starts the build; the box says so unless the build was done at once.
         MessageBox::setNextAnswer(QMessageBox::Ok);

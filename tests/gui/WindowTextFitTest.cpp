@@ -1,7 +1,7 @@
 #include "CalibrationPage.h"
 #include "DetailsModel.h"
 #include "DiveFileBuilder.h"
-#include "DiveSummary.h"
+#include "DiveSmryThread.h"
 #include "DiveTypes.h"
 #include "PO2Calibration.h"
 #include "PageControl.h"
@@ -272,11 +272,7 @@ private:
 
 private Q_SLOTS:
     void init() { m_home = std::make_unique<TestHome>(); }
-    void cleanup()
-    {
-        ResetSummaryCache();
-        m_home.reset();
-    }
+    void cleanup() { m_home.reset(); }
 
     void mainWindowTabs()
     {
@@ -360,8 +356,8 @@ private Q_SLOTS:
         TFDLManager window({});
         QStringList cuts;
 
-        AddSummaryRecord(wideSummary("12345", 117));
-        AddSummaryRecord(wideSummary("1803-0022: TDC-3", 5));
+        window.summaryCache()->records().addRecord(wideSummary("12345", 117));
+        window.summaryCache()->records().addRecord(wideSummary("1803-0022: TDC-3", 5));
         TFDetails *details = window.detailsWindow();
         details->showDetails();
         QCOMPARE(details->model()->rowCount(), 2);

@@ -5,12 +5,12 @@
 #include "DiveExport.h"
 #include "DiveFileBuilder.h"
 #include "DiveFileName.h"
-#include "DiveSummary.h"
 #include "DiveSummaryRecord.h"
 #include "DiveWindowHost.h"
 #include "MessageBox.h"
 #include "SerialMap.h"
 #include "StoreRestore.h"
+#include "SummaryRecords.h"
 #include "TFDive.h"
 #include "TX1LiveThread.h"
 #include "TestFiles.h"
@@ -168,18 +168,18 @@ Case bookmarks(const TestHome &home, const QString &)
             }};
 }
 
-Case summaryCache(const TestHome &, const QString &)
+Case summaryCache(const TestHome &home, const QString &)
 {
     DiveSummaryRecord record = DiveSummaryRecord::decode(QByteArray(DiveSummaryRecord::kSize, '\0'));
     record.Name = QStringLiteral("00004711_001_12-Mar-2024");
-    ResetSummaryCache();
-    AddSummaryRecord(record);
-    SaveSummaryCache();
+    const auto cache = std::make_shared<SummaryRecords>(home.folders().storeFolder);
+    cache->addRecord(record);
+    cache->save();
     record.Name = QStringLiteral("00004711_002_12-Mar-2024");
-    return {SummaryFilePath(), QFileInfo(SummaryFilePath()).fileName(), QString(), [record] {
-                AddSummaryRecord(record);
+    return {cache->filePath(), QFileInfo(cache->filePath()).fileName(), QString(), [cache, record] {
+                cache->addRecord(record);
                 QString error;
-                SaveSummaryCache(&error);
+                cache->save(&error);
                 return error;
             }};
 }

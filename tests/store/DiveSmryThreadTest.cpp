@@ -45,8 +45,7 @@ TEST(DiveSmryThread, BuildsSavesAndTellsTheWindowOnItsThread)
 {
     App app;
     TestHome home;
-    SummaryCache cache;
-    ResetSummaryCache();
+    SummaryCache cache(home.folders().storeFolder);
     for (const char *name : {"00012345_001_a.nrdive", "00012345_002_a.nrdive", "00012345_003_a.nrdive"})
         ASSERT_TRUE(TestFiles::touch(home.storeFile(QString::fromLatin1(name))));
     auto build = [](const QString &name) -> std::optional<DiveSummaryRecord> {
@@ -68,8 +67,7 @@ TEST(DiveSmryThread, BuildsSavesAndTellsTheWindowOnItsThread)
     EXPECT_EQ(told, 1);
     EXPECT_TRUE(onWindowThread);
     EXPECT_EQ(QFile(SummaryFilePath()).size(), 768);
-    EXPECT_EQ(SummaryCount(), 2);
-    ResetSummaryCache();
+    EXPECT_EQ(cache.records().count(), 2);
 }
 
 // A cache file that cannot be written keeps the old one and is told to the window.
@@ -77,10 +75,9 @@ TEST(DiveSmryThread, ACacheThatCannotBeSavedIsTold)
 {
     App app;
     TestHome home;
-    SummaryCache cache;
-    ResetSummaryCache();
-    AddSummaryRecord(recordNamed(QStringLiteral("old")));
-    ASSERT_TRUE(SaveSummaryCache());
+    SummaryCache cache(home.folders().storeFolder);
+    cache.records().addRecord(recordNamed(QStringLiteral("old")));
+    ASSERT_TRUE(cache.records().save());
     const QByteArray before = TestFiles::read(SummaryFilePath());
     ASSERT_TRUE(TestFiles::touch(home.storeFile(QStringLiteral("00012345_001_a.nrdive"))));
     AtomicFile::setWriteFaultForTesting([](const QString &path) { return path == SummaryFilePath(); });
@@ -96,20 +93,18 @@ TEST(DiveSmryThread, ACacheThatCannotBeSavedIsTold)
     EXPECT_TRUE(told.startsWith(SummaryFilePath() + QStringLiteral(" cannot be written: ")))
         << told.toStdString();
     EXPECT_EQ(TestFiles::read(SummaryFilePath()), before);
-    ResetSummaryCache();
 }
 
 TEST(DiveSmryThread, StopsPromptlyAndKeepsTheOldFile)
 {
     App app;
     TestHome home;
-    SummaryCache cache;
-    ResetSummaryCache();
+    SummaryCache cache(home.folders().storeFolder);
     for (int i = 1; i <= 50; ++i)
         ASSERT_TRUE(TestFiles::touch(
             home.storeFile(QStringLiteral("00012345_%1_a.nrdive").arg(i, 3, 10, QChar(u'0')))));
-    AddSummaryRecord(recordNamed(QStringLiteral("old")));
-    ASSERT_TRUE(SaveSummaryCache());
+    cache.records().addRecord(recordNamed(QStringLiteral("old")));
+    ASSERT_TRUE(cache.records().save());
 
     // Each dive takes long to load; the first one signals that the builder is at work.
     QSemaphore started;
@@ -135,15 +130,13 @@ TEST(DiveSmryThread, StopsPromptlyAndKeepsTheOldFile)
     QCoreApplication::processEvents();
     EXPECT_FALSE(told);
     EXPECT_EQ(QFile(SummaryFilePath()).size(), 384);
-    ResetSummaryCache();
 }
 
 TEST(DiveSmryThread, WaitEndsWithTheBuildOrAtItsLimit)
 {
     App app;
     TestHome home;
-    SummaryCache cache;
-    ResetSummaryCache();
+    SummaryCache cache(home.folders().storeFolder);
     ASSERT_TRUE(TestFiles::touch(home.storeFile(QStringLiteral("00012345_001_a.nrdive"))));
     EXPECT_TRUE(cache.waitForBuild(0)); // nothing running
 
@@ -157,8 +150,7 @@ TEST(DiveSmryThread, WaitEndsWithTheBuildOrAtItsLimit)
     EXPECT_TRUE(cache.building());
     release.release();
     EXPECT_TRUE(cache.waitForBuild(10000));
-    EXPECT_EQ(SummaryCount(), 1);
-    ResetSummaryCache();
+    EXPECT_EQ(cache.records().count(), 1);
 }
 
 // Building outranks a stale mark; a finished build makes the table current; the mark outlives the run.
@@ -166,9 +158,8 @@ TEST(SummaryCache, StateFollowsTheBuildTheMarkAndTheFile)
 {
     App app;
     TestHome home;
-    ResetSummaryCache();
     ASSERT_TRUE(TestFiles::touch(home.storeFile(QStringLiteral("00012345_001_a.nrdive"))));
-    SummaryCache cache;
+    SummaryCache cache(home.folders().storeFolder);
     int outdated = 0;
     QObject::connect(&cache, &SummaryCache::staleMarked, &cache, [&] { ++outdated; });
     EXPECT_EQ(cache.state(), SummaryCache::State::Missing);
@@ -192,5 +183,4 @@ TEST(SummaryCache, StateFollowsTheBuildTheMarkAndTheFile)
     EXPECT_TRUE(SummaryCache::staleMarkStored(settings));
     SummaryCache::storeStaleMark(settings, false);
     EXPECT_FALSE(SummaryCache::staleMarkStored(settings));
-    ResetSummaryCache();
 }

@@ -1,4 +1,4 @@
-#include "DiveSummary.h"
+#include "SummaryRecords.h"
 
 #include "AtomicFile.h"
 #include "TestFiles.h"
@@ -72,9 +72,8 @@ QByteArray fileBytes(const QString &path)
 class SummaryCacheTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ResetSummaryCache(); }
-    void TearDown() override { ResetSummaryCache(); }
     TestHome m_home;
+    SummaryRecords m_cache{m_home.folders().storeFolder};
 };
 
 } // namespace
@@ -191,24 +190,24 @@ TEST(SummaryDiveNumber, TakenFromTheName)
 
 TEST_F(SummaryCacheTest, AddFindAndNoDoubles)
 {
-    EXPECT_FALSE(LoadSummaryCache());
+    EXPECT_FALSE(m_cache.load());
     int builds = 0;
     auto build = [&](const QString &name) -> std::optional<DiveSummaryRecord> {
         ++builds;
         return recordNamed(name);
     };
-    AddSummary(QStringLiteral("00012345_001_a"), build);
-    AddSummary(QStringLiteral("00012345_002_a"), build);
-    AddSummary(QStringLiteral("00012345_001_a"), build);
+    m_cache.add(QStringLiteral("00012345_001_a"), build);
+    m_cache.add(QStringLiteral("00012345_002_a"), build);
+    m_cache.add(QStringLiteral("00012345_001_a"), build);
     EXPECT_EQ(builds, 2);
-    EXPECT_EQ(SummaryCount(), 2);
-    EXPECT_TRUE(LoadSummaryCache());
-    ASSERT_TRUE(FindSummary(QStringLiteral("00012345_002_a")));
-    EXPECT_EQ(FindSummary(QStringLiteral("00012345_002_a"))->DiveNumber, 2);
-    EXPECT_FALSE(FindSummary(QStringLiteral("00012345_003_a")));
-    EXPECT_EQ(SummaryRecord(1)->Name, QStringLiteral("00012345_002_a"));
-    EXPECT_FALSE(SummaryRecord(2));
-    EXPECT_FALSE(SummaryRecord(-1));
+    EXPECT_EQ(m_cache.count(), 2);
+    EXPECT_TRUE(m_cache.load());
+    ASSERT_TRUE(m_cache.find(QStringLiteral("00012345_002_a")));
+    EXPECT_EQ(m_cache.find(QStringLiteral("00012345_002_a"))->DiveNumber, 2);
+    EXPECT_FALSE(m_cache.find(QStringLiteral("00012345_003_a")));
+    EXPECT_EQ(m_cache.at(1)->Name, QStringLiteral("00012345_002_a"));
+    EXPECT_FALSE(m_cache.at(2));
+    EXPECT_FALSE(m_cache.at(-1));
 }
 
 TEST_F(SummaryCacheTest, ThreeDivesOneRefusedGive768Bytes)
@@ -226,54 +225,54 @@ TEST_F(SummaryCacheTest, ThreeDivesOneRefusedGive768Bytes)
     const QStringList names = SummaryDiveNames(m_home.folders().storeFolder);
     EXPECT_EQ(names, QStringList({QStringLiteral("00012345_001_a"), QStringLiteral("00012345_002_a"),
                                   QStringLiteral("00012345_003_a")}));
-    ASSERT_TRUE(RebuildSummaryCache(names, build, [] { return false; }));
+    ASSERT_TRUE(m_cache.rebuild(names, build, [] { return false; }));
     EXPECT_EQ(seen, names);
-    ASSERT_TRUE(SaveSummaryCache());
+    ASSERT_TRUE(m_cache.save());
     const QByteArray file = fileBytes(SummaryFilePath());
     ASSERT_EQ(file.size(), 768);
     EXPECT_EQ(DiveSummaryRecord::decode(file.mid(384)).Name, QStringLiteral("00012345_003_a"));
-    EXPECT_TRUE(SummaryFileExists());
+    EXPECT_TRUE(m_cache.fileExists());
 
     // A fresh process reads the same records back from the file.
-    ResetSummaryCache();
-    EXPECT_FALSE(SummaryFileExists());
+    m_cache.reset();
+    EXPECT_FALSE(m_cache.fileExists());
     ASSERT_TRUE(AtomicFile::write(SummaryFilePath(), file));
-    EXPECT_TRUE(LoadSummaryCache());
-    EXPECT_EQ(SummaryCount(), 2);
-    EXPECT_EQ(SummaryRecord(0)->Name, QStringLiteral("00012345_001_a"));
+    EXPECT_TRUE(m_cache.load());
+    EXPECT_EQ(m_cache.count(), 2);
+    EXPECT_EQ(m_cache.at(0)->Name, QStringLiteral("00012345_001_a"));
 }
 
 TEST_F(SummaryCacheTest, EmptyCacheLeavesNoFileAndStoppingSavesNothing)
 {
-    AddSummaryRecord(recordNamed(QStringLiteral("00012345_001_a")));
-    ASSERT_TRUE(SaveSummaryCache());
+    m_cache.addRecord(recordNamed(QStringLiteral("00012345_001_a")));
+    ASSERT_TRUE(m_cache.save());
     ASSERT_TRUE(QFile::exists(SummaryFilePath()));
 
     // Asked to stop: the cache is left incomplete and the file keeps the last full build.
     int calls = 0;
-    EXPECT_FALSE(RebuildSummaryCache(
+    EXPECT_FALSE(m_cache.rebuild(
         {QStringLiteral("a"), QStringLiteral("b")},
         [](const QString &n) { return std::optional(recordNamed(n)); }, [&] { return ++calls > 1; }));
     EXPECT_EQ(fileBytes(SummaryFilePath()).size(), 384);
 
-    ClearSummaryCache();
-    ASSERT_TRUE(SaveSummaryCache());
+    m_cache.clear();
+    ASSERT_TRUE(m_cache.save());
     EXPECT_FALSE(QFile::exists(SummaryFilePath()));
-    EXPECT_TRUE(LoadSummaryCache()); // still in memory, just empty
+    EXPECT_TRUE(m_cache.load()); // still in memory, just empty
 }
 
 TEST_F(SummaryCacheTest, SavingKeepsTheRecordsAnotherRunCachedMeanwhile)
 {
     for (const char *name : {"00012345_001_a", "00012345_002_b"})
         ASSERT_TRUE(TestFiles::write(m_home.storeFile(QLatin1String(name) + QStringLiteral(".nrdive")), "x"));
-    AddSummaryRecord(recordNamed(QStringLiteral("00012345_001_a")));
+    m_cache.addRecord(recordNamed(QStringLiteral("00012345_001_a")));
     // Another run cached dive b, and a dive that has been deleted since.
     const QByteArray theirs = recordNamed(QStringLiteral("00012345_002_b")).encode();
     ASSERT_TRUE(AtomicFile::write(SummaryFilePath(),
                                   theirs + recordNamed(QStringLiteral("00012345_003_gone")).encode()));
-    ASSERT_TRUE(SaveSummaryCache());
+    ASSERT_TRUE(m_cache.save());
     EXPECT_EQ(fileBytes(SummaryFilePath()), recordNamed(QStringLiteral("00012345_001_a")).encode() + theirs);
-    EXPECT_EQ(SummaryCount(), 2);
+    EXPECT_EQ(m_cache.count(), 2);
 }
 
 TEST_F(SummaryCacheTest, TruncatedFileReadsItsWholeRecords)
@@ -282,16 +281,16 @@ TEST_F(SummaryCacheTest, TruncatedFileReadsItsWholeRecords)
         recordNamed(QStringLiteral("one")).encode() + recordNamed(QStringLiteral("two")).encode();
     data.chop(10);
     ASSERT_TRUE(AtomicFile::write(SummaryFilePath(), data));
-    ASSERT_TRUE(LoadSummaryCache());
-    EXPECT_EQ(SummaryCount(), 1);
+    ASSERT_TRUE(m_cache.load());
+    EXPECT_EQ(m_cache.count(), 1);
 }
 
 TEST_F(SummaryCacheTest, TheLoaderRefusingEverythingBuildsNoRecord)
 {
     // The file-level builder goes through the loader; an unreadable dive has no summary.
     ASSERT_TRUE(TestFiles::write(m_home.storeFile(QStringLiteral("00012345_001_a.nrdive")), "x"));
-    EXPECT_FALSE(BuildSummary(QStringLiteral("00012345_001_a")));
-    EXPECT_FALSE(BuildSummary(QStringLiteral("missing")));
+    EXPECT_FALSE(BuildSummary(m_home.folders().storeFolder, QStringLiteral("00012345_001_a")));
+    EXPECT_FALSE(BuildSummary(m_home.folders().storeFolder, QStringLiteral("missing")));
 }
 
 TEST_F(SummaryCacheTest, ACacheFileThatCannotBeReadIsNotBuiltOver)
@@ -302,10 +301,10 @@ TEST_F(SummaryCacheTest, ACacheFileThatCannotBeReadIsNotBuiltOver)
     {
         TestFiles::UnreadableFile unreadable(SummaryFilePath());
         QString error;
-        EXPECT_FALSE(LoadSummaryCache(&error));
+        EXPECT_FALSE(m_cache.load(&error));
         EXPECT_TRUE(error.contains(QStringLiteral("cannot be read"))) << error.toStdString();
         error.clear();
-        EXPECT_FALSE(LoadOrBuildSummaryCache(&error));
+        EXPECT_FALSE(m_cache.loadOrBuild(&error));
         EXPECT_TRUE(error.contains(QStringLiteral("cannot be read"))) << error.toStdString();
     }
     EXPECT_EQ(fileBytes(SummaryFilePath()), data);
@@ -313,7 +312,7 @@ TEST_F(SummaryCacheTest, ACacheFileThatCannotBeReadIsNotBuiltOver)
     // A missing file is built from the store's dives (none readable here) and leaves no file.
     ASSERT_TRUE(QFile::remove(SummaryFilePath()));
     QString error;
-    EXPECT_TRUE(LoadOrBuildSummaryCache(&error)) << error.toStdString();
-    EXPECT_EQ(SummaryCount(), 0);
+    EXPECT_TRUE(m_cache.loadOrBuild(&error)) << error.toStdString();
+    EXPECT_EQ(m_cache.count(), 0);
     EXPECT_FALSE(QFile::exists(SummaryFilePath()));
 }

@@ -1,5 +1,5 @@
 #include "DiveSmryThread.h"
-#include "DiveSummary.h"
+#include "SummaryRecords.h"
 
 #include "AtomicFile.h"
 #include "DayNumber.h"
@@ -100,7 +100,6 @@ class SummaryCacheFilesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetSummaryCache();
         const QString store = m_home.folders().storeFolder;
         const DiveFileBuilder x1 = x1Dive().diveFile().description("Reef,\"Good vis\",Current");
         const DiveFileBuilder tdc = tdcDive().diveFile();
@@ -115,12 +114,10 @@ protected:
         m_tdcName = baseName(tdc);
         m_defectiveName = baseName(defective);
     }
-    void TearDown() override { ResetSummaryCache(); }
-
     // The build the details button starts, run to its end.
     void buildThroughTheThread()
     {
-        TDiveSmryThread builder;
+        TDiveSmryThread builder(m_cache, m_cache.fileBuilder());
         int built = 0;
         QObject::connect(
             &builder, &TDiveSmryThread::summaryBuilt, &builder, [&] { ++built; }, Qt::DirectConnection);
@@ -131,6 +128,7 @@ protected:
     }
 
     TestHome m_home;
+    SummaryRecords m_cache{m_home.folders().storeFolder};
     QString m_x1Name;
     QString m_tdcName;
     QString m_defectiveName;
@@ -205,43 +203,43 @@ TEST_F(SummaryCacheFilesTest, BuilderThreadSummarisesRealDiveFiles)
     // The notes field ends with its terminator and zeros.
     EXPECT_EQ(file.mid(384 + 128 + 254, 2), QByteArray(2, '\0'));
 
-    EXPECT_EQ(SummaryCount(), 2);
-    ASSERT_TRUE(FindSummary(m_tdcName));
-    EXPECT_EQ(FindSummary(m_tdcName)->DiveNumber, 5);
-    EXPECT_FALSE(FindSummary(m_defectiveName));
-    EXPECT_FALSE(FindSummary(QStringLiteral("DemoDive_001")));
+    EXPECT_EQ(m_cache.count(), 2);
+    ASSERT_TRUE(m_cache.find(m_tdcName));
+    EXPECT_EQ(m_cache.find(m_tdcName)->DiveNumber, 5);
+    EXPECT_FALSE(m_cache.find(m_defectiveName));
+    EXPECT_FALSE(m_cache.find(QStringLiteral("DemoDive_001")));
 }
 
 TEST_F(SummaryCacheFilesTest, ReloadedCacheHoldsTheSameRecords)
 {
     buildThroughTheThread();
-    const std::optional<DiveSummaryRecord> x1 = FindSummary(m_x1Name);
-    const std::optional<DiveSummaryRecord> tdc = FindSummary(m_tdcName);
+    const std::optional<DiveSummaryRecord> x1 = m_cache.find(m_x1Name);
+    const std::optional<DiveSummaryRecord> tdc = m_cache.find(m_tdcName);
     ASSERT_TRUE(x1 && tdc);
 
     // As at the next start of the program: the cache comes from the file alone.
     const QByteArray file = fileBytes(SummaryFilePath());
-    ResetSummaryCache();
+    m_cache.reset();
     ASSERT_TRUE(AtomicFile::write(SummaryFilePath(), file));
-    ASSERT_TRUE(LoadSummaryCache());
-    ASSERT_EQ(SummaryCount(), 2);
-    EXPECT_EQ(*SummaryRecord(0), *x1);
-    EXPECT_EQ(*SummaryRecord(1), *tdc);
+    ASSERT_TRUE(m_cache.load());
+    ASSERT_EQ(m_cache.count(), 2);
+    EXPECT_EQ(*m_cache.at(0), *x1);
+    EXPECT_EQ(*m_cache.at(1), *tdc);
 }
 
 TEST_F(SummaryCacheFilesTest, OneDiveAtATime)
 {
     // What the transfer does after storing a dive: one record, built from the file.
-    ClearSummaryCache();
-    AddSummary(m_defectiveName);
-    EXPECT_EQ(SummaryCount(), 0);
-    AddSummary(m_tdcName);
-    AddSummary(m_tdcName);
-    ASSERT_EQ(SummaryCount(), 1);
-    expectTdcFigures(*SummaryRecord(0));
+    m_cache.clear();
+    m_cache.add(m_defectiveName);
+    EXPECT_EQ(m_cache.count(), 0);
+    m_cache.add(m_tdcName);
+    m_cache.add(m_tdcName);
+    ASSERT_EQ(m_cache.count(), 1);
+    expectTdcFigures(*m_cache.at(0));
 
-    const std::optional<DiveSummaryRecord> x1 = BuildSummary(m_x1Name);
+    const std::optional<DiveSummaryRecord> x1 = BuildSummary(m_home.folders().storeFolder, m_x1Name);
     ASSERT_TRUE(x1);
     expectX1Figures(*x1);
-    EXPECT_FALSE(BuildSummary(m_defectiveName));
+    EXPECT_FALSE(BuildSummary(m_home.folders().storeFolder, m_defectiveName));
 }
