@@ -5,6 +5,7 @@
 #include "TestHome.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -315,4 +316,29 @@ TEST_F(SummaryCacheTest, ACacheFileThatCannotBeReadIsNotBuiltOver)
     EXPECT_TRUE(m_cache.loadOrBuild(&error)) << error.toStdString();
     EXPECT_EQ(m_cache.count(), 0);
     EXPECT_FALSE(QFile::exists(SummaryFilePath()));
+}
+
+TEST_F(SummaryCacheTest, TwoStoreFoldersKeepTheirRecordsApart)
+{
+    QTemporaryDir otherStore;
+    ASSERT_TRUE(otherStore.isValid());
+    SummaryRecords other(otherStore.path() + u'/');
+    const DiveSummaryRecord mine = recordNamed(QStringLiteral("00012345_001_a"));
+    const DiveSummaryRecord theirs = recordNamed(QStringLiteral("00012345_002_b"));
+    m_cache.addRecord(mine);
+    ASSERT_TRUE(m_cache.save());
+
+    EXPECT_FALSE(other.load()); // its folder has no file yet
+    EXPECT_EQ(other.count(), 0);
+    EXPECT_FALSE(other.find(mine.Name));
+    other.addRecord(theirs);
+    ASSERT_TRUE(other.save());
+    EXPECT_EQ(fileBytes(other.filePath()), theirs.encode());
+    EXPECT_EQ(fileBytes(m_cache.filePath()), mine.encode());
+    EXPECT_FALSE(m_cache.find(theirs.Name));
+
+    other.reset();
+    EXPECT_FALSE(other.fileExists());
+    EXPECT_TRUE(m_cache.fileExists());
+    EXPECT_EQ(m_cache.count(), 1);
 }
