@@ -4,7 +4,6 @@
 #include "CommaText.h"
 #include "DiveFileName.h"
 #include "DiveLoader.h"
-#include "Folders.h"
 #include "LittleEndian.h"
 #include "Rounding.h"
 #include "ShortString.h"
@@ -39,11 +38,6 @@ QByteArray descriptionNotes(const std::array<char, 256> &description)
 QString SummaryFilePath(const QString &storeFolder)
 {
     return storeFolder + QLatin1String(kSummaryFileName);
-}
-
-QString SummaryFilePath()
-{
-    return SummaryFilePath(Folders::current().storeFolder);
 }
 
 std::int32_t SummaryDiveNumber(const QString &name)

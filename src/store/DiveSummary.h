@@ -14,7 +14,6 @@
 
 inline constexpr auto kSummaryFileName = "divesmry.dat";
 QString SummaryFilePath(const QString &storeFolder);
-QString SummaryFilePath(); // in the current store folder
 
 // The record of a loaded dive. legacyNotes is the content of the dive's .txt notes file, given when
 // the description block is empty and such a file exists.

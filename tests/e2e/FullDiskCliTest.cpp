@@ -165,7 +165,7 @@ TEST(FullDiskCli, FailedWritesExitTwoAndLeaveTheOldFiles)
           QStringLiteral("0"), QStringLiteral("Wreck")},
          home->storeFile(QStringLiteral("Bookmarks.dat"))},
         {"convert", {QStringLiteral("convert"), QStringLiteral("--force")}, plain},
-        {"summary", {QStringLiteral("summary")}, SummaryFilePath()},
+        {"summary", {QStringLiteral("summary")}, SummaryFilePath(home->folders().storeFolder)},
         {"export",
          {QStringLiteral("export"), QStringLiteral("--format=csv"), out + QStringLiteral("dives"), first},
          csv},

@@ -233,7 +233,7 @@ private Q_SLOTS:
         QTest::mouseClick(button(window, "ButtonDetails"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window.summaryCache()->building(), 30000);
         QTRY_VERIFY(!window.summaryCache()->stale());
-        QCOMPARE(QFile(SummaryFilePath()).size(), 768);
+        QCOMPARE(QFile(window.summaryCache()->records().filePath()).size(), 768);
         TFDetails *details = window.detailsWindow();
         if (!details->isVisible()) {
             QVERIFY(MessageBox::lastText().startsWith(QStringLiteral("Data base rebuilding|")));

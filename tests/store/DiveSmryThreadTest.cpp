@@ -66,7 +66,7 @@ TEST(DiveSmryThread, BuildsSavesAndTellsTheWindowOnItsThread)
     ASSERT_TRUE(processUntil([&] { return told > 0 && !cache.building(); }));
     EXPECT_EQ(told, 1);
     EXPECT_TRUE(onWindowThread);
-    EXPECT_EQ(QFile(SummaryFilePath()).size(), 768);
+    EXPECT_EQ(QFile(cache.records().filePath()).size(), 768);
     EXPECT_EQ(cache.records().count(), 2);
 }
 
@@ -76,11 +76,12 @@ TEST(DiveSmryThread, ACacheThatCannotBeSavedIsTold)
     App app;
     TestHome home;
     SummaryCache cache(home.folders().storeFolder);
+    const QString file = cache.records().filePath();
     cache.records().addRecord(recordNamed(QStringLiteral("old")));
     ASSERT_TRUE(cache.records().save());
-    const QByteArray before = TestFiles::read(SummaryFilePath());
+    const QByteArray before = TestFiles::read(file);
     ASSERT_TRUE(TestFiles::touch(home.storeFile(QStringLiteral("00012345_001_a.nrdive"))));
-    AtomicFile::setWriteFaultForTesting([](const QString &path) { return path == SummaryFilePath(); });
+    AtomicFile::setWriteFaultForTesting([file](const QString &path) { return path == file; });
     QObject window;
     bool built = false;
     QString told;
@@ -90,9 +91,8 @@ TEST(DiveSmryThread, ACacheThatCannotBeSavedIsTold)
     const bool ended = processUntil([&] { return built && !cache.building(); });
     AtomicFile::setWriteFaultForTesting({});
     ASSERT_TRUE(ended);
-    EXPECT_TRUE(told.startsWith(SummaryFilePath() + QStringLiteral(" cannot be written: ")))
-        << told.toStdString();
-    EXPECT_EQ(TestFiles::read(SummaryFilePath()), before);
+    EXPECT_TRUE(told.startsWith(file + QStringLiteral(" cannot be written: "))) << told.toStdString();
+    EXPECT_EQ(TestFiles::read(file), before);
 }
 
 TEST(DiveSmryThread, StopsPromptlyAndKeepsTheOldFile)
@@ -129,7 +129,7 @@ TEST(DiveSmryThread, StopsPromptlyAndKeepsTheOldFile)
     EXPECT_LT(timer.elapsed(), 2000);
     QCoreApplication::processEvents();
     EXPECT_FALSE(told);
-    EXPECT_EQ(QFile(SummaryFilePath()).size(), 384);
+    EXPECT_EQ(QFile(cache.records().filePath()).size(), 384);
 }
 
 TEST(DiveSmryThread, WaitEndsWithTheBuildOrAtItsLimit)

@@ -229,7 +229,7 @@ TEST_F(SummaryCacheTest, ThreeDivesOneRefusedGive768Bytes)
     ASSERT_TRUE(m_cache.rebuild(names, build, [] { return false; }));
     EXPECT_EQ(seen, names);
     ASSERT_TRUE(m_cache.save());
-    const QByteArray file = fileBytes(SummaryFilePath());
+    const QByteArray file = fileBytes(m_cache.filePath());
     ASSERT_EQ(file.size(), 768);
     EXPECT_EQ(DiveSummaryRecord::decode(file.mid(384)).Name, QStringLiteral("00012345_003_a"));
     EXPECT_TRUE(m_cache.fileExists());
@@ -237,7 +237,7 @@ TEST_F(SummaryCacheTest, ThreeDivesOneRefusedGive768Bytes)
     // A fresh process reads the same records back from the file.
     m_cache.reset();
     EXPECT_FALSE(m_cache.fileExists());
-    ASSERT_TRUE(AtomicFile::write(SummaryFilePath(), file));
+    ASSERT_TRUE(AtomicFile::write(m_cache.filePath(), file));
     EXPECT_TRUE(m_cache.load());
     EXPECT_EQ(m_cache.count(), 2);
     EXPECT_EQ(m_cache.at(0)->Name, QStringLiteral("00012345_001_a"));
@@ -247,18 +247,18 @@ TEST_F(SummaryCacheTest, EmptyCacheLeavesNoFileAndStoppingSavesNothing)
 {
     m_cache.addRecord(recordNamed(QStringLiteral("00012345_001_a")));
     ASSERT_TRUE(m_cache.save());
-    ASSERT_TRUE(QFile::exists(SummaryFilePath()));
+    ASSERT_TRUE(QFile::exists(m_cache.filePath()));
 
     // Asked to stop: the cache is left incomplete and the file keeps the last full build.
     int calls = 0;
     EXPECT_FALSE(m_cache.rebuild(
         {QStringLiteral("a"), QStringLiteral("b")},
         [](const QString &n) { return std::optional(recordNamed(n)); }, [&] { return ++calls > 1; }));
-    EXPECT_EQ(fileBytes(SummaryFilePath()).size(), 384);
+    EXPECT_EQ(fileBytes(m_cache.filePath()).size(), 384);
 
     m_cache.clear();
     ASSERT_TRUE(m_cache.save());
-    EXPECT_FALSE(QFile::exists(SummaryFilePath()));
+    EXPECT_FALSE(QFile::exists(m_cache.filePath()));
     EXPECT_TRUE(m_cache.load()); // still in memory, just empty
 }
 
@@ -269,10 +269,10 @@ TEST_F(SummaryCacheTest, SavingKeepsTheRecordsAnotherRunCachedMeanwhile)
     m_cache.addRecord(recordNamed(QStringLiteral("00012345_001_a")));
     // Another run cached dive b, and a dive that has been deleted since.
     const QByteArray theirs = recordNamed(QStringLiteral("00012345_002_b")).encode();
-    ASSERT_TRUE(AtomicFile::write(SummaryFilePath(),
+    ASSERT_TRUE(AtomicFile::write(m_cache.filePath(),
                                   theirs + recordNamed(QStringLiteral("00012345_003_gone")).encode()));
     ASSERT_TRUE(m_cache.save());
-    EXPECT_EQ(fileBytes(SummaryFilePath()), recordNamed(QStringLiteral("00012345_001_a")).encode() + theirs);
+    EXPECT_EQ(fileBytes(m_cache.filePath()), recordNamed(QStringLiteral("00012345_001_a")).encode() + theirs);
     EXPECT_EQ(m_cache.count(), 2);
 }
 
@@ -281,7 +281,7 @@ TEST_F(SummaryCacheTest, TruncatedFileReadsItsWholeRecords)
     QByteArray data =
         recordNamed(QStringLiteral("one")).encode() + recordNamed(QStringLiteral("two")).encode();
     data.chop(10);
-    ASSERT_TRUE(AtomicFile::write(SummaryFilePath(), data));
+    ASSERT_TRUE(AtomicFile::write(m_cache.filePath(), data));
     ASSERT_TRUE(m_cache.load());
     EXPECT_EQ(m_cache.count(), 1);
 }
@@ -297,10 +297,10 @@ TEST_F(SummaryCacheTest, TheLoaderRefusingEverythingBuildsNoRecord)
 TEST_F(SummaryCacheTest, ACacheFileThatCannotBeReadIsNotBuiltOver)
 {
     const QByteArray data = recordNamed(QStringLiteral("one")).encode();
-    ASSERT_TRUE(AtomicFile::write(SummaryFilePath(), data));
+    ASSERT_TRUE(AtomicFile::write(m_cache.filePath(), data));
     ASSERT_TRUE(TestFiles::write(m_home.storeFile(QStringLiteral("00012345_001_a.nrdive")), "x"));
     {
-        TestFiles::UnreadableFile unreadable(SummaryFilePath());
+        TestFiles::UnreadableFile unreadable(m_cache.filePath());
         QString error;
         EXPECT_FALSE(m_cache.load(&error));
         EXPECT_TRUE(error.contains(QStringLiteral("cannot be read"))) << error.toStdString();
@@ -308,14 +308,14 @@ TEST_F(SummaryCacheTest, ACacheFileThatCannotBeReadIsNotBuiltOver)
         EXPECT_FALSE(m_cache.loadOrBuild(&error));
         EXPECT_TRUE(error.contains(QStringLiteral("cannot be read"))) << error.toStdString();
     }
-    EXPECT_EQ(fileBytes(SummaryFilePath()), data);
+    EXPECT_EQ(fileBytes(m_cache.filePath()), data);
 
     // A missing file is built from the store's dives (none readable here) and leaves no file.
-    ASSERT_TRUE(QFile::remove(SummaryFilePath()));
+    ASSERT_TRUE(QFile::remove(m_cache.filePath()));
     QString error;
     EXPECT_TRUE(m_cache.loadOrBuild(&error)) << error.toStdString();
     EXPECT_EQ(m_cache.count(), 0);
-    EXPECT_FALSE(QFile::exists(SummaryFilePath()));
+    EXPECT_FALSE(QFile::exists(m_cache.filePath()));
 }
 
 TEST_F(SummaryCacheTest, TwoStoreFoldersKeepTheirRecordsApart)

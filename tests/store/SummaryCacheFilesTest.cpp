@@ -189,7 +189,7 @@ void expectTdcFigures(const DiveSummaryRecord &r)
 TEST_F(SummaryCacheFilesTest, BuilderThreadSummarisesRealDiveFiles)
 {
     buildThroughTheThread();
-    const QByteArray file = fileBytes(SummaryFilePath());
+    const QByteArray file = fileBytes(m_cache.filePath());
     ASSERT_EQ(file.size(), 768);
     // The store's file order: the X1 dive, then the TDC-3 dive; the defective one is left out.
     {
@@ -218,9 +218,9 @@ TEST_F(SummaryCacheFilesTest, ReloadedCacheHoldsTheSameRecords)
     ASSERT_TRUE(x1 && tdc);
 
     // As at the next start of the program: the cache comes from the file alone.
-    const QByteArray file = fileBytes(SummaryFilePath());
+    const QByteArray file = fileBytes(m_cache.filePath());
     m_cache.reset();
-    ASSERT_TRUE(AtomicFile::write(SummaryFilePath(), file));
+    ASSERT_TRUE(AtomicFile::write(m_cache.filePath(), file));
     ASSERT_TRUE(m_cache.load());
     ASSERT_EQ(m_cache.count(), 2);
     EXPECT_EQ(*m_cache.at(0), *x1);
