@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
-// The pure parts of the dive summary cache (one DiveSummaryRecord per dive, kept in divesmry.dat):
-// making a record, the file's place, the dives it covers. SummaryRecords holds the records.
+// The parts of the dive summary cache (one DiveSummaryRecord per dive, kept in divesmry.dat) that
+// hold no state: making a record, the file's place, the dives it covers. SummaryRecords holds them.
 
 inline constexpr auto kSummaryFileName = "divesmry.dat";
 QString SummaryFilePath(const QString &storeFolder);

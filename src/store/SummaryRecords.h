@@ -45,6 +45,7 @@ public:
     void clear();
     // Empties and drops the records and deletes divesmry.dat.
     void reset();
+    // divesmry.dat is there and not empty.
     bool fileExists() const;
     int count() const;
     std::optional<DiveSummaryRecord> at(int index) const;
