@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -131,18 +132,25 @@ bool flushToDisk(QFileDevice &file, QString *reason)
     return true;
 }
 
-bool syncRenamed(const QString &path, QString *error)
+bool replaceWith(const QString &temporary, const QString &path, QString *error)
 {
-    QFile file(path);
+    QFile file(temporary);
     QString reason;
-    if (!file.open(QIODevice::ReadOnly))
+    if (writeFault().at(path))
+        reason = systemError(ENOSPC);
+    else if (!file.open(QIODevice::ReadOnly))
         reason = file.errorString();
     else if (::fsync(file.handle()) != 0)
+        reason = systemError(errno);
+    // rename() replaces the old file in one step.
+    else if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
         reason = systemError(errno);
     if (reason.isEmpty()) {
         syncFolder(path);
         return true;
     }
+    file.close();
+    QFile::remove(temporary);
     if (error)
         *error = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), reason);
     return false;

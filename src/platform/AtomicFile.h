@@ -43,9 +43,10 @@ private:
 
 // Flushes what the open file holds and waits until it is on disk; reason gets why not.
 bool flushToDisk(QFileDevice &file, QString *reason);
-// For a file another writer renamed into place: waits until it and its folder entry are on disk. On
-// failure error gets "PATH cannot be written: reason".
-bool syncRenamed(const QString &path, QString *error);
+// For a finished file another writer made at temporary, in path's folder: waits until its bytes are on
+// disk, then puts it in place of path in one step. On failure the temporary file is removed, the old
+// file at path is as it was and error gets "PATH cannot be written: reason".
+bool replaceWith(const QString &temporary, const QString &path, QString *error);
 
 // With maxSize (0 or more), a file larger than that is not read: false, nothing allocated for it.
 bool read(const QString &path, QByteArray &data, QString *error = nullptr, qint64 maxSize = -1);

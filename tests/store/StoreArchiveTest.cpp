@@ -140,6 +140,23 @@ TEST_F(StoreArchiveTest, BackupAddsTheStoreFilesInOrderWithoutFolders)
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 }
 
+TEST_F(StoreArchiveTest, BackupIntoAnArchiveThereKeepsItsOtherEntriesAndItsPermissions)
+{
+    writeRawArchive(archive(), {{QStringLiteral("other.txt"), "kept"}, {kDiveA, "older"}});
+    ASSERT_TRUE(QFile::setPermissions(archive(), QFile::ReadOwner | QFile::WriteOwner));
+    const QFile::Permissions permissions = QFile::permissions(archive());
+    addDive(kDiveA, "newer");
+    const StoreBackup::Result result = StoreBackup::Backup(archive());
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(entryNames(archive()), (QStringList{QStringLiteral("other.txt"), kDiveA}));
+    EXPECT_EQ(QFile::permissions(archive()), permissions);
+    ASSERT_TRUE(QFile::remove(store() + kDiveA));
+    ASSERT_TRUE(StoreRestore::Restore(archive()).ok);
+    EXPECT_EQ(TestFiles::read(store() + kDiveA), "newer");
+    EXPECT_EQ(QDir(m_home.path()).entryList({QStringLiteral("backup.zip.*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+}
+
 TEST_F(StoreArchiveTest, RestoreOverTheSameDivesReplacesThemAndKeepsOneCopyOfEachBookmark)
 {
     addDive(kDiveA, "archived");
@@ -373,9 +390,12 @@ TEST_F(StoreArchiveTest, LeftoversOfCutOffRunsAreRemovedByTheNextRun)
     ASSERT_TRUE(QFile::copy(archive(), copy));
     const QString cutOff = archive() + QStringLiteral(".x7Gh2Q");
     ASSERT_TRUE(TestFiles::write(cutOff, QByteArray("PK\3\4") + QByteArray(300, 'z')));
+    const QString cutOffByLibzip = cutOff + QStringLiteral(".Ab12Cd");
+    ASSERT_TRUE(TestFiles::write(cutOffByLibzip, QByteArray()));
 
     ASSERT_TRUE(StoreBackup::Backup(archive()).ok);
     EXPECT_FALSE(QFile::exists(cutOff));
+    EXPECT_FALSE(QFile::exists(cutOffByLibzip));
     EXPECT_EQ(TestFiles::read(copy), TestFiles::read(archive()));
 
     ASSERT_TRUE(StoreRestore::Restore(archive()).ok);
