@@ -51,15 +51,10 @@ QString systemError(int code)
 }
 
 // The rename is only lasting once the folder's entry is on disk too. Nothing can be undone by then,
-// so a folder that refuses this (some file systems do) is no failure.
-void syncFolder(const QString &path)
+// so a folder that refuses this is no failure.
+void syncFolderOf(const QString &path)
 {
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    ::fsync(folder);
-    ::close(folder);
+    syncFolder(QFileInfo(path).absolutePath(), nullptr);
 }
 
 } // namespace
@@ -115,7 +110,7 @@ bool Writer::commit()
         return fail(reason);
     if (!m_file->commit())
         return fail(m_file->errorString());
-    syncFolder(m_path);
+    syncFolderOf(m_path);
     return true;
 }
 
@@ -146,13 +141,35 @@ bool replaceWith(const QString &temporary, const QString &path, QString *error)
     else if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
         reason = systemError(errno);
     if (reason.isEmpty()) {
-        syncFolder(path);
+        syncFolderOf(path);
         return true;
     }
     file.close();
     QFile::remove(temporary);
     if (error)
         *error = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), reason);
+    return false;
+}
+
+bool syncFolder(const QString &folder, QString *error)
+{
+    QString reason;
+    if (writeFault().at(folder)) {
+        reason = systemError(ENOSPC);
+    } else if (const int fd =
+                   ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+               fd < 0) {
+        reason = systemError(errno);
+    } else {
+        // Some file systems cannot sync a folder at all; there is nothing more to wait for then.
+        if (::fsync(fd) != 0 && errno != EINVAL)
+            reason = systemError(errno);
+        ::close(fd);
+    }
+    if (reason.isEmpty())
+        return true;
+    if (error)
+        *error = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(folder), reason);
     return false;
 }
 

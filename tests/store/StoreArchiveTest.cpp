@@ -1,4 +1,5 @@
 #include "AliasScheme.h"
+#include "AtomicFile.h"
 #include "Bookmarks.h"
 #include "OrvaneImport.h"
 #include "PdeData.h"
@@ -421,6 +422,18 @@ TEST_F(StoreArchiveTest, AFailedRestoreSaysWhatItRestoredBeforeTheError)
     EXPECT_TRUE(text.contains(QStringLiteral("1 files were restored before this: ") + kDiveA))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("nothing was restored"))) << text.toStdString();
+}
+
+TEST_F(StoreArchiveTest, AStoreFolderWhoseNewEntriesCannotReachTheDiskFailsTheRestore)
+{
+    writeRawArchive(archive(), {{kDiveA, "first"}});
+    AtomicFile::setWriteFaultForTesting(
+        [folder = QDir::cleanPath(store())](const QString &path) { return QDir::cleanPath(path) == folder; });
+    const StoreRestore::Result result = StoreRestore::Restore(archive());
+    AtomicFile::setWriteFaultForTesting({});
+    ASSERT_FALSE(result.ok);
+    EXPECT_EQ(result.error, store() + QStringLiteral(" cannot be written: No space left on device"));
+    EXPECT_EQ(result.restored, QStringList{kDiveA});
 }
 
 TEST_F(StoreArchiveTest, AnUnreadableStoreFileFailsTheBackupNamingThatFile)
