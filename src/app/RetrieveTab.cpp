@@ -356,18 +356,23 @@ void RetrieveTab::startFailed(const QString &box)
     m_buttonBegin->setEnabled(true);
 }
 
+std::unique_ptr<SessionLock> RetrieveTab::takeTransferLock()
+{
+    auto lock = std::make_unique<SessionLock>(SessionLock::transfer(Folders::current().storeFolder));
+    if (lock->locked())
+        return lock;
+    insertLine(lock->errorString());
+    startFailed(QStringLiteral("Dive log transfer|") + lock->errorString());
+    m_buttonStop->setEnabled(false);
+    return nullptr;
+}
+
 bool RetrieveTab::startSession(std::unique_ptr<TDiveDownloadThread> thread)
 {
     stopSession();
-    // Held until the session is over: a transfer of another program into the store waits for it.
-    auto lock = std::make_unique<SessionLock>(SessionLock::transfer(Folders::current().storeFolder));
-    if (!lock->locked()) {
-        insertLine(lock->errorString());
-        startFailed(QStringLiteral("Dive log transfer|") + lock->errorString());
-        m_buttonStop->setEnabled(false);
+    m_transferLock = takeTransferLock();
+    if (!m_transferLock)
         return false;
-    }
-    m_transferLock = std::move(lock);
     thread->setLowDive(0);
     thread->setHighDive(std::numeric_limits<int>::max());
     thread->setPIN(PINNumber);
@@ -413,9 +418,14 @@ void RetrieveTab::StartTDCTransfer()
     m_labelState->clear();
     if (m_tdcSession)
         return; // the running session ends on its own
+    // Taken before the dialog, so that a refusal costs no typing.
+    std::unique_ptr<SessionLock> lock = takeTransferLock();
+    if (!lock)
+        return;
     m_tdcSession = PrepareTDCSession(m_host->hostWindow());
     if (!m_tdcSession)
         return;
+    m_tdcTransferLock = std::move(lock);
     TTDCLogThread *thread = m_tdcSession.get();
     thread->setWaitsForTesting(m_pauses);
     // A second start would be refused: the button says so while the session runs.
@@ -441,6 +451,7 @@ void RetrieveTab::stopTdcSession()
     m_tdcSession->requestInterruption();
     m_tdcSession->wait();
     m_tdcSession.reset();
+    m_tdcTransferLock.reset();
 }
 
 void RetrieveTab::showState(SessionState state)
@@ -508,18 +519,18 @@ void RetrieveTab::transferProgress(int total, int bytes)
 
 void RetrieveTab::sessionEnded(const SessionResults &results)
 {
+    // A session cut short (or a cloud session that met an error) says why where the state shows; its
+    // memo holds the same line.
+    if (!results.endReason.isEmpty())
+        m_labelState->setText(results.endReason);
     if (results.cloud) {
         // Its dives are in the store already.
-        m_tdcSession->wait();
-        m_tdcSession.reset();
+        stopTdcSession();
         m_buttonBegin->setEnabled(!sessionRunning());
         Q_EMIT transferFinished();
         return;
     }
     releaseSession(results);
-    // A session cut short says why where the state shows; its memo holds the same line.
-    if (!results.endReason.isEmpty())
-        m_labelState->setText(results.endReason);
     sessionClosed(results);
 }
 

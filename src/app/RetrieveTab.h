@@ -83,6 +83,9 @@ private:
     void StartDR5Transfer();
     // Runs a download session (X1 or DR5/VUR) whose lines and progress this tab shows.
     bool startSession(std::unique_ptr<TDiveDownloadThread> thread);
+    // The store's transfer lock, held for a whole session: a transfer of another program into the
+    // store is refused meanwhile. Nothing, said with a box, while another holds it.
+    std::unique_ptr<SessionLock> takeTransferLock();
     void startFailed(const QString &box);
     void StartTDCTransfer();
     void insertLine(const QString &line);
@@ -115,6 +118,7 @@ private:
     std::unique_ptr<TDiveDownloadThread> m_session;
     std::unique_ptr<SessionLock> m_transferLock; // held while m_session runs
     std::unique_ptr<TTDCLogThread> m_tdcSession;
+    std::unique_ptr<SessionLock> m_tdcTransferLock; // held while m_tdcSession runs
     bool m_driversShownOnce = false;
     RadioGroup *m_radioGroupDiveComp = nullptr;
     QPushButton *m_buttonBegin = nullptr;

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -50,15 +51,10 @@ QString systemError(int code)
 }
 
 // The rename is only lasting once the folder's entry is on disk too. Nothing can be undone by then,
-// so a folder that refuses this (some file systems do) is no failure.
-void syncFolder(const QString &path)
+// so a folder that refuses this is no failure.
+void syncFolderOf(const QString &path)
 {
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    ::fsync(folder);
-    ::close(folder);
+    syncFolder(QFileInfo(path).absolutePath(), nullptr);
 }
 
 } // namespace
@@ -114,7 +110,7 @@ bool Writer::commit()
         return fail(reason);
     if (!m_file->commit())
         return fail(m_file->errorString());
-    syncFolder(m_path);
+    syncFolderOf(m_path);
     return true;
 }
 
@@ -131,20 +127,49 @@ bool flushToDisk(QFileDevice &file, QString *reason)
     return true;
 }
 
-bool syncRenamed(const QString &path, QString *error)
+bool replaceWith(const QString &temporary, const QString &path, QString *error)
 {
-    QFile file(path);
+    QFile file(temporary);
     QString reason;
-    if (!file.open(QIODevice::ReadOnly))
+    if (writeFault().at(path))
+        reason = systemError(ENOSPC);
+    else if (!file.open(QIODevice::ReadOnly))
         reason = file.errorString();
     else if (::fsync(file.handle()) != 0)
         reason = systemError(errno);
+    // rename() replaces the old file in one step.
+    else if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+        reason = systemError(errno);
     if (reason.isEmpty()) {
-        syncFolder(path);
+        syncFolderOf(path);
         return true;
     }
+    file.close();
+    QFile::remove(temporary);
     if (error)
         *error = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), reason);
+    return false;
+}
+
+bool syncFolder(const QString &folder, QString *error)
+{
+    QString reason;
+    if (writeFault().at(folder)) {
+        reason = systemError(ENOSPC);
+    } else if (const int fd =
+                   ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+               fd < 0) {
+        reason = systemError(errno);
+    } else {
+        // Some file systems cannot sync a folder at all; there is nothing more to wait for then.
+        if (::fsync(fd) != 0 && errno != EINVAL)
+            reason = systemError(errno);
+        ::close(fd);
+    }
+    if (reason.isEmpty())
+        return true;
+    if (error)
+        *error = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(folder), reason);
     return false;
 }
 

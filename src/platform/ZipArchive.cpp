@@ -2,12 +2,15 @@
 
 #include "AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <zip.h>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -45,14 +48,73 @@ ZipWriter::~ZipWriter()
 {
     if (m_zip)
         zip_discard(m_zip);
+    dropTemporary();
+}
+
+void ZipWriter::dropTemporary()
+{
+    if (!m_temporary.isEmpty())
+        QFile::remove(m_temporary);
+    m_temporary.clear();
+}
+
+bool ZipWriter::startTemporary(bool copyArchive, QString *error)
+{
+    const auto failed = [&](const QString &what, const QString &reason) {
+        dropTemporary();
+        return fail(
+            error, QStringLiteral("%1 cannot be %2: %3").arg(QDir::toNativeSeparators(m_path), what, reason));
+    };
+    // The name of a leftover that the next backup recognises: ARCHIVE and six letters or digits.
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QFile out;
+    for (int attempt = 0;; ++attempt) {
+        QString suffix(6, u'0');
+        for (QChar &c : suffix)
+            c = QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters)) - 1)]);
+        out.setFileName(m_path + u'.' + suffix);
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!out.exists() || attempt == 100)
+            return failed(QStringLiteral("written"), out.errorString());
+    }
+    m_temporary = out.fileName();
+    if (!copyArchive)
+        return true;
+    QFile in(m_path);
+    if (!in.open(QIODevice::ReadOnly))
+        return failed(QStringLiteral("read"), in.errorString());
+    std::array<char, 65536> buffer;
+    for (;;) {
+        const qint64 read = in.read(buffer.data(), buffer.size());
+        if (read < 0)
+            return failed(QStringLiteral("read"), in.errorString());
+        if (read == 0)
+            break;
+        if (out.write(buffer.data(), read) != read)
+            return failed(QStringLiteral("written"), out.errorString());
+    }
+    if (!out.flush() || !out.setPermissions(in.permissions()))
+        return failed(QStringLiteral("written"), out.errorString());
+    return true;
 }
 
 bool ZipWriter::open(const QString &path, QString *error)
 {
-    int code = 0;
     m_path = path;
-    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE, &code);
-    return m_zip || fail(error, openErrorText(path, code));
+    // The archive is written under a name of ours beside it and replaces the one there only once it
+    // is on disk: the rename libzip makes inside zip_close() does not wait for the disk. The entries
+    // of an archive there stay: ours starts as its copy.
+    const bool existed = QFileInfo::exists(path);
+    if (!startTemporary(existed, error))
+        return false;
+    int code = 0;
+    m_zip = zip_open(QFile::encodeName(m_temporary).constData(), ZIP_CREATE | (existed ? 0 : ZIP_TRUNCATE),
+                     &code);
+    if (m_zip)
+        return true;
+    dropTemporary();
+    return fail(error, openErrorText(path, code));
 }
 
 bool ZipWriter::addFile(const QString &sourcePath, const QString &entryName, QString *error)
@@ -79,18 +141,22 @@ bool ZipWriter::close(QString *error, const std::function<void(double)> &progres
             },
             nullptr, const_cast<std::function<void(double)> *>(&progress));
     }
+    // libzip writes its own temporary file and renames it onto ours.
     if (zip_close(m_zip) < 0) {
         const QString text = zipErrorText(m_path, zip_get_error(m_zip));
         zip_discard(m_zip);
         m_zip = nullptr;
+        dropTemporary();
         return fail(error, text);
     }
     m_zip = nullptr;
     // libzip leaves no file for an archive without entries.
-    if (empty)
+    if (empty) {
+        dropTemporary();
         return AtomicFile::write(m_path, QByteArrayView(kEmptyArchive.data(), kEmptyArchive.size()), error);
-    // libzip renames its temporary file into place without waiting for the disk.
-    return AtomicFile::syncRenamed(m_path, error);
+    }
+    const QString temporary = std::exchange(m_temporary, QString());
+    return AtomicFile::replaceWith(temporary, m_path, error);
 }
 
 ZipReader::~ZipReader()

@@ -8,8 +8,9 @@
 struct zip;
 
 // Zip archives through libzip. The writer adds files under a name of their own and writes the archive
-// on close, through a temporary file replaced in one step; the reader streams entries out, so nothing
-// an archive merely claims about its sizes is ever allocated.
+// on close into a temporary file beside it (ARCHIVE.XXXXXX), which replaces the archive in one step
+// once it is on disk; the reader streams entries out, so nothing an archive merely claims about its
+// sizes is ever allocated.
 class ZipWriter
 {
 public:
@@ -27,8 +28,13 @@ public:
     bool close(QString *error, const std::function<void(double)> &progress = {});
 
 private:
+    // A new file beside the archive; with copyArchive, holding the archive as it is.
+    bool startTemporary(bool copyArchive, QString *error);
+    void dropTemporary();
+
     zip *m_zip = nullptr;
     QString m_path;
+    QString m_temporary; // ours until it replaces the archive
 };
 
 class ZipReader

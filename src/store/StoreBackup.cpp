@@ -31,9 +31,10 @@ QStringList inFolder(const QString &folder, const QStringList &names)
     return paths;
 }
 
-// libzip writes an archive into ARCHIVE.XXXXXX first and renames it when complete. One left by a
-// backup that was cut off is a zip without its closing directory; a complete zip of that name (a
-// copy the user made) is never taken for one.
+// A backup writes ARCHIVE.XXXXXX, which libzip writes in turn through ARCHIVE.XXXXXX.XXXXXX, and
+// renames it onto the archive once it is on disk. One left by a backup that was cut off is a zip
+// without its closing directory; a complete zip of such a name (a copy the user made, or one a crash
+// caught just before its rename) is never taken for one.
 bool isCutOffArchive(const QFileInfo &file)
 {
     if (file.isSymLink() || !file.isFile())
@@ -56,7 +57,7 @@ void removeLeftovers(const QString &archivePath)
 {
     const QFileInfo archive(archivePath);
     const QRegularExpression temporary(
-        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(archive.fileName())));
+        QStringLiteral("^%1(\\.[A-Za-z0-9]{6}){1,2}$").arg(QRegularExpression::escape(archive.fileName())));
     const QFileInfoList files = archive.dir().entryInfoList({archive.fileName() + QStringLiteral(".*")},
                                                             QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &file : files) {

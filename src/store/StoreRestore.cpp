@@ -1,5 +1,6 @@
 #include "StoreRestore.h"
 
+#include "AtomicFile.h"
 #include "Bookmarks.h"
 #include "DiveLoader.h"
 #include "Folders.h"
@@ -227,6 +228,7 @@ Result Restore(const QString &archivePath, const std::function<void(int)> &progr
         return result;
     report(50);
 
+    bool renamed = false;
     for (const QString &name : std::as_const(taken)) {
         if (!isStoreFileName(name))
             continue;
@@ -242,7 +244,11 @@ Result Restore(const QString &archivePath, const std::function<void(int)> &progr
             return result;
         }
         result.restored << name;
+        renamed = true;
     }
+    // The files are only restored once the store folder's new entries are on disk too.
+    if (renamed && !AtomicFile::syncFolder(storeFolder, &result.error))
+        return result;
     QString error;
     if (takenNames.contains(QLatin1String(kBookmarkFileName)) &&
         !MergeBookmarks(stage + QLatin1String(kBookmarkFileName), &error))

@@ -25,8 +25,9 @@ struct SessionResults
     QByteArray calibrationOk; // calibration pages, 507 bytes; 0xFF when unread
     QByteArray calibrationFail;
     QByteArray configRecord; // 740 (X1) or 424 (DR5/VUR) bytes; 0xFF when unread
-    QString endReason;       // why the session ended before its normal end; empty when it did not
-    FlashLayout layout;      // where the calibration pages were read
+    // Why the session ended before its normal end, or a TDC-3 session's first error; empty otherwise.
+    QString endReason;
+    FlashLayout layout; // where the calibration pages were read
     // A TDC-3 session: its dives went to the store as they came; it has none of the records above.
     bool cloud = false;
     bool errorPosted = false; // the TDC-3 session met an error

@@ -56,7 +56,8 @@ void TTDCLogThread::run()
     HttpClient::releaseThreadState();
     SessionResults results;
     results.cloud = true;
-    results.errorPosted = m_errorPosted;
+    results.errorPosted = !m_firstError.isEmpty();
+    results.endReason = m_firstError;
     results.registered = m_registered;
     results.divesImported = m_divesImported;
     Q_EMIT sessionEnded(results);
@@ -169,7 +170,7 @@ bool TTDCLogThread::Pass()
     ImportStatus = TDCResponse::write(items, Folders::current().storeFolder, &m_divesImported);
     for (const QString &line : std::as_const(ImportStatus)) {
         if (line.startsWith(QLatin1String("Error: ")))
-            m_errorPosted = true;
+            noteError(line);
         postLine(line);
     }
     postLine(QStringLiteral("Finished import."));
@@ -184,9 +185,15 @@ void TTDCLogThread::postLine(const QString &line)
 
 void TTDCLogThread::postError(const QString &line)
 {
-    m_errorPosted = true;
+    noteError(line);
     postLine(line);
     Q_EMIT beep();
+}
+
+void TTDCLogThread::noteError(const QString &line)
+{
+    if (m_firstError.isEmpty())
+        m_firstError = line.trimmed().left(255);
 }
 
 void TTDCLogThread::wait4Seconds()

@@ -35,6 +35,8 @@ private:
     bool Pass(); // true: run another pass (retrieval after a registration)
     void postLine(const QString &line);
     void postError(const QString &line);
+    // The first error is what the session's end reports.
+    void noteError(const QString &line);
     void wait4Seconds();
 
     QString TDCLog_query;
@@ -44,7 +46,7 @@ private:
     QStringList ImportStatus;
 
     bool m_waits = true;
-    bool m_errorPosted = false;
+    QString m_firstError;
     bool m_registered = false;
     int m_divesImported = 0;
 };

@@ -15,6 +15,7 @@
 #include "StoreFiles.h"
 #include "StoreLock.h"
 #include "TDCServerAddress.h"
+#include "TDCTokenStore.h"
 #include "TFCheckList.h"
 #include "TFDLManager.h"
 #include "TFTDCLogs.h"
@@ -37,6 +38,7 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -101,6 +103,32 @@ struct X1Window
         return builder.build();
     }
 };
+
+// A TDC-3 cloud server the window's sessions talk to, with a unit registered before.
+struct Tdc3Cloud
+{
+    TdcCloudServer server;
+
+    Tdc3Cloud()
+    {
+        ServerSettings::setCaFileForThisRun(server.caFile());
+        TDCServerAddress::setBase(server.baseUrl());
+        const QString token = QStringLiteral("0123456789abcdef0123456789abcdef");
+        server.setToken(token);
+        QStringList units{QStringLiteral("1803-0022")};
+        TDC3divelogacess(false, token, units);
+    }
+    ~Tdc3Cloud() { ServerSettings::setCaFileForThisRun(QString()); }
+};
+
+// Presses OK in "TDC-3 Logs" if it shows: a retrieval with the stored token.
+void acceptTdcLogsWhenShown()
+{
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<TFTDCLogs *>(QApplication::activeModalWidget()))
+            dialog->ButtonOK->click();
+    });
+}
 
 void clickRadio(RadioGroup *group, int index)
 {
@@ -385,6 +413,72 @@ private Q_SLOTS:
         QVERIFY(tab->memoLines().contains(QStringLiteral("Imported dive: 1803-0022_001")));
         QVERIFY(tab->startButton()->isEnabled());
         QCOMPARE(StoreFiles::diveNames(m_home->folders().storeFolder).size(), 1);
+    }
+
+    // A TDC-3 session writes into the store as the others do: refused while another transfer holds the
+    // store, holding it itself from its start to its end.
+    void tdc3SessionHoldsTheStoreForItsWholeRun()
+    {
+        Tdc3Cloud cloud;
+        const QString store = Folders::current().storeFolder;
+        std::atomic<bool> heldDuringRequest = false;
+        cloud.server.setOnRequest([&] { heldDuringRequest = !SessionLock::transfer(store).locked(); });
+        TFDLManager window({});
+        RetrieveTab *tab = window.retrieveTab();
+        tab->setSessionPausesForTesting(false);
+        window.show();
+        tab->chooseDiveComputer(RetrieveTab::dcTDC3);
+        {
+            const SessionLock other = SessionLock::transfer(store);
+            QVERIFY(other.locked());
+            MessageBox::Capture boxes;
+            acceptTdcLogsWhenShown();
+            tab->ButtonBeginClick();
+            QCOMPARE(boxes.texts().size(), 1);
+            QVERIFY2(
+                boxes.texts().first().startsWith(QStringLiteral("Dive log transfer|Another transfer into")),
+                qPrintable(boxes.texts().first()));
+            QVERIFY(tab->startButton()->isEnabled());
+        }
+        QSignalSpy finished(tab, &RetrieveTab::transferFinished);
+        acceptTdcLogsWhenShown();
+        tab->ButtonBeginClick();
+        QVERIFY(finished.wait(kTransferTimeoutMs));
+        QCOMPARE(cloud.server.requests().size(), 1);
+        QVERIFY(heldDuringRequest);
+        QVERIFY(SessionLock::transfer(store).locked());
+    }
+
+    void failedTdc3SessionSaysWhyAndFreesTheStore_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("refused logon") << int(TdcCloudServer::Answer::Unauthorized)
+                                       << QStringLiteral("Error:  logon failed - try again.");
+        QTest::newRow("server error") << int(TdcCloudServer::Answer::ServerError)
+                                      << QStringLiteral("Error: HTTP/1.1 500 Internal Server Error");
+    }
+
+    // The failure shows where the state shows, as an X1 or DR5/VUR session's does.
+    void failedTdc3SessionSaysWhyAndFreesTheStore()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, line);
+        Tdc3Cloud cloud;
+        cloud.server.setAnswer(TdcCloudServer::Answer(answer));
+        TFDLManager window({});
+        RetrieveTab *tab = window.retrieveTab();
+        tab->setSessionPausesForTesting(false);
+        window.show();
+        tab->chooseDiveComputer(RetrieveTab::dcTDC3);
+        QSignalSpy finished(tab, &RetrieveTab::transferFinished);
+        acceptTdcLogsWhenShown();
+        tab->ButtonBeginClick();
+        QVERIFY(finished.wait(kTransferTimeoutMs));
+        QCOMPARE(tab->memoLines().first(), line);
+        QCOMPARE(tab->stateLabel()->text(), line);
+        QVERIFY(tab->startButton()->isEnabled());
+        QVERIFY(SessionLock::transfer(Folders::current().storeFolder).locked());
     }
 
     void tabsStayWhileConnected()

@@ -9,6 +9,7 @@
 #include "DiveWindowHost.h"
 #include "MessageBox.h"
 #include "SerialMap.h"
+#include "StoreBackup.h"
 #include "StoreRestore.h"
 #include "SummaryRecords.h"
 #include "TFDive.h"
@@ -231,6 +232,19 @@ Case restoreStaging(const TestHome &home, const QString &outFolder)
             }};
 }
 
+Case backup(const TestHome &home, const QString &outFolder)
+{
+    shortDive().diveFile().writeTo(home.folders().storeFolder);
+    const QString archive = outFolder + QStringLiteral("/backup.zip");
+    StoreBackup::Backup(archive);
+    // A dive came since the older backup, so the failed one differs from it.
+    shortDive().diveFile().diveNumber(2).writeTo(home.folders().storeFolder);
+    return {archive, QStringLiteral("backup.zip"), QString(), [archive] {
+                const StoreBackup::Result result = StoreBackup::Backup(archive);
+                return result.ok ? QStringLiteral("the backup was written") : result.error;
+            }};
+}
+
 QStringList emptyFiles(const QString &folder)
 {
     QStringList empty;
@@ -263,6 +277,7 @@ private Q_SLOTS:
         QTest::newRow("conversion") << Setup(conversion);
         QTest::newRow("export") << Setup(exportFile);
         QTest::newRow("restore staging") << Setup(restoreStaging);
+        QTest::newRow("backup") << Setup(backup);
     }
 
     void failedWriteLeavesTheOldFileAndIsTold()
@@ -287,6 +302,9 @@ private Q_SLOTS:
             qPrintable(told));
         QCOMPARE(QFileInfo::exists(c.kept), existed);
         QCOMPARE(TestFiles::read(c.kept), before);
+        const QFileInfo kept(c.kept);
+        QCOMPARE(kept.dir().entryList({kept.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
         for (const QString &file : c.saved)
             QVERIFY2(!TestFiles::read(file).isEmpty(), qPrintable(file));
         QCOMPARE(emptyFiles(home.folders().storeFolder), QStringList());

@@ -1,4 +1,5 @@
 #include "AliasScheme.h"
+#include "AtomicFile.h"
 #include "Bookmarks.h"
 #include "OrvaneImport.h"
 #include "PdeData.h"
@@ -138,6 +139,23 @@ TEST_F(StoreArchiveTest, BackupAddsTheStoreFilesInOrderWithoutFolders)
     EXPECT_EQ(progress.first(), 25);
     EXPECT_EQ(progress.last(), 100);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+}
+
+TEST_F(StoreArchiveTest, BackupIntoAnArchiveThereKeepsItsOtherEntriesAndItsPermissions)
+{
+    writeRawArchive(archive(), {{QStringLiteral("other.txt"), "kept"}, {kDiveA, "older"}});
+    ASSERT_TRUE(QFile::setPermissions(archive(), QFile::ReadOwner | QFile::WriteOwner));
+    const QFile::Permissions permissions = QFile::permissions(archive());
+    addDive(kDiveA, "newer");
+    const StoreBackup::Result result = StoreBackup::Backup(archive());
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(entryNames(archive()), (QStringList{QStringLiteral("other.txt"), kDiveA}));
+    EXPECT_EQ(QFile::permissions(archive()), permissions);
+    ASSERT_TRUE(QFile::remove(store() + kDiveA));
+    ASSERT_TRUE(StoreRestore::Restore(archive()).ok);
+    EXPECT_EQ(TestFiles::read(store() + kDiveA), "newer");
+    EXPECT_EQ(QDir(m_home.path()).entryList({QStringLiteral("backup.zip.*")}, QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 TEST_F(StoreArchiveTest, RestoreOverTheSameDivesReplacesThemAndKeepsOneCopyOfEachBookmark)
@@ -373,9 +391,12 @@ TEST_F(StoreArchiveTest, LeftoversOfCutOffRunsAreRemovedByTheNextRun)
     ASSERT_TRUE(QFile::copy(archive(), copy));
     const QString cutOff = archive() + QStringLiteral(".x7Gh2Q");
     ASSERT_TRUE(TestFiles::write(cutOff, QByteArray("PK\3\4") + QByteArray(300, 'z')));
+    const QString cutOffByLibzip = cutOff + QStringLiteral(".Ab12Cd");
+    ASSERT_TRUE(TestFiles::write(cutOffByLibzip, QByteArray()));
 
     ASSERT_TRUE(StoreBackup::Backup(archive()).ok);
     EXPECT_FALSE(QFile::exists(cutOff));
+    EXPECT_FALSE(QFile::exists(cutOffByLibzip));
     EXPECT_EQ(TestFiles::read(copy), TestFiles::read(archive()));
 
     ASSERT_TRUE(StoreRestore::Restore(archive()).ok);
@@ -401,6 +422,18 @@ TEST_F(StoreArchiveTest, AFailedRestoreSaysWhatItRestoredBeforeTheError)
     EXPECT_TRUE(text.contains(QStringLiteral("1 files were restored before this: ") + kDiveA))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("nothing was restored"))) << text.toStdString();
+}
+
+TEST_F(StoreArchiveTest, AStoreFolderWhoseNewEntriesCannotReachTheDiskFailsTheRestore)
+{
+    writeRawArchive(archive(), {{kDiveA, "first"}});
+    AtomicFile::setWriteFaultForTesting(
+        [folder = QDir::cleanPath(store())](const QString &path) { return QDir::cleanPath(path) == folder; });
+    const StoreRestore::Result result = StoreRestore::Restore(archive());
+    AtomicFile::setWriteFaultForTesting({});
+    ASSERT_FALSE(result.ok);
+    EXPECT_EQ(result.error, store() + QStringLiteral(" cannot be written: No space left on device"));
+    EXPECT_EQ(result.restored, QStringList{kDiveA});
 }
 
 TEST_F(StoreArchiveTest, AnUnreadableStoreFileFailsTheBackupNamingThatFile)

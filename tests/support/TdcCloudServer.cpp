@@ -73,8 +73,21 @@ QStringList TdcCloudServer::registeredNames() const
     return m_names;
 }
 
+void TdcCloudServer::setOnRequest(std::function<void()> hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_onRequest = std::move(hook);
+}
+
 void TdcCloudServer::handle(const httplib::Request &request, httplib::Response &response)
 {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(m_mutex);
+        hook = m_onRequest;
+    }
+    if (hook)
+        hook();
     std::lock_guard lock(m_mutex);
     if (m_redirect && request.path == kPath) {
         const std::string query =

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,8 @@ public:
     // What a registration answers after "token="; by default a fresh 32-character token.
     void setRegistrationAnswer(const QByteArray &answer);
     void setToken(const QString &token); // as if registered before
+    // Runs on the server's thread as each request arrives, before it is answered.
+    void setOnRequest(std::function<void()> hook);
 
     QString token() const;
     QStringList registeredUnits() const;
@@ -53,6 +56,7 @@ private:
     bool m_redirect = false;
     std::optional<QByteArray> m_registrationAnswer;
     QString m_token;
+    std::function<void()> m_onRequest;
     QStringList m_units;
     QStringList m_names;
 };
