@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 int ProfileGraphPainter::tempY(float temp) const
 {
@@ -37,33 +38,82 @@ constexpr std::array<float TDiveSeg::*, 6> kSummaryFields = {&TDiveSeg::Depth,  
                                                              &TDiveSeg::WaterTemp, &TDiveSeg::ppO2,
                                                              &TDiveSeg::ppN2,      &TDiveSeg::ppHe};
 
-// What columnExtremes gives for each of the fields over samples from..to (from <= to), in one pass
-// over the samples instead of one for each field.
-std::array<std::pair<int, int>, kSummaryFields.size()> fieldExtremes(const std::vector<TDiveSeg> &seg,
-                                                                     int from, int to)
+// The first smallest and the first largest of a run of values, as columnExtremes finds them, updated
+// without branches: the samples of a long dive turn too often within a column for a branch per value
+// to be predicted.
+template<class T> struct RunningExtremes
 {
-    constexpr std::size_t n = kSummaryFields.size();
-    std::array<float, n> vlo{}, vhi{};
-    std::array<std::pair<int, int>, n> at{};
-    const TDiveSeg &first = seg[std::size_t(from)];
-    for (std::size_t f = 0; f < n; ++f) {
-        vlo[f] = vhi[f] = first.*kSummaryFields[f];
-        at[f] = {from, from};
+    T lo, hi;
+    int loAt, hiAt;
+
+    RunningExtremes(T v, int i) : lo(v), hi(v), loAt(i), hiAt(i) {}
+    void add(T v, int i)
+    {
+        const bool below = v < lo;
+        loAt = below ? i : loAt;
+        lo = below ? v : lo;
+        const bool above = v > hi;
+        hiAt = above ? i : hiAt;
+        hi = above ? v : hi;
     }
+    std::pair<int, int> at() const { return {loAt, hiAt}; }
+};
+
+// What columnExtremes gives for each summarized field and, with sensor readings, each cell over
+// samples from..to (from <= to), and the sensor flag bits set in all of them: one pass that reads each
+// sample once instead of one for each line.
+struct ColumnExtremes
+{
+    std::array<std::pair<int, int>, kSummaryFields.size()> fields;
+    std::array<std::pair<int, int>, 3> cells;
+    std::uint8_t flags = 0xFF;
+};
+
+template<std::size_t... F>
+ColumnExtremes scanColumn(const std::vector<TDiveSeg> &seg, const std::vector<TPO2Array> *cells, int from,
+                          int to, std::index_sequence<F...>)
+{
+    const TDiveSeg &first = seg[std::size_t(from)];
+    std::array<RunningExtremes<float>, sizeof...(F)> fields = {
+        RunningExtremes<float>(first.*kSummaryFields[F], from)...};
     for (int i = from + 1; i <= to; ++i) {
         const TDiveSeg &sample = seg[std::size_t(i)];
-        for (std::size_t f = 0; f < n; ++f) {
-            const float v = sample.*kSummaryFields[f];
-            if (v < vlo[f]) {
-                vlo[f] = v;
-                at[f].first = i;
-            } else if (v > vhi[f]) {
-                vhi[f] = v;
-                at[f].second = i;
-            }
-        }
+        (fields[F].add(sample.*kSummaryFields[F], i), ...);
     }
-    return at;
+    ColumnExtremes result;
+    result.fields = {fields[F].at()...};
+    if (!cells)
+        return result;
+    const TPO2Array &firstCells = (*cells)[std::size_t(from)];
+    std::array<RunningExtremes<std::uint8_t>, 3> readings = {RunningExtremes(firstCells[1], from),
+                                                             RunningExtremes(firstCells[2], from),
+                                                             RunningExtremes(firstCells[3], from)};
+    std::uint8_t flags = firstCells[0];
+    for (int i = from + 1; i <= to; ++i) {
+        const TPO2Array &sample = (*cells)[std::size_t(i)];
+        flags &= sample[0];
+        readings[0].add(sample[1], i);
+        readings[1].add(sample[2], i);
+        readings[2].add(sample[3], i);
+    }
+    result.flags = flags;
+    result.cells = {readings[0].at(), readings[1].at(), readings[2].at()};
+    return result;
+}
+
+ColumnExtremes scanColumn(const std::vector<TDiveSeg> &seg, const std::vector<TPO2Array> *cells, int from,
+                          int to)
+{
+    return scanColumn(seg, cells, from, to, std::make_index_sequence<kSummaryFields.size()>());
+}
+
+// The sensor flag bits set in all of samples from..to; all bits when there are none.
+std::uint8_t commonFlags(const std::vector<TPO2Array> &cells, int from, int to)
+{
+    std::uint8_t flags = 0xFF;
+    for (int i = from; i <= to; ++i)
+        flags &= cells[std::size_t(i)][0];
+    return flags;
 }
 
 } // namespace
@@ -160,37 +210,36 @@ void ProfileGraphPainter::summarizeColumns()
         const int to = std::min(c->last, m_visibleTo);
         const int toP = std::min(to, lastPressure); // the pressure and temperature lines end a sample early
         // All but the last column end at the same sample for every line: one pass finds all extremes.
-        std::array<std::optional<std::pair<int, int>>, kSummaryFields.size()> known{};
-        if (from <= to && toP == to) {
-            const auto extremes = fieldExtremes(seg, from, to);
-            std::copy(extremes.begin(), extremes.end(), known.begin());
-        }
+        std::optional<ColumnExtremes> scanned;
+        if (from <= to && toP == to)
+            scanned = scanColumn(seg, fitted ? &cells : nullptr, from, to);
+        auto known = [&scanned](std::size_t f) {
+            return scanned ? std::optional(scanned->fields[f]) : std::nullopt;
+        };
         if (want[sfDepth])
-            m_d.summary[sfDepth][k] = summarizeColumn(from, to, depth, yDepth, perDepthPixel, known[0]);
+            m_d.summary[sfDepth][k] = summarizeColumn(from, to, depth, yDepth, perDepthPixel, known(0));
         if (want[sfStop])
-            m_d.summary[sfStop][k] = summarizeColumn(from, to, stop, yDepth, perDepthPixel, known[1]);
+            m_d.summary[sfStop][k] = summarizeColumn(from, to, stop, yDepth, perDepthPixel, known(1));
         if (want[sfTemp])
-            m_d.summary[sfTemp][k] = summarizeColumn(from, toP, temp, yTemp, perTempPixel, known[2]);
+            m_d.summary[sfTemp][k] = summarizeColumn(from, toP, temp, yTemp, perTempPixel, known(2));
         if (want[sfO2])
-            m_d.summary[sfO2][k] = summarizeColumn(from, toP, o2, yPP, perBarPixel, known[3]);
+            m_d.summary[sfO2][k] = summarizeColumn(from, toP, o2, yPP, perBarPixel, known(3));
         if (want[sfN2])
-            m_d.summary[sfN2][k] = summarizeColumn(from, toP, n2, yPP, perBarPixel, known[4]);
+            m_d.summary[sfN2][k] = summarizeColumn(from, toP, n2, yPP, perBarPixel, known(4));
         if (want[sfHe])
-            m_d.summary[sfHe][k] = summarizeColumn(from, toP, he, yPP, perBarPixel, known[5]);
+            m_d.summary[sfHe][k] = summarizeColumn(from, toP, he, yPP, perBarPixel, known(5));
+        const std::uint8_t flags = !fitted ? 0 : scanned ? scanned->flags : commonFlags(cells, from, toP);
         for (int cell = 1; fitted && cell <= 3; ++cell) {
-            if (!want[sfCell1 + cell - 1])
-                continue;
-            const int valid = 1 << (cell + 3);
-            bool all = true;
-            for (int i = from; i <= toP && all; ++i)
-                all = cells[std::size_t(i)][0] & valid;
-            if (!all)
+            if (!want[sfCell1 + cell - 1] || !(flags & (1 << (cell + 3))))
                 continue;
             m_d.cellsValid[k] |= std::uint8_t(1 << cell);
             auto reading = [&cells, cell](int i) {
                 return cells[std::size_t(i)][std::size_t(cell)];
             };
-            m_d.summary[sfCell1 + cell - 1][k] = summarizeColumn(from, toP, reading, yCell, perCellPixel);
+            const auto extremes =
+                scanned ? std::optional(scanned->cells[std::size_t(cell - 1)]) : std::nullopt;
+            m_d.summary[sfCell1 + cell - 1][k] =
+                summarizeColumn(from, toP, reading, yCell, perCellPixel, extremes);
         }
         if (rates)
             summarizeRateBars(*c, std::max(from, 4 * (40 / period)), to);
