@@ -1,8 +1,11 @@
 #include "ColumnPolyline.h"
 
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -44,6 +47,70 @@ void drawLinesFast(QPainter &painter, const QLine *lines, int count)
         painter.drawLines(lines, count);
     else
         sweepTwoPixels(painter, [&] { painter.drawLines(lines, count); });
+}
+
+namespace {
+
+// The painter's device, when the lines can be copied onto it: a raster image of a format that takes
+// the pen's opaque pixels as they are, painted with no more than an integer offset.
+const QImage *copyTarget(QPainter &painter, QPoint &offset)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+        engine->paintDevice()->devType() != QInternal::Image)
+        return nullptr;
+    const auto *image = static_cast<const QImage *>(engine->paintDevice());
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::trunc(t.dx()) || t.dy() != std::trunc(t.dy()))
+        return nullptr;
+    const QPen pen = painter.pen();
+    if (pen.widthF() > 1 || !pen.brush().isOpaque() ||
+        (painter.backgroundMode() == Qt::OpaqueMode && !painter.background().isOpaque()) ||
+        painter.renderHints().testFlag(QPainter::Antialiasing) || painter.opacity() != 1 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    offset = QPoint(int(t.dx()), int(t.dy()));
+    return image;
+}
+
+} // namespace
+
+void drawGridLines(QPainter &painter, const std::vector<QLine> &lines, const QRect &visible)
+{
+    QPoint offset;
+    const bool across = !lines.empty() && std::all_of(lines.begin(), lines.end(), [&](const QLine &l) {
+        return l.y1() == l.y2() && l.x1() == lines[0].x1() && l.x2() == lines[0].x2() && l.x1() < l.x2();
+    });
+    const bool down = !lines.empty() && std::all_of(lines.begin(), lines.end(), [&](const QLine &l) {
+        return l.x1() == l.x2() && l.y1() == lines[0].y1() && l.y2() == lines[0].y2() && l.y1() < l.y2();
+    });
+    if (lines.size() < 2 || !(across || down) || !copyTarget(painter, offset)) {
+        painter.drawLines(lines.data(), int(lines.size()));
+        return;
+    }
+    // The stroker starts the dashes where the line enters the device, so the strip has the device's
+    // coordinates along the line, up to just past the visible part.
+    const QPoint shift = across ? QPoint(0, -lines[0].y1()) : QPoint(-lines[0].x1(), 0);
+    const int length =
+        std::max(1, (across ? visible.right() + offset.x() : visible.bottom() + offset.y()) + 3);
+    QImage strip(across ? QSize(length, 1) : QSize(1, length), QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    {
+        QPainter p(&strip);
+        p.setRenderHints(painter.renderHints());
+        p.setPen(painter.pen());
+        p.setBackground(painter.background());
+        p.setBackgroundMode(painter.backgroundMode());
+        p.translate(across ? QPoint(offset.x(), 0) + shift : QPoint(0, offset.y()) + shift);
+        p.drawLine(lines[0]);
+    }
+    for (const QLine &line : lines) {
+        // The strip's pixel 0 lies on the device's first pixel along the line.
+        const QPoint at = across ? QPoint(-offset.x(), line.y1()) : QPoint(line.x1(), -offset.y());
+        painter.drawImage(at, strip);
+    }
 }
 
 void ColumnPolyline::addPoint(QPoint p)

@@ -3,6 +3,7 @@
 #include <QLine>
 #include <QPoint>
 #include <QPolygon>
+#include <QRect>
 
 #include <vector>
 
@@ -17,6 +18,11 @@ class QPainter;
 void drawPolylineFast(QPainter &painter, const QPoint *points, int count);
 // The same for separate lines.
 void drawLinesFast(QPainter &painter, const QLine *lines, int count);
+// Draws grid lines as separate drawLine calls would: all across at the same x, or all down at the
+// same y. They are copies of one another, and stroking a dashed line (on an opaque background: the
+// line in the background brush, then the dashes) costs much per pixel; the first is stroked into a
+// strip and the rest are copies of it. visible: the part of the painter's clip that matters.
+void drawGridLines(QPainter &painter, const std::vector<QLine> &lines, const QRect &visible);
 
 class ColumnPolyline
 {

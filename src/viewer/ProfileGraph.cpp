@@ -132,29 +132,36 @@ void ProfileGraphPainter::drawNotLoaded()
 void ProfileGraphPainter::drawDepthGrid()
 {
     const int Gl = m_g.Gl, Gr = m_g.Gr, Gt = m_g.Gt, Gb = m_g.Gb;
+    std::vector<QLine> lines;
     if (on(glDepthGrid)) {
         setPen(color(glDepthGrid), 1, Qt::DotLine);
         for (int k = 0;; ++k) {
             const int y = Gt + int(roundHalfEven(k * m_g.s * m_g.v));
             if (y > Gb)
                 break;
-            m_p.drawLine(Gl, y, Gr, y);
+            addGridLine(lines, {Gl, y, Gr, y});
         }
     } else if (on(glATAGrid)) {
         m_g.ataGridDrawn = true;
         setPen(color(glATAGrid), 1, Qt::DotLine);
-        m_p.drawLine(Gl, Gt, Gr, Gt);
+        addGridLine(lines, {Gl, Gt, Gr, Gt});
         const double step = m_in.Base_Units * m_g.v;
-        if (step <= 0)
-            return;
-        for (int k = 0;; ++k) {
+        for (int k = 0; step > 0; ++k) {
             const int y = m_g.A + Gt + int(roundHalfEven(k * step));
             if (y > Gb)
                 break;
             if (y > Gt + 2)
-                m_p.drawLine(Gl, y, Gr, y);
+                addGridLine(lines, {Gl, y, Gr, y});
         }
     }
+    drawGridLines(m_p, lines, m_clip);
+}
+
+void ProfileGraphPainter::addGridLine(std::vector<QLine> &lines, QLine line) const
+{
+    const QRect box = QRect(line.p1(), line.p2()).normalized();
+    if (box.intersects(m_clip.adjusted(-1, -1, 1, 1)))
+        lines.push_back(line);
 }
 
 void ProfileGraphPainter::drawPressureGrid()
@@ -162,16 +169,18 @@ void ProfileGraphPainter::drawPressureGrid()
     if (!m_g.ppActive || !on(glPpGrid))
         return;
     setPen(color(glPpGrid), 1, Qt::DashDotDotLine);
+    std::vector<QLine> lines;
     const int n = thinning(int(roundHalfEven(m_in.max_pp / 0.1)), m_g.th + 4);
     for (int j = 1;; ++j) {
         const int y = m_g.ppY(j * 0.1);
         if (y < m_g.Gt + m_g.th)
             break;
         if (j % n == 0)
-            m_p.drawLine(m_g.Gl, y, m_g.Gr, y);
+            addGridLine(lines, {m_g.Gl, y, m_g.Gr, y});
     }
     if (!on(glDepthGrid))
-        m_p.drawLine(m_g.Gl, m_g.Gb, m_g.Gr, m_g.Gb);
+        addGridLine(lines, {m_g.Gl, m_g.Gb, m_g.Gr, m_g.Gb});
+    drawGridLines(m_p, lines, m_clip);
 }
 
 void ProfileGraphPainter::drawTimeGrid()
@@ -180,14 +189,16 @@ void ProfileGraphPainter::drawTimeGrid()
         return;
     const double tick = m_g.u * m_g.T;
     setPen(color(glDepthGrid), 1, Qt::DotLine);
+    std::vector<QLine> lines;
     for (int k = 0;; ++k) {
         const int x = m_g.Gl + int(roundHalfEven(k * tick));
         if (x > m_g.Gr)
             break;
         m_g.timeGridX.push_back(x);
         if (columnVisible(x))
-            m_p.drawLine(x, m_g.Gt, x, m_g.Gb);
+            addGridLine(lines, {x, m_g.Gt, x, m_g.Gb});
     }
+    drawGridLines(m_p, lines, m_clip);
     if (m_g.SegCount / m_g.SegsPerMin > 5)
         return;
     // Short dives: a line every 15 seconds, solid on the minute.

@@ -73,6 +73,8 @@ private:
     const std::vector<ColumnSummary> &ceiling();
 
     void drawNotLoaded();
+    // Adds a grid line to those drawn together, unless it is out of view.
+    void addGridLine(std::vector<QLine> &lines, QLine line) const;
     void drawDepthGrid();
     void drawPressureGrid();
     void drawTimeGrid();
