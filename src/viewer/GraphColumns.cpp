@@ -38,34 +38,29 @@ constexpr std::array<float TDiveSeg::*, 6> kSummaryFields = {&TDiveSeg::Depth,  
                                                              &TDiveSeg::WaterTemp, &TDiveSeg::ppO2,
                                                              &TDiveSeg::ppN2,      &TDiveSeg::ppHe};
 
-// The first smallest and the first largest of a run of values, as columnExtremes finds them, updated
-// without branches: the samples of a long dive turn too often within a column for a branch per value
-// to be predicted.
-template<class T> struct RunningExtremes
+// The smallest and the largest of a run of values, as columnExtremes compares them, updated without
+// branches: the samples of a long dive turn too often within a column for a branch per value to be
+// predicted.
+template<class T> struct RunningRange
 {
     T lo, hi;
-    int loAt, hiAt;
 
-    RunningExtremes(T v, int i) : lo(v), hi(v), loAt(i), hiAt(i) {}
-    void add(T v, int i)
+    explicit RunningRange(T v) : lo(v), hi(v) {}
+    void add(T v)
     {
-        const bool below = v < lo;
-        loAt = below ? i : loAt;
-        lo = below ? v : lo;
-        const bool above = v > hi;
-        hiAt = above ? i : hiAt;
-        hi = above ? v : hi;
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
     }
-    std::pair<int, int> at() const { return {loAt, hiAt}; }
+    std::pair<T, T> range() const { return {lo, hi}; }
 };
 
-// What columnExtremes gives for each summarized field and, with sensor readings, each cell over
-// samples from..to (from <= to), and the sensor flag bits set in all of them: one pass that reads each
-// sample once instead of one for each line.
+// The range of each summarized field and, with sensor readings, each cell over samples from..to
+// (from <= to), and the sensor flag bits set in all of them: one pass that reads each sample once
+// instead of one for each line.
 struct ColumnExtremes
 {
-    std::array<std::pair<int, int>, kSummaryFields.size()> fields;
-    std::array<std::pair<int, int>, 3> cells;
+    std::array<std::pair<float, float>, kSummaryFields.size()> fields;
+    std::array<std::pair<std::uint8_t, std::uint8_t>, 3> cells;
     std::uint8_t flags = 0xFF;
 };
 
@@ -74,30 +69,28 @@ ColumnExtremes scanColumn(const std::vector<TDiveSeg> &seg, const std::vector<TP
                           int to, std::index_sequence<F...>)
 {
     const TDiveSeg &first = seg[std::size_t(from)];
-    std::array<RunningExtremes<float>, sizeof...(F)> fields = {
-        RunningExtremes<float>(first.*kSummaryFields[F], from)...};
+    std::array<RunningRange<float>, sizeof...(F)> fields = {RunningRange<float>(first.*kSummaryFields[F])...};
     for (int i = from + 1; i <= to; ++i) {
         const TDiveSeg &sample = seg[std::size_t(i)];
-        (fields[F].add(sample.*kSummaryFields[F], i), ...);
+        (fields[F].add(sample.*kSummaryFields[F]), ...);
     }
     ColumnExtremes result;
-    result.fields = {fields[F].at()...};
+    result.fields = {fields[F].range()...};
     if (!cells)
         return result;
     const TPO2Array &firstCells = (*cells)[std::size_t(from)];
-    std::array<RunningExtremes<std::uint8_t>, 3> readings = {RunningExtremes(firstCells[1], from),
-                                                             RunningExtremes(firstCells[2], from),
-                                                             RunningExtremes(firstCells[3], from)};
+    std::array<RunningRange<std::uint8_t>, 3> readings = {
+        RunningRange(firstCells[1]), RunningRange(firstCells[2]), RunningRange(firstCells[3])};
     std::uint8_t flags = firstCells[0];
     for (int i = from + 1; i <= to; ++i) {
         const TPO2Array &sample = (*cells)[std::size_t(i)];
         flags &= sample[0];
-        readings[0].add(sample[1], i);
-        readings[1].add(sample[2], i);
-        readings[2].add(sample[3], i);
+        readings[0].add(sample[1]);
+        readings[1].add(sample[2]);
+        readings[2].add(sample[3]);
     }
     result.flags = flags;
-    result.cells = {readings[0].at(), readings[1].at(), readings[2].at()};
+    result.cells = {readings[0].range(), readings[1].range(), readings[2].range()};
     return result;
 }
 
@@ -213,21 +206,23 @@ void ProfileGraphPainter::summarizeColumns()
         std::optional<ColumnExtremes> scanned;
         if (from <= to && toP == to)
             scanned = scanColumn(seg, fitted ? &cells : nullptr, from, to);
-        auto known = [&scanned](std::size_t f) {
-            return scanned ? std::optional(scanned->fields[f]) : std::nullopt;
+        // Each line's summary, from the extremes found above when there are any.
+        auto summarize = [&](int upto, auto value, auto toY, double perPixel, std::size_t field) {
+            return scanned ? summarizeColumn(from, upto, value, toY, perPixel, scanned->fields[field])
+                           : summarizeColumn(from, upto, value, toY, perPixel);
         };
         if (want[sfDepth])
-            m_d.summary[sfDepth][k] = summarizeColumn(from, to, depth, yDepth, perDepthPixel, known(0));
+            m_d.summary[sfDepth][k] = summarize(to, depth, yDepth, perDepthPixel, 0);
         if (want[sfStop])
-            m_d.summary[sfStop][k] = summarizeColumn(from, to, stop, yDepth, perDepthPixel, known(1));
+            m_d.summary[sfStop][k] = summarize(to, stop, yDepth, perDepthPixel, 1);
         if (want[sfTemp])
-            m_d.summary[sfTemp][k] = summarizeColumn(from, toP, temp, yTemp, perTempPixel, known(2));
+            m_d.summary[sfTemp][k] = summarize(toP, temp, yTemp, perTempPixel, 2);
         if (want[sfO2])
-            m_d.summary[sfO2][k] = summarizeColumn(from, toP, o2, yPP, perBarPixel, known(3));
+            m_d.summary[sfO2][k] = summarize(toP, o2, yPP, perBarPixel, 3);
         if (want[sfN2])
-            m_d.summary[sfN2][k] = summarizeColumn(from, toP, n2, yPP, perBarPixel, known(4));
+            m_d.summary[sfN2][k] = summarize(toP, n2, yPP, perBarPixel, 4);
         if (want[sfHe])
-            m_d.summary[sfHe][k] = summarizeColumn(from, toP, he, yPP, perBarPixel, known(5));
+            m_d.summary[sfHe][k] = summarize(toP, he, yPP, perBarPixel, 5);
         const std::uint8_t flags = !fitted ? 0 : scanned ? scanned->flags : commonFlags(cells, from, toP);
         for (int cell = 1; fitted && cell <= 3; ++cell) {
             if (!want[sfCell1 + cell - 1] || !(flags & (1 << (cell + 3))))
@@ -236,10 +231,10 @@ void ProfileGraphPainter::summarizeColumns()
             auto reading = [&cells, cell](int i) {
                 return cells[std::size_t(i)][std::size_t(cell)];
             };
-            const auto extremes =
-                scanned ? std::optional(scanned->cells[std::size_t(cell - 1)]) : std::nullopt;
             m_d.summary[sfCell1 + cell - 1][k] =
-                summarizeColumn(from, toP, reading, yCell, perCellPixel, extremes);
+                scanned ? summarizeColumn(from, toP, reading, yCell, perCellPixel,
+                                          scanned->cells[std::size_t(cell - 1)])
+                        : summarizeColumn(from, toP, reading, yCell, perCellPixel);
         }
         if (rates)
             summarizeRateBars(*c, std::max(from, 4 * (40 / period)), to);

@@ -48,18 +48,19 @@ template<class Value> std::pair<int, int> columnExtremes(int from, int to, Value
     return {lo, hi};
 }
 
-// The first of samples from..at whose pixel is that of sample at: samples that round to the same
-// pixel lie within rawPerPixel of it, and only those are turned into pixels.
-template<class Value, class ToY> int firstOnPixel(int from, int at, Value value, ToY toY, double rawPerPixel)
+// The first of samples from..to whose pixel is that of v, a value one of them holds: samples that
+// round to the same pixel lie within rawPerPixel of it, and only those are turned into pixels. From
+// when none is, which happens only to a v that is not a number.
+template<class Value, class ToY, class T>
+int firstOnPixelOf(int from, int to, T v, Value value, ToY toY, double rawPerPixel)
 {
-    const double v = value(at);
-    const auto y = toY(value(at));
-    for (int i = from; i < at; ++i) {
-        const double d = double(value(i)) - v;
+    const auto y = toY(v);
+    for (int i = from; i <= to; ++i) {
+        const double d = double(value(i)) - double(v);
         if (d <= rawPerPixel && d >= -rawPerPixel && toY(value(i)) == y)
             return i;
     }
-    return at;
+    return from;
 }
 
 // What one line needs of one column: its pixels in drawing order (the first sample, the two extremes
@@ -71,26 +72,42 @@ struct ColumnSummary
     bool empty = true;
 };
 
-// rawPerPixel: how much a value changes from one pixel to the next (an upper bound). extremes: what
-// columnExtremes gives for the samples, when already known.
-template<class Value, class ToY>
-ColumnSummary summarizeColumn(int from, int to, Value value, ToY toY, double rawPerPixel,
-                              std::optional<std::pair<int, int>> extremes = std::nullopt)
+// The summary of samples from..to whose smallest value is vmin and largest vmax. The first sample on
+// an extreme's pixel comes no later than the first that holds the extreme, which need not be known.
+template<class Value, class ToY, class T>
+ColumnSummary summaryOfRange(int from, int to, T vmin, T vmax, Value value, ToY toY, double rawPerPixel)
 {
     ColumnSummary s;
-    if (from > to)
-        return s;
     s.empty = false;
-    auto [lo, hi] = extremes ? *extremes : columnExtremes(from, to, value);
-    s.vmin = float(value(lo));
-    s.vmax = float(value(hi));
-    lo = firstOnPixel(from, lo, value, toY, rawPerPixel);
-    hi = firstOnPixel(from, hi, value, toY, rawPerPixel);
+    s.vmin = float(vmin);
+    s.vmax = float(vmax);
+    const int lo = firstOnPixelOf(from, to, vmin, value, toY, rawPerPixel);
+    const int hi = firstOnPixelOf(from, to, vmax, value, toY, rawPerPixel);
     s.yFirst = toY(value(from));
     s.yA = toY(value(std::min(lo, hi)));
     s.yB = toY(value(std::max(lo, hi)));
     s.yLast = toY(value(to));
     return s;
+}
+
+// rawPerPixel: how much a value changes from one pixel to the next (an upper bound).
+template<class Value, class ToY>
+ColumnSummary summarizeColumn(int from, int to, Value value, ToY toY, double rawPerPixel)
+{
+    if (from > to)
+        return {};
+    const auto [lo, hi] = columnExtremes(from, to, value);
+    return summaryOfRange(from, to, value(lo), value(hi), value, toY, rawPerPixel);
+}
+
+// The same, with the smallest and the largest value known (as columnExtremes finds them).
+template<class Value, class ToY, class T>
+ColumnSummary summarizeColumn(int from, int to, Value value, ToY toY, double rawPerPixel,
+                              std::pair<T, T> range)
+{
+    if (from > to)
+        return {};
+    return summaryOfRange(from, to, range.first, range.second, value, toY, rawPerPixel);
 }
 
 // The line takes the same turns in the column as one through every sample of it.
