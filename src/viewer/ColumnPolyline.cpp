@@ -49,28 +49,33 @@ void drawLinesFast(QPainter &painter, const QLine *lines, int count)
         sweepTwoPixels(painter, [&] { painter.drawLines(lines, count); });
 }
 
+bool paintsPlainly(QPainter &painter)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice())
+        return false;
+    const QTransform t = painter.deviceTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) &&
+           t.dy() == std::trunc(t.dy()) && !painter.renderHints().testFlag(QPainter::Antialiasing) &&
+           painter.opacity() == 1 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
 namespace {
 
 // The painter's device, when the lines can be copied onto it: a raster image of a format that takes
 // the pen's opaque pixels as they are, painted with no more than an integer offset.
 const QImage *copyTarget(QPainter &painter, QPoint &offset)
 {
-    const QPaintEngine *engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
-        engine->paintDevice()->devType() != QInternal::Image)
+    if (!paintsPlainly(painter) || painter.paintEngine()->paintDevice()->devType() != QInternal::Image)
         return nullptr;
-    const auto *image = static_cast<const QImage *>(engine->paintDevice());
+    const auto *image = static_cast<const QImage *>(painter.paintEngine()->paintDevice());
     if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
-        return nullptr;
-    const QTransform t = painter.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::trunc(t.dx()) || t.dy() != std::trunc(t.dy()))
         return nullptr;
     const QPen pen = painter.pen();
     if (pen.widthF() > 1 || !pen.brush().isOpaque() ||
-        (painter.backgroundMode() == Qt::OpaqueMode && !painter.background().isOpaque()) ||
-        painter.renderHints().testFlag(QPainter::Antialiasing) || painter.opacity() != 1 ||
-        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        (painter.backgroundMode() == Qt::OpaqueMode && !painter.background().isOpaque()))
         return nullptr;
+    const QTransform t = painter.deviceTransform();
     offset = QPoint(int(t.dx()), int(t.dy()));
     return image;
 }

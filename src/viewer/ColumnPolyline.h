@@ -18,6 +18,10 @@ class QPainter;
 void drawPolylineFast(QPainter &painter, const QPoint *points, int count);
 // The same for separate lines.
 void drawLinesFast(QPainter &painter, const QLine *lines, int count);
+// Whether the painter draws through Qt's raster engine with no more than an integer offset, without
+// antialiasing, opacity or another composition mode: the pixels of its drawing calls are then known
+// well enough to draw the same picture through cheaper calls.
+bool paintsPlainly(QPainter &painter);
 // Draws grid lines as separate drawLine calls would: all across at the same x, or all down at the
 // same y. They are copies of one another, and stroking a dashed line (on an opaque background: the
 // line in the background brush, then the dashes) costs much per pixel; the first is stroked into a
