@@ -253,25 +253,27 @@ void ProfileGraphPainter::summarizeRateBars(const SampleColumns::Column &column,
     auto rateAt = [this, r](int i) {
         return 3 * (seg(i).Depth - (seg(i - 3 * r).Depth + seg(i - 2 * r).Depth + seg(i - r).Depth) / 3.0);
     };
-    // Every sample's bar first, in a pass without branches, so that the arithmetic of one sample
-    // overlaps that of the next.
-    m_sampleBars.resize(std::size_t(to - from + 1));
     const double v = m_g.v;
     const int highest = m_g.Gt + 1, lowest = m_g.Gb - 1;
-    for (int i = from; i <= to; ++i) {
-        const double rate = rateAt(i);
-        // pixelRound rounds as roundHalfEven does, without a library call for every sample; far
-        // beyond the graph either way, the bar ends at its edge.
-        const int y = std::clamp(b + pixelRound(std::clamp(rate * v, -1e9, 1e9)), highest, lowest);
-        const int start = rate > 0 ? b + 1 : b;
-        m_sampleBars[std::size_t(i - from)] = {std::min(start, y), std::max(start, y)};
-    }
     // A later bar paints over an earlier one: walk the column backwards and keep only what no later
     // bar covers. What is kept never overlaps, so pieces of one shade that touch make one bar.
     m_columnBars.clear();
     int top = b + 1, bottom = b; // covered span so far
+    // Most samples' bars lie within the covered span. Their pixel need not be worked out: a scaled
+    // rate beyond the half pixel past top - b, and short of the half pixel past bottom - b, rounds to
+    // a row within the span, which the graph's edges do not move.
+    double coveredFrom = 0, coveredTo = 0;
+    bool inside = false;
     for (int i = to; i >= from; --i) {
-        const auto [lo, hi] = m_sampleBars[std::size_t(i - from)];
+        const double rate = rateAt(i);
+        const double scaled = std::clamp(rate * v, -1e9, 1e9);
+        const int start = rate > 0 ? b + 1 : b;
+        if (inside && start >= top && start <= bottom && scaled > coveredFrom && scaled < coveredTo)
+            continue;
+        // pixelRound rounds as roundHalfEven does, without a library call for every sample; far
+        // beyond the graph either way, the bar ends at its edge.
+        const int y = std::clamp(b + pixelRound(scaled), highest, lowest);
+        const int lo = std::min(start, y), hi = std::max(start, y);
         if (lo >= top && hi <= bottom)
             continue;
         int drawFrom = lo, drawTo = hi;
@@ -281,7 +283,10 @@ void ProfileGraphPainter::summarizeRateBars(const SampleColumns::Column &column,
             drawFrom = std::max(lo, bottom + 1);
         top = std::min(top, lo);
         bottom = std::max(bottom, hi);
-        const int level = std::min(3, int(std::trunc(std::abs(rateAt(i)) / s)));
+        coveredFrom = top - b - 0.5;
+        coveredTo = bottom - b + 0.5;
+        inside = top >= highest && bottom <= lowest;
+        const int level = std::min(3, int(std::trunc(std::abs(rate) / s)));
         m_columnBars.push_back({drawFrom, drawTo, level});
     }
     std::sort(m_columnBars.begin(), m_columnBars.end(),

@@ -112,7 +112,6 @@ private:
     {
         int from, to, level;
     };
-    std::vector<PendingBar> m_columnBars;          // the rate bars of one column, reused
-    std::vector<std::pair<int, int>> m_sampleBars; // the bar of each sample of one column, reused
-    QColor m_brush = Qt::white;                    // the canvas brush, the background of opaque texts
+    std::vector<PendingBar> m_columnBars; // the rate bars of one column, reused
+    QColor m_brush = Qt::white;           // the canvas brush, the background of opaque texts
 };
