@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -116,6 +117,81 @@ void drawGridLines(QPainter &painter, const std::vector<QLine> &lines, const QRe
         const QPoint at = across ? QPoint(-offset.x(), line.y1()) : QPoint(line.x1(), -offset.y());
         painter.drawImage(at, strip);
     }
+}
+
+namespace {
+
+// The rate bars as vertical pieces one pixel wide, by shade. A bar covers its column and the one to
+// its left, where the bars of the next column cover it again; with that worked out, no two pieces
+// overlap and the order they are drawn in no longer matters. Bars come column by column, each
+// column's from the top, and a column's bars do not overlap.
+struct BarPieces
+{
+    std::vector<QLine> lines;
+    std::vector<QPoint> points; // pieces of one pixel: a line that short draws nothing
+
+    void add(int x, int top, int bottom)
+    {
+        if (top == bottom)
+            points.emplace_back(x, top);
+        else
+            lines.emplace_back(x, top, x, bottom);
+    }
+};
+
+std::array<BarPieces, 4> rateBarPieces(const std::vector<RateBar> &bars)
+{
+    std::array<BarPieces, 4> pieces;
+    auto columnEnd = [&bars](std::size_t from) {
+        std::size_t to = from;
+        while (to < bars.size() && bars[to].x == bars[from].x)
+            ++to;
+        return to;
+    };
+    for (std::size_t k = 0, end = columnEnd(0); k < bars.size();) {
+        const std::size_t nextEnd = columnEnd(end);
+        const bool nextCovers = end < bars.size() && bars[end].x == bars[k].x + 1;
+        for (; k < end; ++k) {
+            const RateBar &bar = bars[k];
+            BarPieces &shade = pieces[std::size_t(bar.level)];
+            shade.add(bar.x - 1, bar.top, bar.bottom);
+            // The part of the bar in its own column that the next column's bars leave uncovered.
+            int y = bar.top;
+            for (std::size_t n = end; nextCovers && n < nextEnd && y <= bar.bottom; ++n) {
+                if (bars[n].bottom < y)
+                    continue;
+                if (bars[n].top > bar.bottom)
+                    break;
+                if (bars[n].top > y)
+                    shade.add(bar.x, y, bars[n].top - 1);
+                y = bars[n].bottom + 1;
+            }
+            if (y <= bar.bottom)
+                shade.add(bar.x, y, bar.bottom);
+        }
+        end = nextEnd;
+    }
+    return pieces;
+}
+
+} // namespace
+
+void drawRateBars(QPainter &painter, const std::vector<RateBar> &bars, const QColor *shades)
+{
+    if (!paintsPlainly(painter)) {
+        for (const RateBar &bar : bars)
+            painter.fillRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1, shades[bar.level]);
+        return;
+    }
+    // The same pixels through hairlines, which cost per pixel where a filled rectangle costs per row.
+    const QPen pen = painter.pen();
+    const std::array<BarPieces, 4> pieces = rateBarPieces(bars);
+    for (std::size_t level = 0; level < pieces.size(); ++level) {
+        painter.setPen(QPen(shades[level], 1, Qt::SolidLine, Qt::SquareCap));
+        painter.drawLines(pieces[level].lines.data(), int(pieces[level].lines.size()));
+        painter.drawPoints(pieces[level].points.data(), int(pieces[level].points.size()));
+    }
+    painter.setPen(pen);
 }
 
 void ColumnPolyline::addPoint(QPoint p)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QLine>
 #include <QPoint>
 #include <QPolygon>
@@ -27,6 +28,16 @@ bool paintsPlainly(QPainter &painter);
 // line in the background brush, then the dashes) costs much per pixel; the first is stroked into a
 // strip and the rest are copies of it. visible: the part of the painter's clip that matters.
 void drawGridLines(QPainter &painter, const std::vector<QLine> &lines, const QRect &visible);
+
+// A bar two pixels wide ending at x, in one of four shades: the ascent and descent rates.
+struct RateBar
+{
+    int x, top, bottom, level;
+};
+// Draws the bars as fillRect(x - 1, top, 2, bottom - top + 1, shades[level]) calls in their order
+// would. The bars come column by column, each column's from the top, and a column's bars do not
+// overlap.
+void drawRateBars(QPainter &painter, const std::vector<RateBar> &bars, const QColor *shades);
 
 class ColumnPolyline
 {

@@ -5,66 +5,8 @@
 #include "Rounding.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
-
-namespace {
-
-// The rate bars as vertical pieces one pixel wide, by shade. A bar covers its column and the one to
-// its left, where the bars of the next column cover it again; with that worked out, no two pieces
-// overlap and the order they are drawn in no longer matters. Bars come column by column, each
-// column's from the top, and a column's bars do not overlap.
-struct BarPieces
-{
-    std::vector<QLine> lines;
-    std::vector<QPoint> points; // pieces of one pixel: a line that short draws nothing
-
-    void add(int x, int top, int bottom)
-    {
-        if (top == bottom)
-            points.emplace_back(x, top);
-        else
-            lines.emplace_back(x, top, x, bottom);
-    }
-};
-
-std::array<BarPieces, 4> rateBarPieces(const std::vector<RateBar> &bars)
-{
-    std::array<BarPieces, 4> pieces;
-    auto columnEnd = [&bars](std::size_t from) {
-        std::size_t to = from;
-        while (to < bars.size() && bars[to].x == bars[from].x)
-            ++to;
-        return to;
-    };
-    for (std::size_t k = 0, end = columnEnd(0); k < bars.size();) {
-        const std::size_t nextEnd = columnEnd(end);
-        const bool nextCovers = end < bars.size() && bars[end].x == bars[k].x + 1;
-        for (; k < end; ++k) {
-            const RateBar &bar = bars[k];
-            BarPieces &shade = pieces[std::size_t(bar.level)];
-            shade.add(bar.x - 1, bar.top, bar.bottom);
-            // The part of the bar in its own column that the next column's bars leave uncovered.
-            int y = bar.top;
-            for (std::size_t n = end; nextCovers && n < nextEnd && y <= bar.bottom; ++n) {
-                if (bars[n].bottom < y)
-                    continue;
-                if (bars[n].top > bar.bottom)
-                    break;
-                if (bars[n].top > y)
-                    shade.add(bar.x, y, bars[n].top - 1);
-                y = bars[n].bottom + 1;
-            }
-            if (y <= bar.bottom)
-                shade.add(bar.x, y, bar.bottom);
-        }
-        end = nextEnd;
-    }
-    return pieces;
-}
-
-} // namespace
 
 GraphLayout PaintProfileGraph(QPainter &painter, QSize size, const GraphInput &input)
 {
@@ -300,21 +242,8 @@ void ProfileGraphPainter::drawRateBars()
                       c.blue() + n * ((255 - c.blue()) / 10));
     };
     const QColor shades[4] = {shade(8), shade(5), shade(2), c};
-    if (!paintsPlainly(m_p)) {
-        // Bars of width 2 centred on their sample's x, as a pen of width 2 draws them.
-        for (const RateBar &bar : m_d.rateBars)
-            m_p.fillRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1, shades[bar.level]);
-        return;
-    }
-    // The same pixels through hairlines, which cost per pixel where a filled rectangle costs per row.
-    const QPen pen = m_p.pen();
-    const std::array<BarPieces, 4> pieces = rateBarPieces(m_d.rateBars);
-    for (std::size_t level = 0; level < pieces.size(); ++level) {
-        m_p.setPen(QPen(shades[level], 1, Qt::SolidLine, Qt::SquareCap));
-        m_p.drawLines(pieces[level].lines.data(), int(pieces[level].lines.size()));
-        m_p.drawPoints(pieces[level].points.data(), int(pieces[level].points.size()));
-    }
-    m_p.setPen(pen);
+    // Bars of width 2 centred on their sample's x, as a pen of width 2 draws them.
+    ::drawRateBars(m_p, m_d.rateBars, shades);
 }
 
 void ProfileGraphPainter::drawDeco()

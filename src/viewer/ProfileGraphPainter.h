@@ -14,11 +14,6 @@
 
 enum SummaryField { sfDepth, sfStop, sfTemp, sfO2, sfN2, sfHe, sfCell1, sfCell2, sfCell3, sfCount };
 
-struct RateBar
-{
-    int x, top, bottom, level;
-};
-
 // What a paint works out from the samples, and the inputs it was worked out from: the columns and the
 // whole dive's ceiling depend on the samples and the geometry, the rest also on the view and layers.
 struct GraphColumnData
