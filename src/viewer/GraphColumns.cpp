@@ -38,23 +38,7 @@ constexpr std::array<float TDiveSeg::*, 6> kSummaryFields = {&TDiveSeg::Depth,  
                                                              &TDiveSeg::WaterTemp, &TDiveSeg::ppO2,
                                                              &TDiveSeg::ppN2,      &TDiveSeg::ppHe};
 
-// The smallest and the largest of a run of values, as columnExtremes compares them, updated without
-// branches: the samples of a long dive turn too often within a column for a branch per value to be
-// predicted.
-template<class T> struct RunningRange
-{
-    T lo, hi;
-
-    explicit RunningRange(T v) : lo(v), hi(v) {}
-    void add(T v)
-    {
-        lo = v < lo ? v : lo;
-        hi = v > hi ? v : hi;
-    }
-    std::pair<T, T> range() const { return {lo, hi}; }
-};
-
-// The range of each summarized field and, with sensor readings, each cell over samples from..to
+// The valueRange of each summarized field and, with sensor readings, each cell over samples from..to
 // (from <= to), and the sensor flag bits set in all of them: one pass that reads each sample once
 // instead of one for each line.
 struct ColumnExtremes

@@ -30,22 +30,29 @@ private:
     std::vector<Column> m_columns;
 };
 
-// Indices of the first smallest and the first largest value among samples from..to.
-template<class Value> std::pair<int, int> columnExtremes(int from, int to, Value value)
+// The smallest and the largest of a run of values, updated without branches: the samples of a long
+// dive turn too often within a column for a branch per value to be predicted.
+template<class T> struct RunningRange
 {
-    int lo = from, hi = from;
-    auto vlo = value(from), vhi = vlo;
-    for (int i = from + 1; i <= to; ++i) {
-        const auto v = value(i);
-        if (v < vlo) {
-            vlo = v;
-            lo = i;
-        } else if (v > vhi) {
-            vhi = v;
-            hi = i;
-        }
+    T lo, hi;
+
+    explicit RunningRange(T v) : lo(v), hi(v) {}
+    void add(T v)
+    {
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
     }
-    return {lo, hi};
+    std::pair<T, T> range() const { return {lo, hi}; }
+};
+
+// The smallest and the largest value of samples from..to (from <= to). Compared one after the other
+// from the first, a value that is not a number counts only in the first sample.
+template<class Value> auto valueRange(int from, int to, Value value)
+{
+    RunningRange range(value(from));
+    for (int i = from + 1; i <= to; ++i)
+        range.add(value(i));
+    return range.range();
 }
 
 // The first of samples from..to whose pixel is that of v, a value one of them holds: samples that
@@ -90,17 +97,8 @@ ColumnSummary summaryOfRange(int from, int to, T vmin, T vmax, Value value, ToY 
     return s;
 }
 
-// rawPerPixel: how much a value changes from one pixel to the next (an upper bound).
-template<class Value, class ToY>
-ColumnSummary summarizeColumn(int from, int to, Value value, ToY toY, double rawPerPixel)
-{
-    if (from > to)
-        return {};
-    const auto [lo, hi] = columnExtremes(from, to, value);
-    return summaryOfRange(from, to, value(lo), value(hi), value, toY, rawPerPixel);
-}
-
-// The same, with the smallest and the largest value known (as columnExtremes finds them).
+// rawPerPixel: how much a value changes from one pixel to the next (an upper bound). range: the
+// smallest and the largest value (valueRange), when already known.
 template<class Value, class ToY, class T>
 ColumnSummary summarizeColumn(int from, int to, Value value, ToY toY, double rawPerPixel,
                               std::pair<T, T> range)
@@ -108,6 +106,14 @@ ColumnSummary summarizeColumn(int from, int to, Value value, ToY toY, double raw
     if (from > to)
         return {};
     return summaryOfRange(from, to, range.first, range.second, value, toY, rawPerPixel);
+}
+
+template<class Value, class ToY>
+ColumnSummary summarizeColumn(int from, int to, Value value, ToY toY, double rawPerPixel)
+{
+    if (from > to)
+        return {};
+    return summarizeColumn(from, to, value, toY, rawPerPixel, valueRange(from, to, value));
 }
 
 // The line takes the same turns in the column as one through every sample of it.
