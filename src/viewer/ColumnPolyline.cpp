@@ -196,9 +196,9 @@ void drawRateBars(QPainter &painter, const std::vector<RateBar> &bars, const QCo
 
 void ColumnPolyline::addPoint(QPoint p)
 {
-    QPolygon &run = m_runs.back();
-    if (run.isEmpty() || run.back() != p)
-        run.append(p);
+    std::vector<QPoint> &run = m_runs.back();
+    if (run.empty() || run.back() != p)
+        run.push_back(p);
 }
 
 void ColumnPolyline::flushColumn()
@@ -261,7 +261,7 @@ void ColumnPolyline::lineTo(QPoint p)
     m_count = 1;
 }
 
-const std::vector<QPolygon> &ColumnPolyline::runs()
+const std::vector<std::vector<QPoint>> &ColumnPolyline::runs()
 {
     flushColumn();
     if (!m_runs.empty() && m_runs.back().size() < 2)
@@ -271,7 +271,7 @@ const std::vector<QPolygon> &ColumnPolyline::runs()
 
 void ColumnPolyline::draw(QPainter &painter, int xFrom, int xTo)
 {
-    for (const QPolygon &run : runs()) {
+    for (const std::vector<QPoint> &run : runs()) {
         if (run.size() < 2)
             continue;
         auto begin =

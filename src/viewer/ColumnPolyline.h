@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QLine>
 #include <QPoint>
-#include <QPolygon>
 #include <QRect>
 
 #include <vector>
@@ -45,7 +44,7 @@ public:
     void moveTo(QPoint p);
     void lineTo(QPoint p);
     QPoint pen() const { return m_pen; }
-    const std::vector<QPolygon> &runs();
+    const std::vector<std::vector<QPoint>> &runs();
     // Draws the runs, skipping the parts outside [xFrom, xTo].
     void draw(QPainter &painter, int xFrom, int xTo);
 
@@ -53,7 +52,7 @@ private:
     void flushColumn();
     void addPoint(QPoint p);
 
-    std::vector<QPolygon> m_runs;
+    std::vector<std::vector<QPoint>> m_runs;
     QPoint m_pen;
     bool m_pending = false;
     int m_x = 0;

@@ -335,7 +335,7 @@ void ProfileGraphPainter::drawDeco()
         m_p.setPen(Qt::NoPen);
         m_p.setBrush(QBrush(color(glDeco), Qt::DiagCrossPattern));
         m_p.setBackgroundMode(Qt::TransparentMode);
-        m_p.drawPolygon(runs.front(), Qt::WindingFill);
+        m_p.drawPolygon(runs.front().data(), int(runs.front().size()), Qt::WindingFill);
         m_p.setBackgroundMode(Qt::OpaqueMode);
         m_p.setBrush(Qt::white);
         m_brush = Qt::white;
