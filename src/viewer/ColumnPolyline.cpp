@@ -63,9 +63,9 @@ bool paintsPlainly(QPainter &painter)
 
 namespace {
 
-// The painter's device, when the lines can be copied onto it: a raster image of a format that takes
-// the pen's opaque pixels as they are, painted with no more than an integer offset.
-const QImage *copyTarget(QPainter &painter, QPoint &offset)
+// The painter's device, when lines can be copied onto it: a raster image of a format that takes the
+// pen's opaque pixels as they are, painted with no more than an integer offset.
+const QImage *copyTarget(QPainter &painter, QPoint &offset, qreal widestPen = 1)
 {
     if (!paintsPlainly(painter) || painter.paintEngine()->paintDevice()->devType() != QInternal::Image)
         return nullptr;
@@ -73,7 +73,7 @@ const QImage *copyTarget(QPainter &painter, QPoint &offset)
     if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
         return nullptr;
     const QPen pen = painter.pen();
-    if (pen.widthF() > 1 || !pen.brush().isOpaque() ||
+    if (pen.widthF() > widestPen || !pen.brush().isOpaque() ||
         (painter.backgroundMode() == Qt::OpaqueMode && !painter.background().isOpaque()))
         return nullptr;
     const QTransform t = painter.deviceTransform();
@@ -120,6 +120,53 @@ void drawGridLines(QPainter &painter, const std::vector<QLine> &lines, const QRe
 }
 
 namespace {
+
+// Where a short line's pixels may lie, around its bounding box: the sweep of a wide pen reaches a
+// pixel up and to the left.
+constexpr int kStampMargin = 3;
+// Lines longer than this either way are drawn as they are.
+constexpr int kStampReach = 8;
+
+// The pixels drawLinesFast sets for a line from (0, 0) to each of the offsets, and the value it sets
+// them to, found by drawing each once on a scratch image.
+struct Stamps
+{
+    std::vector<std::vector<QPoint>> pixels;
+    QRgb value = 0;
+};
+
+Stamps stamps(QPainter &painter, const std::vector<QPoint> &shapes)
+{
+    const int cell = 2 * (kStampReach + kStampMargin) + 1;
+    const QPoint origin(kStampReach + kStampMargin, kStampReach + kStampMargin);
+    QImage scratch(cell * int(shapes.size()), cell, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    std::vector<QLine> lines;
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        const QPoint from = origin + QPoint(cell * int(k), 0);
+        lines.emplace_back(from, from + shapes[k]);
+    }
+    {
+        QPainter p(&scratch);
+        p.setRenderHints(painter.renderHints());
+        p.setPen(painter.pen());
+        drawLinesFast(p, lines.data(), int(lines.size()));
+    }
+    Stamps result;
+    result.pixels.resize(shapes.size());
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        for (int y = 0; y < cell; ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(scratch.constScanLine(y));
+            for (int x = 0; x < cell; ++x) {
+                if (qAlpha(row[cell * int(k) + x]) == 0)
+                    continue;
+                result.pixels[k].push_back(QPoint(x, y) - origin);
+                result.value = row[cell * int(k) + x];
+            }
+        }
+    }
+    return result;
+}
 
 // The rate bars as vertical pieces one pixel wide, by shade. A bar covers its column and the one to
 // its left, where the bars of the next column cover it again; with that worked out, no two pieces
@@ -175,6 +222,58 @@ std::array<BarPieces, 4> rateBarPieces(const std::vector<RateBar> &bars)
 }
 
 } // namespace
+
+void drawShortLinesFast(QPainter &painter, const std::vector<QLine> &lines)
+{
+    QPoint offset;
+    const QImage *device = copyTarget(painter, offset, 2);
+    if (!device || lines.size() < 16) {
+        drawLinesFast(painter, lines.data(), int(lines.size()));
+        return;
+    }
+    // Where the stroker cuts a line at the device's edge, its pixels may differ from a copy's.
+    const QRect inside = QRect(QPoint(1, 1), device->size() - QSize(2, 2)).translated(-offset);
+    std::vector<QLine> asTheyAre;
+    std::vector<QPoint> shapes;
+    std::vector<std::pair<QPoint, std::size_t>> copies; // where, which shape
+    for (const QLine &line : lines) {
+        const QPoint shape = line.p2() - line.p1();
+        const QRect box = QRect(line.p1(), line.p2())
+                              .normalized()
+                              .adjusted(-kStampMargin, -kStampMargin, kStampMargin, kStampMargin);
+        // A line of no length draws a pixel or nothing, depending on the painter's earlier state.
+        if (shape.isNull() || std::abs(shape.x()) > kStampReach || std::abs(shape.y()) > kStampReach ||
+            !inside.contains(box)) {
+            asTheyAre.push_back(line);
+            continue;
+        }
+        const auto known = std::find(shapes.begin(), shapes.end(), shape);
+        copies.emplace_back(line.p1(), std::size_t(known - shapes.begin()));
+        if (known == shapes.end())
+            shapes.push_back(shape);
+    }
+    if (!copies.empty()) {
+        const Stamps drawn = stamps(painter, shapes);
+        QRect bounds;
+        for (const auto &[at, shape] : copies) {
+            for (const QPoint &pixel : drawn.pixels[shape])
+                bounds |= QRect(at + pixel, QSize(1, 1));
+        }
+        // One opaque colour throughout, so the lines may be put down in any order.
+        QImage strip(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        strip.fill(Qt::transparent);
+        auto *bits = reinterpret_cast<QRgb *>(strip.bits());
+        const qsizetype stride = strip.bytesPerLine() / qsizetype(sizeof(QRgb));
+        for (const auto &[at, shape] : copies) {
+            for (const QPoint &pixel : drawn.pixels[shape]) {
+                const QPoint p = at + pixel - bounds.topLeft();
+                bits[p.y() * stride + p.x()] = drawn.value;
+            }
+        }
+        painter.drawImage(bounds.topLeft(), strip);
+    }
+    drawLinesFast(painter, asTheyAre.data(), int(asTheyAre.size()));
+}
 
 void drawRateBars(QPainter &painter, const std::vector<RateBar> &bars, const QColor *shades)
 {

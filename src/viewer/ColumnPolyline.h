@@ -18,6 +18,10 @@ class QPainter;
 void drawPolylineFast(QPainter &painter, const QPoint *points, int count);
 // The same for separate lines.
 void drawLinesFast(QPainter &painter, const QLine *lines, int count);
+// Draws short lines as drawLinesFast would. Many lines that are copies of a few shapes (the sea
+// surface's wave) are drawn once each on a scratch image and copied from there, all at once: each
+// line costs the stroker a setup, four times over for a wide pen.
+void drawShortLinesFast(QPainter &painter, const std::vector<QLine> &lines);
 // Whether the painter draws through Qt's raster engine with no more than an integer offset, without
 // antialiasing, opacity or another composition mode: the pixels of its drawing calls are then known
 // well enough to draw the same picture through cheaper calls.

@@ -398,7 +398,7 @@ void ProfileGraphPainter::drawSeaSurface()
         if (columnVisible(x))
             lines.emplace_back(x - 1, m_g.Gt, x, m_g.Gt + o);
     }
-    drawLinesFast(m_p, lines.data(), int(lines.size()));
+    drawShortLinesFast(m_p, lines);
 }
 
 void ProfileGraphPainter::drawProfile()

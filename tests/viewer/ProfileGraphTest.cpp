@@ -492,6 +492,36 @@ TEST(GridLines, DrawWhatOneLineAtATimeDraws)
     }
 }
 
+TEST(ShortLines, DrawWhatTheyDrawOneByOne)
+{
+    // A wave along the top, as the sea surface is drawn, plus lines of no length, long lines and lines
+    // over the device's edges.
+    QRandomGenerator random(11);
+    std::vector<QLine> lines;
+    for (int x = -20; x < 1300; ++x) {
+        const int y = 40 + 97 * (x % 4);
+        lines.emplace_back(x - 1, y, x, y + int(random.bounded(5)) - 2);
+    }
+    lines.emplace_back(100, 100, 100, 100);
+    lines.emplace_back(50, 20, 90, 70);
+    lines.emplace_back(-5, -3, -4, -1);
+    for (int width : {2, 1}) {
+        for (const ViewCase &view : kViews) {
+            auto draw = [&](bool shortLines) {
+                return paintView(view, [&](QPainter &p) {
+                    p.setPen(QPen(QColor(0, 0, 255), width, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
+                    if (shortLines)
+                        drawShortLinesFast(p, lines);
+                    else
+                        drawLinesFast(p, lines.data(), int(lines.size()));
+                });
+            };
+            EXPECT_TRUE(draw(true) == draw(false))
+                << "width " << width << " view at " << view.scrolled.x() << "," << view.scrolled.y();
+        }
+    }
+}
+
 TEST(RateBars, DrawWhatFilledRectanglesDraw)
 {
     QRandomGenerator random(5);
