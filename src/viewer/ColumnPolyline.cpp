@@ -36,10 +36,13 @@ bool sweepable(const QPen &pen)
 
 void drawPolylineFast(QPainter &painter, const QPoint *points, int count)
 {
-    if (!sweepable(painter.pen()))
+    if (!sweepable(painter.pen())) {
         painter.drawPolyline(points, count);
-    else
-        sweepTwoPixels(painter, [&] { painter.drawPolyline(points, count); });
+        return;
+    }
+    // Qt turns integer points into real ones on every call; the four strokes share one copy.
+    const std::vector<QPointF> real(points, points + count);
+    sweepTwoPixels(painter, [&] { painter.drawPolyline(real.data(), count); });
 }
 
 void drawLinesFast(QPainter &painter, const QLine *lines, int count)
