@@ -5,7 +5,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace {
@@ -66,19 +65,26 @@ bool paintsPlainly(QPainter &painter)
 
 namespace {
 
-// The painter's device, when lines can be copied onto it: a raster image of a format that takes the
-// pen's opaque pixels as they are, painted with no more than an integer offset.
-const QImage *copyTarget(QPainter &painter, QPoint &offset, qreal widestPen = 1)
+// The painter's device when opaque pixels can be copied onto it as they are: a raster image of a
+// format that keeps them unchanged, painted plainly.
+const QImage *imageDevice(QPainter &painter)
 {
     if (!paintsPlainly(painter) || painter.paintEngine()->paintDevice()->devType() != QInternal::Image)
         return nullptr;
     const auto *image = static_cast<const QImage *>(painter.paintEngine()->paintDevice());
     if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
         return nullptr;
+    return image;
+}
+
+// The device, when lines of the painter's pen can be copied onto it, and its offset.
+const QImage *copyTarget(QPainter &painter, QPoint &offset, qreal widestPen = 1)
+{
     const QPen pen = painter.pen();
     if (pen.widthF() > widestPen || !pen.brush().isOpaque() ||
         (painter.backgroundMode() == Qt::OpaqueMode && !painter.background().isOpaque()))
         return nullptr;
+    const QImage *image = imageDevice(painter);
     const QTransform t = painter.deviceTransform();
     offset = QPoint(int(t.dx()), int(t.dy()));
     return image;
@@ -171,59 +177,6 @@ Stamps stamps(QPainter &painter, const std::vector<QPoint> &shapes)
     return result;
 }
 
-// The rate bars as vertical pieces one pixel wide, by shade. A bar covers its column and the one to
-// its left, where the bars of the next column cover it again; with that worked out, no two pieces
-// overlap and the order they are drawn in no longer matters. Bars come column by column, each
-// column's from the top, and a column's bars do not overlap.
-struct BarPieces
-{
-    std::vector<QLine> lines;
-    std::vector<QPoint> points; // pieces of one pixel: a line that short draws nothing
-
-    void add(int x, int top, int bottom)
-    {
-        if (top == bottom)
-            points.emplace_back(x, top);
-        else
-            lines.emplace_back(x, top, x, bottom);
-    }
-};
-
-std::array<BarPieces, 4> rateBarPieces(const std::vector<RateBar> &bars)
-{
-    std::array<BarPieces, 4> pieces;
-    auto columnEnd = [&bars](std::size_t from) {
-        std::size_t to = from;
-        while (to < bars.size() && bars[to].x == bars[from].x)
-            ++to;
-        return to;
-    };
-    for (std::size_t k = 0, end = columnEnd(0); k < bars.size();) {
-        const std::size_t nextEnd = columnEnd(end);
-        const bool nextCovers = end < bars.size() && bars[end].x == bars[k].x + 1;
-        for (; k < end; ++k) {
-            const RateBar &bar = bars[k];
-            BarPieces &shade = pieces[std::size_t(bar.level)];
-            shade.add(bar.x - 1, bar.top, bar.bottom);
-            // The part of the bar in its own column that the next column's bars leave uncovered.
-            int y = bar.top;
-            for (std::size_t n = end; nextCovers && n < nextEnd && y <= bar.bottom; ++n) {
-                if (bars[n].bottom < y)
-                    continue;
-                if (bars[n].top > bar.bottom)
-                    break;
-                if (bars[n].top > y)
-                    shade.add(bar.x, y, bars[n].top - 1);
-                y = bars[n].bottom + 1;
-            }
-            if (y <= bar.bottom)
-                shade.add(bar.x, y, bar.bottom);
-        }
-        end = nextEnd;
-    }
-    return pieces;
-}
-
 } // namespace
 
 void drawShortLinesFast(QPainter &painter, const std::vector<QLine> &lines)
@@ -278,22 +231,37 @@ void drawShortLinesFast(QPainter &painter, const std::vector<QLine> &lines)
     drawLinesFast(painter, asTheyAre.data(), int(asTheyAre.size()));
 }
 
-void drawRateBars(QPainter &painter, const std::vector<RateBar> &bars, const QColor *shades)
+void drawRateBars(QPainter &painter, const std::vector<RateBar> &bars, const QColor *shades,
+                  const QRect &visible)
 {
-    if (!paintsPlainly(painter)) {
+    QRect bounds;
+    for (const RateBar &bar : bars)
+        bounds |= QRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1);
+    bounds &= visible;
+    const bool opaque = std::all_of(shades, shades + 4, [](const QColor &c) { return c.alpha() == 255; });
+    if (!imageDevice(painter) || !opaque) {
         for (const RateBar &bar : bars)
             painter.fillRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1, shades[bar.level]);
         return;
     }
-    // The same pixels through hairlines, which cost per pixel where a filled rectangle costs per row.
-    const QPen pen = painter.pen();
-    const std::array<BarPieces, 4> pieces = rateBarPieces(bars);
-    for (std::size_t level = 0; level < pieces.size(); ++level) {
-        painter.setPen(QPen(shades[level], 1, Qt::SolidLine, Qt::SquareCap));
-        painter.drawLines(pieces[level].lines.data(), int(pieces[level].lines.size()));
-        painter.drawPoints(pieces[level].points.data(), int(pieces[level].points.size()));
+    if (bounds.isEmpty())
+        return;
+    // The bars set on an image in their order, later ones over earlier ones, and put down at once: a
+    // filled rectangle costs a call for every pixel row, and the bars are two pixels wide.
+    QImage strip(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    auto *bits = reinterpret_cast<QRgb *>(strip.bits());
+    const qsizetype stride = strip.bytesPerLine() / qsizetype(sizeof(QRgb));
+    for (const RateBar &bar : bars) {
+        const QRect r = QRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1).intersected(bounds);
+        const QRgb value = shades[bar.level].rgba();
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            QRgb *row = bits + (y - bounds.top()) * stride;
+            for (int x = r.left(); x <= r.right(); ++x)
+                row[x - bounds.left()] = value;
+        }
     }
-    painter.setPen(pen);
+    painter.drawImage(bounds.topLeft(), strip);
 }
 
 void ColumnPolyline::addPoint(QPoint p)

@@ -38,9 +38,9 @@ struct RateBar
     int x, top, bottom, level;
 };
 // Draws the bars as fillRect(x - 1, top, 2, bottom - top + 1, shades[level]) calls in their order
-// would. The bars come column by column, each column's from the top, and a column's bars do not
-// overlap.
-void drawRateBars(QPainter &painter, const std::vector<RateBar> &bars, const QColor *shades);
+// would. visible: the part of the painter's clip that matters.
+void drawRateBars(QPainter &painter, const std::vector<RateBar> &bars, const QColor *shades,
+                  const QRect &visible);
 
 class ColumnPolyline
 {

@@ -243,7 +243,7 @@ void ProfileGraphPainter::drawRateBars()
     };
     const QColor shades[4] = {shade(8), shade(5), shade(2), c};
     // Bars of width 2 centred on their sample's x, as a pen of width 2 draws them.
-    ::drawRateBars(m_p, m_d.rateBars, shades);
+    ::drawRateBars(m_p, m_d.rateBars, shades, m_clip);
 }
 
 void ProfileGraphPainter::drawDeco()

@@ -542,7 +542,8 @@ TEST(RateBars, DrawWhatFilledRectanglesDraw)
             for (const RateBar &bar : bars)
                 p.fillRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1, shades[bar.level]);
         });
-        const QImage drawn = paintView(view, [&](QPainter &p) { drawRateBars(p, bars, shades); });
+        const QRect visible = view.clip.isEmpty() ? QRect(view.scrolled, QSize(400, 300)) : view.clip;
+        const QImage drawn = paintView(view, [&](QPainter &p) { drawRateBars(p, bars, shades, visible); });
         EXPECT_TRUE(drawn == expected) << "view at " << view.scrolled.x() << "," << view.scrolled.y();
     }
 }
