@@ -4,7 +4,7 @@
 #include "GraphLayout.h"
 
 #include <algorithm>
-#include <optional>
+#include <utility>
 #include <vector>
 
 // The samples of a dive grouped by the pixel column they fall into. On a long dive hundreds of
