@@ -248,8 +248,13 @@ void ProfileGraphPainter::summarizeRateBars(const SampleColumns::Column &column,
     // a row within the span, which the graph's edges do not move.
     double coveredFrom = 0, coveredTo = 0;
     bool inside = false;
+    // The rates first, in a pass without branches, so that the arithmetic of one sample overlaps
+    // that of the next.
+    m_rates.resize(std::size_t(to - from + 1));
+    for (int i = from; i <= to; ++i)
+        m_rates[std::size_t(i - from)] = rateAt(i);
     for (int i = to; i >= from; --i) {
-        const double rate = rateAt(i);
+        const double rate = m_rates[std::size_t(i - from)];
         const double scaled = std::clamp(rate * v, -1e9, 1e9);
         const int start = rate > 0 ? b + 1 : b;
         if (inside && start >= top && start <= bottom && scaled > coveredFrom && scaled < coveredTo)

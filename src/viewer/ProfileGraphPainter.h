@@ -108,5 +108,6 @@ private:
         int from, to, level;
     };
     std::vector<PendingBar> m_columnBars; // the rate bars of one column, reused
+    std::vector<double> m_rates;          // the rates of one column's samples, reused
     QColor m_brush = Qt::white;           // the canvas brush, the background of opaque texts
 };
