@@ -1,6 +1,7 @@
 #include "ProfileGraph.h"
 
 #include "ColumnPolyline.h"
+#include "FastDrawing.h"
 #include "ProfileGraphPainter.h"
 #include "Rounding.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FastDrawing.h"
 #include "GraphInput.h"
 #include "GraphLayout.h"
 #include "SampleColumns.h"

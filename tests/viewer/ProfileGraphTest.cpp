@@ -2,6 +2,7 @@
 #include "ColumnPolyline.h"
 #include "DiveSeries.h"
 #include "DiveTableBuilder.h"
+#include "FastDrawing.h"
 #include "Rounding.h"
 #include "SampleColumns.h"
 
