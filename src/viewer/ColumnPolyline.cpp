@@ -1,56 +1,14 @@
 #include "ColumnPolyline.h"
 
-#include <QPainter>
+#include "FastDrawing.h"
 
 #include <algorithm>
 
-namespace {
-
-// Draws with a hairline of the pen's colour four times, shifted over a 2 x 2 square.
-template<class Draw> void sweepTwoPixels(QPainter &painter, Draw draw)
-{
-    const QPen pen = painter.pen();
-    QPen hairline = pen;
-    hairline.setWidth(0);
-    hairline.setCosmetic(true);
-    painter.setPen(hairline);
-    const QTransform saved = painter.transform();
-    for (const QPoint offset : {QPoint(-1, -1), QPoint(0, -1), QPoint(-1, 0), QPoint(0, 0)}) {
-        painter.setTransform(QTransform::fromTranslate(offset.x(), offset.y()) * saved);
-        draw();
-    }
-    painter.setTransform(saved);
-    painter.setPen(pen);
-}
-
-bool sweepable(const QPen &pen)
-{
-    return pen.widthF() == 2 && pen.style() == Qt::SolidLine;
-}
-
-} // namespace
-
-void drawPolylineFast(QPainter &painter, const QPoint *points, int count)
-{
-    if (!sweepable(painter.pen()))
-        painter.drawPolyline(points, count);
-    else
-        sweepTwoPixels(painter, [&] { painter.drawPolyline(points, count); });
-}
-
-void drawLinesFast(QPainter &painter, const QLine *lines, int count)
-{
-    if (!sweepable(painter.pen()))
-        painter.drawLines(lines, count);
-    else
-        sweepTwoPixels(painter, [&] { painter.drawLines(lines, count); });
-}
-
 void ColumnPolyline::addPoint(QPoint p)
 {
-    QPolygon &run = m_runs.back();
-    if (run.isEmpty() || run.back() != p)
-        run.append(p);
+    std::vector<QPoint> &run = m_runs.back();
+    if (run.empty() || run.back() != p)
+        run.push_back(p);
 }
 
 void ColumnPolyline::flushColumn()
@@ -113,7 +71,7 @@ void ColumnPolyline::lineTo(QPoint p)
     m_count = 1;
 }
 
-const std::vector<QPolygon> &ColumnPolyline::runs()
+const std::vector<std::vector<QPoint>> &ColumnPolyline::runs()
 {
     flushColumn();
     if (!m_runs.empty() && m_runs.back().size() < 2)
@@ -123,7 +81,7 @@ const std::vector<QPolygon> &ColumnPolyline::runs()
 
 void ColumnPolyline::draw(QPainter &painter, int xFrom, int xTo)
 {
-    for (const QPolygon &run : runs()) {
+    for (const std::vector<QPoint> &run : runs()) {
         if (run.size() < 2)
             continue;
         auto begin =

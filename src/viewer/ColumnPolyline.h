@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QLine>
 #include <QPoint>
-#include <QPolygon>
 
 #include <vector>
 
@@ -11,20 +9,13 @@ class QPainter;
 // A pen path of move-to and line-to points that keeps, of all points falling into one pixel column,
 // only the first, the highest, the lowest and the last: on a long dive hundreds of samples share a
 // column and the rest would change no pixel. Points must come with non-decreasing x.
-// Draws a polyline in the painter's pen colour. A pen of width 2 is drawn as the sweep of a 2 x 2
-// pixel square (four hairlines): the same pixels a wide pen covers on a straight run, without the
-// cost of stroking thousands of joints.
-void drawPolylineFast(QPainter &painter, const QPoint *points, int count);
-// The same for separate lines.
-void drawLinesFast(QPainter &painter, const QLine *lines, int count);
-
 class ColumnPolyline
 {
 public:
     void moveTo(QPoint p);
     void lineTo(QPoint p);
     QPoint pen() const { return m_pen; }
-    const std::vector<QPolygon> &runs();
+    const std::vector<std::vector<QPoint>> &runs();
     // Draws the runs, skipping the parts outside [xFrom, xTo].
     void draw(QPainter &painter, int xFrom, int xTo);
 
@@ -32,7 +23,7 @@ private:
     void flushColumn();
     void addPoint(QPoint p);
 
-    std::vector<QPolygon> m_runs;
+    std::vector<std::vector<QPoint>> m_runs;
     QPoint m_pen;
     bool m_pending = false;
     int m_x = 0;

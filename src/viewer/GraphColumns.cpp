@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 int ProfileGraphPainter::tempY(float temp) const
 {
@@ -37,33 +38,59 @@ constexpr std::array<float TDiveSeg::*, 6> kSummaryFields = {&TDiveSeg::Depth,  
                                                              &TDiveSeg::WaterTemp, &TDiveSeg::ppO2,
                                                              &TDiveSeg::ppN2,      &TDiveSeg::ppHe};
 
-// What columnExtremes gives for each of the fields over samples from..to (from <= to), in one pass
-// over the samples instead of one for each field.
-std::array<std::pair<int, int>, kSummaryFields.size()> fieldExtremes(const std::vector<TDiveSeg> &seg,
-                                                                     int from, int to)
+// The valueRange of each summarized field and, with sensor readings, each cell over samples from..to
+// (from <= to), and the sensor flag bits set in all of them: one pass that reads each sample once
+// instead of one for each line.
+struct ColumnExtremes
 {
-    constexpr std::size_t n = kSummaryFields.size();
-    std::array<float, n> vlo{}, vhi{};
-    std::array<std::pair<int, int>, n> at{};
+    std::array<std::pair<float, float>, kSummaryFields.size()> fields;
+    std::array<std::pair<std::uint8_t, std::uint8_t>, 3> cells;
+    std::uint8_t flags = 0xFF;
+};
+
+template<std::size_t... F>
+ColumnExtremes scanColumn(const std::vector<TDiveSeg> &seg, const std::vector<TPO2Array> *cells, int from,
+                          int to, std::index_sequence<F...>)
+{
     const TDiveSeg &first = seg[std::size_t(from)];
-    for (std::size_t f = 0; f < n; ++f) {
-        vlo[f] = vhi[f] = first.*kSummaryFields[f];
-        at[f] = {from, from};
-    }
+    std::array<RunningRange<float>, sizeof...(F)> fields = {RunningRange<float>(first.*kSummaryFields[F])...};
     for (int i = from + 1; i <= to; ++i) {
         const TDiveSeg &sample = seg[std::size_t(i)];
-        for (std::size_t f = 0; f < n; ++f) {
-            const float v = sample.*kSummaryFields[f];
-            if (v < vlo[f]) {
-                vlo[f] = v;
-                at[f].first = i;
-            } else if (v > vhi[f]) {
-                vhi[f] = v;
-                at[f].second = i;
-            }
-        }
+        (fields[F].add(sample.*kSummaryFields[F]), ...);
     }
-    return at;
+    ColumnExtremes result;
+    result.fields = {fields[F].range()...};
+    if (!cells)
+        return result;
+    const TPO2Array &firstCells = (*cells)[std::size_t(from)];
+    std::array<RunningRange<std::uint8_t>, 3> readings = {
+        RunningRange(firstCells[1]), RunningRange(firstCells[2]), RunningRange(firstCells[3])};
+    std::uint8_t flags = firstCells[0];
+    for (int i = from + 1; i <= to; ++i) {
+        const TPO2Array &sample = (*cells)[std::size_t(i)];
+        flags &= sample[0];
+        readings[0].add(sample[1]);
+        readings[1].add(sample[2]);
+        readings[2].add(sample[3]);
+    }
+    result.flags = flags;
+    result.cells = {readings[0].range(), readings[1].range(), readings[2].range()};
+    return result;
+}
+
+ColumnExtremes scanColumn(const std::vector<TDiveSeg> &seg, const std::vector<TPO2Array> *cells, int from,
+                          int to)
+{
+    return scanColumn(seg, cells, from, to, std::make_index_sequence<kSummaryFields.size()>());
+}
+
+// The sensor flag bits set in all of samples from..to; all bits when there are none.
+std::uint8_t commonFlags(const std::vector<TPO2Array> &cells, int from, int to)
+{
+    std::uint8_t flags = 0xFF;
+    for (int i = from; i <= to; ++i)
+        flags &= cells[std::size_t(i)][0];
+    return flags;
 }
 
 } // namespace
@@ -160,37 +187,38 @@ void ProfileGraphPainter::summarizeColumns()
         const int to = std::min(c->last, m_visibleTo);
         const int toP = std::min(to, lastPressure); // the pressure and temperature lines end a sample early
         // All but the last column end at the same sample for every line: one pass finds all extremes.
-        std::array<std::optional<std::pair<int, int>>, kSummaryFields.size()> known{};
-        if (from <= to && toP == to) {
-            const auto extremes = fieldExtremes(seg, from, to);
-            std::copy(extremes.begin(), extremes.end(), known.begin());
-        }
+        std::optional<ColumnExtremes> scanned;
+        if (from <= to && toP == to)
+            scanned = scanColumn(seg, fitted ? &cells : nullptr, from, to);
+        // Each line's summary, from the extremes found above when there are any.
+        auto summarize = [&](int upto, auto value, auto toY, double perPixel, std::size_t field) {
+            return scanned ? summarizeColumn(from, upto, value, toY, perPixel, scanned->fields[field])
+                           : summarizeColumn(from, upto, value, toY, perPixel);
+        };
         if (want[sfDepth])
-            m_d.summary[sfDepth][k] = summarizeColumn(from, to, depth, yDepth, perDepthPixel, known[0]);
+            m_d.summary[sfDepth][k] = summarize(to, depth, yDepth, perDepthPixel, 0);
         if (want[sfStop])
-            m_d.summary[sfStop][k] = summarizeColumn(from, to, stop, yDepth, perDepthPixel, known[1]);
+            m_d.summary[sfStop][k] = summarize(to, stop, yDepth, perDepthPixel, 1);
         if (want[sfTemp])
-            m_d.summary[sfTemp][k] = summarizeColumn(from, toP, temp, yTemp, perTempPixel, known[2]);
+            m_d.summary[sfTemp][k] = summarize(toP, temp, yTemp, perTempPixel, 2);
         if (want[sfO2])
-            m_d.summary[sfO2][k] = summarizeColumn(from, toP, o2, yPP, perBarPixel, known[3]);
+            m_d.summary[sfO2][k] = summarize(toP, o2, yPP, perBarPixel, 3);
         if (want[sfN2])
-            m_d.summary[sfN2][k] = summarizeColumn(from, toP, n2, yPP, perBarPixel, known[4]);
+            m_d.summary[sfN2][k] = summarize(toP, n2, yPP, perBarPixel, 4);
         if (want[sfHe])
-            m_d.summary[sfHe][k] = summarizeColumn(from, toP, he, yPP, perBarPixel, known[5]);
+            m_d.summary[sfHe][k] = summarize(toP, he, yPP, perBarPixel, 5);
+        const std::uint8_t flags = !fitted ? 0 : scanned ? scanned->flags : commonFlags(cells, from, toP);
         for (int cell = 1; fitted && cell <= 3; ++cell) {
-            if (!want[sfCell1 + cell - 1])
-                continue;
-            const int valid = 1 << (cell + 3);
-            bool all = true;
-            for (int i = from; i <= toP && all; ++i)
-                all = cells[std::size_t(i)][0] & valid;
-            if (!all)
+            if (!want[sfCell1 + cell - 1] || !(flags & (1 << (cell + 3))))
                 continue;
             m_d.cellsValid[k] |= std::uint8_t(1 << cell);
             auto reading = [&cells, cell](int i) {
                 return cells[std::size_t(i)][std::size_t(cell)];
             };
-            m_d.summary[sfCell1 + cell - 1][k] = summarizeColumn(from, toP, reading, yCell, perCellPixel);
+            m_d.summary[sfCell1 + cell - 1][k] =
+                scanned ? summarizeColumn(from, toP, reading, yCell, perCellPixel,
+                                          scanned->cells[std::size_t(cell - 1)])
+                        : summarizeColumn(from, toP, reading, yCell, perCellPixel);
         }
         if (rates)
             summarizeRateBars(*c, std::max(from, 4 * (40 / period)), to);
@@ -206,19 +234,35 @@ void ProfileGraphPainter::summarizeRateBars(const SampleColumns::Column &column,
     const bool ataGrid = !on(glDepthGrid) && on(glATAGrid);
     const int b =
         (ataGrid ? m_g.A : 0) + m_g.Gt + int(roundHalfEven(std::trunc(m_g.D * 0.33 / s) * s * m_g.v));
+    auto rateAt = [this, r](int i) {
+        return 3 * (seg(i).Depth - (seg(i - 3 * r).Depth + seg(i - 2 * r).Depth + seg(i - r).Depth) / 3.0);
+    };
+    const double v = m_g.v;
+    const int highest = m_g.Gt + 1, lowest = m_g.Gb - 1;
     // A later bar paints over an earlier one: walk the column backwards and keep only what no later
     // bar covers. What is kept never overlaps, so pieces of one shade that touch make one bar.
     m_columnBars.clear();
     int top = b + 1, bottom = b; // covered span so far
+    // Most samples' bars lie within the covered span. Their pixel need not be worked out: a scaled
+    // rate beyond the half pixel past top - b, and short of the half pixel past bottom - b, rounds to
+    // a row within the span, which the graph's edges do not move.
+    double coveredFrom = 0, coveredTo = 0;
+    bool inside = false;
+    // The rates first, in a pass without branches, so that the arithmetic of one sample overlaps
+    // that of the next.
+    m_rates.resize(std::size_t(to - from + 1));
+    for (int i = from; i <= to; ++i)
+        m_rates[std::size_t(i - from)] = rateAt(i);
     for (int i = to; i >= from; --i) {
-        const double rate =
-            3 * (seg(i).Depth - (seg(i - 3 * r).Depth + seg(i - 2 * r).Depth + seg(i - r).Depth) / 3.0);
+        const double rate = m_rates[std::size_t(i - from)];
+        const double scaled = std::clamp(rate * v, -1e9, 1e9);
+        const int start = rate > 0 ? b + 1 : b;
+        if (inside && start >= top && start <= bottom && scaled > coveredFrom && scaled < coveredTo)
+            continue;
         // pixelRound rounds as roundHalfEven does, without a library call for every sample; far
         // beyond the graph either way, the bar ends at its edge.
-        const int y = std::clamp(b + pixelRound(std::clamp(rate * m_g.v, -1e9, 1e9)), m_g.Gt + 1, m_g.Gb - 1);
-        int lo = rate > 0 ? b + 1 : b, hi = y;
-        if (hi < lo)
-            std::swap(lo, hi);
+        const int y = std::clamp(b + pixelRound(scaled), highest, lowest);
+        const int lo = std::min(start, y), hi = std::max(start, y);
         if (lo >= top && hi <= bottom)
             continue;
         int drawFrom = lo, drawTo = hi;
@@ -228,6 +272,9 @@ void ProfileGraphPainter::summarizeRateBars(const SampleColumns::Column &column,
             drawFrom = std::max(lo, bottom + 1);
         top = std::min(top, lo);
         bottom = std::max(bottom, hi);
+        coveredFrom = top - b - 0.5;
+        coveredTo = bottom - b + 0.5;
+        inside = top >= highest && bottom <= lowest;
         const int level = std::min(3, int(std::trunc(std::abs(rate) / s)));
         m_columnBars.push_back({drawFrom, drawTo, level});
     }

@@ -9,19 +9,15 @@
 
 #include <vector>
 
-// roundHalfEven for pixel coordinates, without a library call for the floor: it runs for every
-// sample of every line on every paint.
+// roundHalfEven for pixel coordinates, without a library call for the floor and without branches: it
+// runs for every sample of every line on every paint, on values whose rounding cannot be predicted.
 inline int pixelRound(double value)
 {
     int whole = int(value);
-    if (value < whole)
-        --whole;
+    whole -= int(value < whole);
     const double diff = value - whole;
-    if (diff > 0.5)
-        return whole + 1;
-    if (diff < 0.5)
-        return whole;
-    return (whole % 2 == 0) ? whole : whole + 1;
+    // Up past the half; on the half, to the even neighbour.
+    return whole + int(diff > 0.5) + (int(diff == 0.5) & whole);
 }
 
 struct GraphLabel

@@ -1,6 +1,7 @@
 #include "ProfileGraph.h"
 
 #include "ColumnPolyline.h"
+#include "FastDrawing.h"
 #include "ProfileGraphPainter.h"
 #include "Rounding.h"
 
@@ -132,29 +133,36 @@ void ProfileGraphPainter::drawNotLoaded()
 void ProfileGraphPainter::drawDepthGrid()
 {
     const int Gl = m_g.Gl, Gr = m_g.Gr, Gt = m_g.Gt, Gb = m_g.Gb;
+    std::vector<QLine> lines;
     if (on(glDepthGrid)) {
         setPen(color(glDepthGrid), 1, Qt::DotLine);
         for (int k = 0;; ++k) {
             const int y = Gt + int(roundHalfEven(k * m_g.s * m_g.v));
             if (y > Gb)
                 break;
-            m_p.drawLine(Gl, y, Gr, y);
+            addGridLine(lines, {Gl, y, Gr, y});
         }
     } else if (on(glATAGrid)) {
         m_g.ataGridDrawn = true;
         setPen(color(glATAGrid), 1, Qt::DotLine);
-        m_p.drawLine(Gl, Gt, Gr, Gt);
+        addGridLine(lines, {Gl, Gt, Gr, Gt});
         const double step = m_in.Base_Units * m_g.v;
-        if (step <= 0)
-            return;
-        for (int k = 0;; ++k) {
+        for (int k = 0; step > 0; ++k) {
             const int y = m_g.A + Gt + int(roundHalfEven(k * step));
             if (y > Gb)
                 break;
             if (y > Gt + 2)
-                m_p.drawLine(Gl, y, Gr, y);
+                addGridLine(lines, {Gl, y, Gr, y});
         }
     }
+    drawGridLines(m_p, lines, m_clip);
+}
+
+void ProfileGraphPainter::addGridLine(std::vector<QLine> &lines, QLine line) const
+{
+    const QRect box = QRect(line.p1(), line.p2()).normalized();
+    if (box.intersects(m_clip.adjusted(-1, -1, 1, 1)))
+        lines.push_back(line);
 }
 
 void ProfileGraphPainter::drawPressureGrid()
@@ -162,16 +170,18 @@ void ProfileGraphPainter::drawPressureGrid()
     if (!m_g.ppActive || !on(glPpGrid))
         return;
     setPen(color(glPpGrid), 1, Qt::DashDotDotLine);
+    std::vector<QLine> lines;
     const int n = thinning(int(roundHalfEven(m_in.max_pp / 0.1)), m_g.th + 4);
     for (int j = 1;; ++j) {
         const int y = m_g.ppY(j * 0.1);
         if (y < m_g.Gt + m_g.th)
             break;
         if (j % n == 0)
-            m_p.drawLine(m_g.Gl, y, m_g.Gr, y);
+            addGridLine(lines, {m_g.Gl, y, m_g.Gr, y});
     }
     if (!on(glDepthGrid))
-        m_p.drawLine(m_g.Gl, m_g.Gb, m_g.Gr, m_g.Gb);
+        addGridLine(lines, {m_g.Gl, m_g.Gb, m_g.Gr, m_g.Gb});
+    drawGridLines(m_p, lines, m_clip);
 }
 
 void ProfileGraphPainter::drawTimeGrid()
@@ -180,14 +190,16 @@ void ProfileGraphPainter::drawTimeGrid()
         return;
     const double tick = m_g.u * m_g.T;
     setPen(color(glDepthGrid), 1, Qt::DotLine);
+    std::vector<QLine> lines;
     for (int k = 0;; ++k) {
         const int x = m_g.Gl + int(roundHalfEven(k * tick));
         if (x > m_g.Gr)
             break;
         m_g.timeGridX.push_back(x);
         if (columnVisible(x))
-            m_p.drawLine(x, m_g.Gt, x, m_g.Gb);
+            addGridLine(lines, {x, m_g.Gt, x, m_g.Gb});
     }
+    drawGridLines(m_p, lines, m_clip);
     if (m_g.SegCount / m_g.SegsPerMin > 5)
         return;
     // Short dives: a line every 15 seconds, solid on the minute.
@@ -232,8 +244,7 @@ void ProfileGraphPainter::drawRateBars()
     };
     const QColor shades[4] = {shade(8), shade(5), shade(2), c};
     // Bars of width 2 centred on their sample's x, as a pen of width 2 draws them.
-    for (const RateBar &bar : m_d.rateBars)
-        m_p.fillRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1, shades[bar.level]);
+    ::drawRateBars(m_p, m_d.rateBars, shades, m_clip);
 }
 
 void ProfileGraphPainter::drawDeco()
@@ -325,7 +336,7 @@ void ProfileGraphPainter::drawDeco()
         m_p.setPen(Qt::NoPen);
         m_p.setBrush(QBrush(color(glDeco), Qt::DiagCrossPattern));
         m_p.setBackgroundMode(Qt::TransparentMode);
-        m_p.drawPolygon(runs.front(), Qt::WindingFill);
+        m_p.drawPolygon(runs.front().data(), int(runs.front().size()), Qt::WindingFill);
         m_p.setBackgroundMode(Qt::OpaqueMode);
         m_p.setBrush(Qt::white);
         m_brush = Qt::white;
@@ -388,7 +399,7 @@ void ProfileGraphPainter::drawSeaSurface()
         if (columnVisible(x))
             lines.emplace_back(x - 1, m_g.Gt, x, m_g.Gt + o);
     }
-    drawLinesFast(m_p, lines.data(), int(lines.size()));
+    drawShortLinesFast(m_p, lines);
 }
 
 void ProfileGraphPainter::drawProfile()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FastDrawing.h"
 #include "GraphInput.h"
 #include "GraphLayout.h"
 #include "SampleColumns.h"
@@ -13,11 +14,6 @@
 #include <vector>
 
 enum SummaryField { sfDepth, sfStop, sfTemp, sfO2, sfN2, sfHe, sfCell1, sfCell2, sfCell3, sfCount };
-
-struct RateBar
-{
-    int x, top, bottom, level;
-};
 
 // What a paint works out from the samples, and the inputs it was worked out from: the columns and the
 // whole dive's ceiling depend on the samples and the geometry, the rest also on the view and layers.
@@ -73,6 +69,8 @@ private:
     const std::vector<ColumnSummary> &ceiling();
 
     void drawNotLoaded();
+    // Adds a grid line to those drawn together, unless it is out of view.
+    void addGridLine(std::vector<QLine> &lines, QLine line) const;
     void drawDepthGrid();
     void drawPressureGrid();
     void drawTimeGrid();
@@ -111,5 +109,6 @@ private:
         int from, to, level;
     };
     std::vector<PendingBar> m_columnBars; // the rate bars of one column, reused
+    std::vector<double> m_rates;          // the rates of one column's samples, reused
     QColor m_brush = Qt::white;           // the canvas brush, the background of opaque texts
 };

@@ -1,6 +1,6 @@
 #include "SampleColumns.h"
 
-#include <cmath>
+#include <algorithm>
 
 void SampleColumns::build(const GraphLayout &g, int from, int to)
 {
@@ -8,10 +8,11 @@ void SampleColumns::build(const GraphLayout &g, int from, int to)
     for (int i = from; i <= to;) {
         const int x = g.x(i);
         // The first sample of the next column: guessed from the scale, then put right with x() itself
-        // (which never decreases), so that a long dive's samples are not placed one by one.
+        // (which never decreases), so that a long dive's samples are not placed one by one. The guess
+        // needs no library call for a ceiling: one sample too far is put right all the same.
         int next = i + 1;
         if (g.u > 0)
-            next = int(std::clamp(std::ceil((x - g.Gl + 0.5) / g.u), double(i + 1), double(to) + 1));
+            next = int(std::clamp((x - g.Gl + 0.5) / g.u + 1, double(i + 1), double(to) + 1));
         while (next > i + 1 && g.x(next - 1) > x)
             --next;
         while (next <= to && g.x(next) == x)

@@ -4,7 +4,7 @@
 #include "GraphLayout.h"
 
 #include <algorithm>
-#include <optional>
+#include <utility>
 #include <vector>
 
 // The samples of a dive grouped by the pixel column they fall into. On a long dive hundreds of
@@ -30,36 +30,44 @@ private:
     std::vector<Column> m_columns;
 };
 
-// Indices of the first smallest and the first largest value among samples from..to.
-template<class Value> std::pair<int, int> columnExtremes(int from, int to, Value value)
+// The smallest and the largest of a run of values, updated without branches: the samples of a long
+// dive turn too often within a column for a branch per value to be predicted.
+template<class T> struct RunningRange
 {
-    int lo = from, hi = from;
-    auto vlo = value(from), vhi = vlo;
-    for (int i = from + 1; i <= to; ++i) {
-        const auto v = value(i);
-        if (v < vlo) {
-            vlo = v;
-            lo = i;
-        } else if (v > vhi) {
-            vhi = v;
-            hi = i;
-        }
+    T lo, hi;
+
+    explicit RunningRange(T v) : lo(v), hi(v) {}
+    void add(T v)
+    {
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
     }
-    return {lo, hi};
+    std::pair<T, T> range() const { return {lo, hi}; }
+};
+
+// The smallest and the largest value of samples from..to (from <= to). Compared one after the other
+// from the first, a value that is not a number counts only in the first sample.
+template<class Value> auto valueRange(int from, int to, Value value)
+{
+    RunningRange range(value(from));
+    for (int i = from + 1; i <= to; ++i)
+        range.add(value(i));
+    return range.range();
 }
 
-// The first of samples from..at whose pixel is that of sample at: samples that round to the same
-// pixel lie within rawPerPixel of it, and only those are turned into pixels.
-template<class Value, class ToY> int firstOnPixel(int from, int at, Value value, ToY toY, double rawPerPixel)
+// The first of samples from..to whose pixel is that of v, a value one of them holds: samples that
+// round to the same pixel lie within rawPerPixel of it, and only those are turned into pixels. From
+// when none is, which happens only to a v that is not a number.
+template<class Value, class ToY, class T>
+int firstOnPixelOf(int from, int to, T v, Value value, ToY toY, double rawPerPixel)
 {
-    const double v = value(at);
-    const auto y = toY(value(at));
-    for (int i = from; i < at; ++i) {
-        const double d = double(value(i)) - v;
+    const auto y = toY(v);
+    for (int i = from; i <= to; ++i) {
+        const double d = double(value(i)) - double(v);
         if (d <= rawPerPixel && d >= -rawPerPixel && toY(value(i)) == y)
             return i;
     }
-    return at;
+    return from;
 }
 
 // What one line needs of one column: its pixels in drawing order (the first sample, the two extremes
@@ -71,26 +79,41 @@ struct ColumnSummary
     bool empty = true;
 };
 
-// rawPerPixel: how much a value changes from one pixel to the next (an upper bound). extremes: what
-// columnExtremes gives for the samples, when already known.
-template<class Value, class ToY>
-ColumnSummary summarizeColumn(int from, int to, Value value, ToY toY, double rawPerPixel,
-                              std::optional<std::pair<int, int>> extremes = std::nullopt)
+// The summary of samples from..to whose smallest value is vmin and largest vmax. The first sample on
+// an extreme's pixel comes no later than the first that holds the extreme, which need not be known.
+template<class Value, class ToY, class T>
+ColumnSummary summaryOfRange(int from, int to, T vmin, T vmax, Value value, ToY toY, double rawPerPixel)
 {
     ColumnSummary s;
-    if (from > to)
-        return s;
     s.empty = false;
-    auto [lo, hi] = extremes ? *extremes : columnExtremes(from, to, value);
-    s.vmin = float(value(lo));
-    s.vmax = float(value(hi));
-    lo = firstOnPixel(from, lo, value, toY, rawPerPixel);
-    hi = firstOnPixel(from, hi, value, toY, rawPerPixel);
+    s.vmin = float(vmin);
+    s.vmax = float(vmax);
+    const int lo = firstOnPixelOf(from, to, vmin, value, toY, rawPerPixel);
+    const int hi = firstOnPixelOf(from, to, vmax, value, toY, rawPerPixel);
     s.yFirst = toY(value(from));
     s.yA = toY(value(std::min(lo, hi)));
     s.yB = toY(value(std::max(lo, hi)));
     s.yLast = toY(value(to));
     return s;
+}
+
+// rawPerPixel: how much a value changes from one pixel to the next (an upper bound). range: the
+// smallest and the largest value (valueRange), when already known.
+template<class Value, class ToY, class T>
+ColumnSummary summarizeColumn(int from, int to, Value value, ToY toY, double rawPerPixel,
+                              std::pair<T, T> range)
+{
+    if (from > to)
+        return {};
+    return summaryOfRange(from, to, range.first, range.second, value, toY, rawPerPixel);
+}
+
+template<class Value, class ToY>
+ColumnSummary summarizeColumn(int from, int to, Value value, ToY toY, double rawPerPixel)
+{
+    if (from > to)
+        return {};
+    return summarizeColumn(from, to, value, toY, rawPerPixel, valueRange(from, to, value));
 }
 
 // The line takes the same turns in the column as one through every sample of it.

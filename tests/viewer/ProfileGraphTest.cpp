@@ -2,6 +2,7 @@
 #include "ColumnPolyline.h"
 #include "DiveSeries.h"
 #include "DiveTableBuilder.h"
+#include "FastDrawing.h"
 #include "Rounding.h"
 #include "SampleColumns.h"
 
@@ -413,6 +414,138 @@ TEST(ColumnPolyline, DrawsTheSamePixelsAsTheFullPath)
         }
         // A hairline may lose the end pixel of a turn, nothing more.
         EXPECT_LE(worst, 1) << "pen width " << width;
+    }
+}
+
+// A painter on an image as the dive window's view paints: moved by the scroll position, clipped, and
+// in the state the graph leaves it in (an opaque background, a wide pen), which changes how Qt draws
+// some lines.
+struct ViewCase
+{
+    QPoint scrolled;
+    QRect clip; // in the graph's coordinates; empty: no clip
+};
+
+const ViewCase kViews[] = {
+    {{0, 0}, {}},
+    {{0, 0}, QRect(0, 0, 400, 300)},
+    {{437, 211}, QRect(437, 211, 400, 300)}, // scrolled far into the graph
+    {{-3, -5}, QRect(100, 50, 123, 77)},
+};
+
+template<class Draw> QImage paintView(const ViewCase &view, Draw draw)
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setPen(QPen(Qt::black, 2));
+    p.translate(-view.scrolled);
+    if (!view.clip.isEmpty())
+        p.setClipRect(view.clip);
+    draw(p);
+    return image;
+}
+
+TEST(GridLines, DrawWhatOneLineAtATimeDraws)
+{
+    struct Case
+    {
+        Qt::PenStyle style;
+        Qt::BGMode background;
+        bool across;
+    };
+    const Case cases[] = {
+        {Qt::DotLine, Qt::OpaqueMode, true},        {Qt::DotLine, Qt::OpaqueMode, false},
+        {Qt::DashDotDotLine, Qt::OpaqueMode, true}, {Qt::DashDotLine, Qt::TransparentMode, false},
+        {Qt::DashLine, Qt::TransparentMode, true},  {Qt::SolidLine, Qt::OpaqueMode, false},
+    };
+    for (const Case &c : cases) {
+        // Lines that begin before the device and lines that begin on it.
+        for (const int start : {-29, 5}) {
+            for (const ViewCase &view : kViews) {
+                std::vector<QLine> lines;
+                for (int k = 0; k < 9; ++k) {
+                    const int at = 13 + 37 * k;
+                    lines.push_back(c.across ? QLine(start, at, 1217, at) : QLine(at, start, at, 1103));
+                }
+                auto setUp = [&c](QPainter &p) {
+                    p.setPen(QPen(QColor(192, 192, 192), 1, c.style, Qt::RoundCap, Qt::BevelJoin));
+                    p.setBackground(QColor(250, 240, 230));
+                    p.setBackgroundMode(c.background);
+                };
+                const QImage expected = paintView(view, [&](QPainter &p) {
+                    setUp(p);
+                    for (const QLine &line : lines)
+                        p.drawLine(line);
+                });
+                const QImage drawn = paintView(view, [&](QPainter &p) {
+                    setUp(p);
+                    const QRect visible =
+                        view.clip.isEmpty() ? QRect(view.scrolled, QSize(400, 300)) : view.clip;
+                    drawGridLines(p, lines, visible);
+                });
+                EXPECT_TRUE(drawn == expected)
+                    << "style " << c.style << " across " << c.across << " start " << start << " view at "
+                    << view.scrolled.x() << "," << view.scrolled.y();
+            }
+        }
+    }
+}
+
+TEST(ShortLines, DrawWhatTheyDrawOneByOne)
+{
+    // A wave along the top, as the sea surface is drawn, plus lines of no length, long lines and lines
+    // over the device's edges.
+    QRandomGenerator random(11);
+    std::vector<QLine> lines;
+    for (int x = -20; x < 1300; ++x) {
+        const int y = 40 + 97 * (x % 4);
+        lines.emplace_back(x - 1, y, x, y + int(random.bounded(5)) - 2);
+    }
+    lines.emplace_back(100, 100, 100, 100);
+    lines.emplace_back(50, 20, 90, 70);
+    lines.emplace_back(-5, -3, -4, -1);
+    for (int width : {2, 1}) {
+        for (const ViewCase &view : kViews) {
+            auto draw = [&](bool shortLines) {
+                return paintView(view, [&](QPainter &p) {
+                    p.setPen(QPen(QColor(0, 0, 255), width, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
+                    if (shortLines)
+                        drawShortLinesFast(p, lines);
+                    else
+                        drawLinesFast(p, lines.data(), int(lines.size()));
+                });
+            };
+            EXPECT_TRUE(draw(true) == draw(false))
+                << "width " << width << " view at " << view.scrolled.x() << "," << view.scrolled.y();
+        }
+    }
+}
+
+TEST(RateBars, DrawWhatFilledRectanglesDraw)
+{
+    QRandomGenerator random(5);
+    std::vector<RateBar> bars;
+    for (int x = 20; x < 1300; x += 1 + int(random.bounded(3) == 0)) {
+        // A column's bars, from the top, apart or touching; some a single pixel high.
+        int y = 100 + int(random.bounded(60));
+        for (int n = int(random.bounded(4)); n > 0; --n) {
+            const int height = int(random.bounded(3)) == 0 ? 0 : int(random.bounded(40));
+            bars.push_back({x, y, y + height, int(random.bounded(4))});
+            y += height + 1 + int(random.bounded(3));
+        }
+    }
+    const QColor shades[4] = {QColor(204, 229, 204), QColor(127, 191, 127), QColor(51, 153, 51),
+                              QColor(0, 128, 0)};
+    for (const ViewCase &view : kViews) {
+        const QImage expected = paintView(view, [&](QPainter &p) {
+            for (const RateBar &bar : bars)
+                p.fillRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1, shades[bar.level]);
+        });
+        const QRect visible = view.clip.isEmpty() ? QRect(view.scrolled, QSize(400, 300)) : view.clip;
+        const QImage drawn = paintView(view, [&](QPainter &p) { drawRateBars(p, bars, shades, visible); });
+        EXPECT_TRUE(drawn == expected) << "view at " << view.scrolled.x() << "," << view.scrolled.y();
     }
 }
 

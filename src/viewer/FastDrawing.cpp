@@ -1,0 +1,265 @@
+#include "FastDrawing.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Draws with a hairline of the pen's colour four times, shifted over a 2 x 2 square.
+template<class Draw> void sweepTwoPixels(QPainter &painter, Draw draw)
+{
+    const QPen pen = painter.pen();
+    QPen hairline = pen;
+    hairline.setWidth(0);
+    hairline.setCosmetic(true);
+    painter.setPen(hairline);
+    const QTransform saved = painter.transform();
+    for (const QPoint offset : {QPoint(-1, -1), QPoint(0, -1), QPoint(-1, 0), QPoint(0, 0)}) {
+        painter.setTransform(QTransform::fromTranslate(offset.x(), offset.y()) * saved);
+        draw();
+    }
+    painter.setTransform(saved);
+    painter.setPen(pen);
+}
+
+bool sweepable(const QPen &pen)
+{
+    return pen.widthF() == 2 && pen.style() == Qt::SolidLine;
+}
+
+} // namespace
+
+void drawPolylineFast(QPainter &painter, const QPoint *points, int count)
+{
+    if (!sweepable(painter.pen())) {
+        painter.drawPolyline(points, count);
+        return;
+    }
+    // Qt turns integer points into real ones on every call; the four strokes share one copy.
+    const std::vector<QPointF> real(points, points + count);
+    sweepTwoPixels(painter, [&] { painter.drawPolyline(real.data(), count); });
+}
+
+void drawLinesFast(QPainter &painter, const QLine *lines, int count)
+{
+    if (!sweepable(painter.pen()))
+        painter.drawLines(lines, count);
+    else
+        sweepTwoPixels(painter, [&] { painter.drawLines(lines, count); });
+}
+
+bool paintsPlainly(QPainter &painter)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice())
+        return false;
+    const QTransform t = painter.deviceTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) &&
+           t.dy() == std::trunc(t.dy()) && !painter.renderHints().testFlag(QPainter::Antialiasing) &&
+           painter.opacity() == 1 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+namespace {
+
+// The painter's device when opaque pixels can be copied onto it as they are: a raster image of a
+// format that keeps them unchanged, painted plainly.
+const QImage *imageDevice(QPainter &painter)
+{
+    if (!paintsPlainly(painter) || painter.paintEngine()->paintDevice()->devType() != QInternal::Image)
+        return nullptr;
+    const auto *image = static_cast<const QImage *>(painter.paintEngine()->paintDevice());
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    return image;
+}
+
+// The device, when lines of the painter's pen can be copied onto it, and its offset.
+const QImage *copyTarget(QPainter &painter, QPoint &offset, qreal widestPen = 1)
+{
+    const QPen pen = painter.pen();
+    if (pen.widthF() > widestPen || !pen.brush().isOpaque() ||
+        (painter.backgroundMode() == Qt::OpaqueMode && !painter.background().isOpaque()))
+        return nullptr;
+    const QImage *image = imageDevice(painter);
+    const QTransform t = painter.deviceTransform();
+    offset = QPoint(int(t.dx()), int(t.dy()));
+    return image;
+}
+
+} // namespace
+
+void drawGridLines(QPainter &painter, const std::vector<QLine> &lines, const QRect &visible)
+{
+    QPoint offset;
+    const bool across = !lines.empty() && std::all_of(lines.begin(), lines.end(), [&](const QLine &l) {
+        return l.y1() == l.y2() && l.x1() == lines[0].x1() && l.x2() == lines[0].x2() && l.x1() < l.x2();
+    });
+    const bool down = !lines.empty() && std::all_of(lines.begin(), lines.end(), [&](const QLine &l) {
+        return l.x1() == l.x2() && l.y1() == lines[0].y1() && l.y2() == lines[0].y2() && l.y1() < l.y2();
+    });
+    if (lines.size() < 2 || !(across || down) || !copyTarget(painter, offset)) {
+        painter.drawLines(lines.data(), int(lines.size()));
+        return;
+    }
+    // The stroker starts the dashes where the line enters the device, so the strip has the device's
+    // coordinates along the line, up to just past the visible part.
+    const QPoint shift = across ? QPoint(0, -lines[0].y1()) : QPoint(-lines[0].x1(), 0);
+    const int length =
+        std::max(1, (across ? visible.right() + offset.x() : visible.bottom() + offset.y()) + 3);
+    QImage strip(across ? QSize(length, 1) : QSize(1, length), QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    {
+        QPainter p(&strip);
+        p.setRenderHints(painter.renderHints());
+        p.setPen(painter.pen());
+        p.setBackground(painter.background());
+        p.setBackgroundMode(painter.backgroundMode());
+        p.translate(across ? QPoint(offset.x(), 0) + shift : QPoint(0, offset.y()) + shift);
+        p.drawLine(lines[0]);
+    }
+    for (const QLine &line : lines) {
+        // The strip's pixel 0 lies on the device's first pixel along the line.
+        const QPoint at = across ? QPoint(-offset.x(), line.y1()) : QPoint(line.x1(), -offset.y());
+        painter.drawImage(at, strip);
+    }
+}
+
+namespace {
+
+// Where a short line's pixels may lie, around its bounding box: the sweep of a wide pen reaches a
+// pixel up and to the left.
+constexpr int kStampMargin = 3;
+// Lines longer than this either way are drawn as they are.
+constexpr int kStampReach = 8;
+
+// The pixels drawLinesFast sets for a line from (0, 0) to each of the offsets, and the value it sets
+// them to, found by drawing each once on a scratch image.
+struct Stamps
+{
+    std::vector<std::vector<QPoint>> pixels;
+    QRgb value = 0;
+};
+
+Stamps stamps(QPainter &painter, const std::vector<QPoint> &shapes)
+{
+    const int cell = 2 * (kStampReach + kStampMargin) + 1;
+    const QPoint origin(kStampReach + kStampMargin, kStampReach + kStampMargin);
+    QImage scratch(cell * int(shapes.size()), cell, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    std::vector<QLine> lines;
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        const QPoint from = origin + QPoint(cell * int(k), 0);
+        lines.emplace_back(from, from + shapes[k]);
+    }
+    {
+        QPainter p(&scratch);
+        p.setRenderHints(painter.renderHints());
+        p.setPen(painter.pen());
+        drawLinesFast(p, lines.data(), int(lines.size()));
+    }
+    Stamps result;
+    result.pixels.resize(shapes.size());
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        for (int y = 0; y < cell; ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(scratch.constScanLine(y));
+            for (int x = 0; x < cell; ++x) {
+                if (qAlpha(row[cell * int(k) + x]) == 0)
+                    continue;
+                result.pixels[k].push_back(QPoint(x, y) - origin);
+                result.value = row[cell * int(k) + x];
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+void drawShortLinesFast(QPainter &painter, const std::vector<QLine> &lines)
+{
+    QPoint offset;
+    const QImage *device = copyTarget(painter, offset, 2);
+    if (!device || lines.size() < 16) {
+        drawLinesFast(painter, lines.data(), int(lines.size()));
+        return;
+    }
+    // Where the stroker cuts a line at the device's edge, its pixels may differ from a copy's.
+    const QRect inside = QRect(QPoint(1, 1), device->size() - QSize(2, 2)).translated(-offset);
+    std::vector<QLine> asTheyAre;
+    std::vector<QPoint> shapes;
+    std::vector<std::pair<QPoint, std::size_t>> copies; // where, which shape
+    for (const QLine &line : lines) {
+        const QPoint shape = line.p2() - line.p1();
+        const QRect box = QRect(line.p1(), line.p2())
+                              .normalized()
+                              .adjusted(-kStampMargin, -kStampMargin, kStampMargin, kStampMargin);
+        // A line of no length draws a pixel or nothing, depending on the painter's earlier state.
+        if (shape.isNull() || std::abs(shape.x()) > kStampReach || std::abs(shape.y()) > kStampReach ||
+            !inside.contains(box)) {
+            asTheyAre.push_back(line);
+            continue;
+        }
+        const auto known = std::find(shapes.begin(), shapes.end(), shape);
+        copies.emplace_back(line.p1(), std::size_t(known - shapes.begin()));
+        if (known == shapes.end())
+            shapes.push_back(shape);
+    }
+    if (!copies.empty()) {
+        const Stamps drawn = stamps(painter, shapes);
+        QRect bounds;
+        for (const auto &[at, shape] : copies) {
+            for (const QPoint &pixel : drawn.pixels[shape])
+                bounds |= QRect(at + pixel, QSize(1, 1));
+        }
+        // One opaque colour throughout, so the lines may be put down in any order.
+        QImage strip(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        strip.fill(Qt::transparent);
+        auto *bits = reinterpret_cast<QRgb *>(strip.bits());
+        const qsizetype stride = strip.bytesPerLine() / qsizetype(sizeof(QRgb));
+        for (const auto &[at, shape] : copies) {
+            for (const QPoint &pixel : drawn.pixels[shape]) {
+                const QPoint p = at + pixel - bounds.topLeft();
+                bits[p.y() * stride + p.x()] = drawn.value;
+            }
+        }
+        painter.drawImage(bounds.topLeft(), strip);
+    }
+    drawLinesFast(painter, asTheyAre.data(), int(asTheyAre.size()));
+}
+
+void drawRateBars(QPainter &painter, const std::vector<RateBar> &bars, const QColor *shades,
+                  const QRect &visible)
+{
+    QRect bounds;
+    for (const RateBar &bar : bars)
+        bounds |= QRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1);
+    bounds &= visible;
+    const bool opaque = std::all_of(shades, shades + 4, [](const QColor &c) { return c.alpha() == 255; });
+    if (!imageDevice(painter) || !opaque) {
+        for (const RateBar &bar : bars)
+            painter.fillRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1, shades[bar.level]);
+        return;
+    }
+    if (bounds.isEmpty())
+        return;
+    // The bars set on an image in their order, later ones over earlier ones, and put down at once: a
+    // filled rectangle costs a call for every pixel row, and the bars are two pixels wide.
+    QImage strip(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    auto *bits = reinterpret_cast<QRgb *>(strip.bits());
+    const qsizetype stride = strip.bytesPerLine() / qsizetype(sizeof(QRgb));
+    for (const RateBar &bar : bars) {
+        const QRect r = QRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1).intersected(bounds);
+        const QRgb value = shades[bar.level].rgba();
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            QRgb *row = bits + (y - bounds.top()) * stride;
+            for (int x = r.left(); x <= r.right(); ++x)
+                row[x - bounds.left()] = value;
+        }
+    }
+    painter.drawImage(bounds.topLeft(), strip);
+}

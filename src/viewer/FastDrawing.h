@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QLine>
+#include <QPoint>
+#include <QRect>
+
+#include <vector>
+
+class QPainter;
+
+// Drawing calls that give the pixels of plain Qt calls at less cost, for the profile graph's many
+// lines and bars.
+
+// Draws a polyline in the painter's pen colour. A pen of width 2 is drawn as the sweep of a 2 x 2
+// pixel square (four hairlines): the same pixels a wide pen covers on a straight run, without the
+// cost of stroking thousands of joints.
+void drawPolylineFast(QPainter &painter, const QPoint *points, int count);
+// The same for separate lines.
+void drawLinesFast(QPainter &painter, const QLine *lines, int count);
+// Draws short lines as drawLinesFast would. Many lines that are copies of a few shapes (the sea
+// surface's wave) are drawn once each on a scratch image and copied from there, all at once: each
+// line costs the stroker a setup, four times over for a wide pen.
+void drawShortLinesFast(QPainter &painter, const std::vector<QLine> &lines);
+// Whether the painter draws through Qt's raster engine with no more than an integer offset, without
+// antialiasing, opacity or another composition mode: the pixels of its drawing calls are then known
+// well enough to draw the same picture through cheaper calls.
+bool paintsPlainly(QPainter &painter);
+// Draws grid lines as separate drawLine calls would: all across at the same x, or all down at the
+// same y. They are copies of one another, and stroking a dashed line (on an opaque background: the
+// line in the background brush, then the dashes) costs much per pixel; the first is stroked into a
+// strip and the rest are copies of it. visible: the part of the painter's clip that matters.
+void drawGridLines(QPainter &painter, const std::vector<QLine> &lines, const QRect &visible);
+
+// A bar two pixels wide ending at x, in one of four shades: the ascent and descent rates.
+struct RateBar
+{
+    int x, top, bottom, level;
+};
+// Draws the bars as fillRect(x - 1, top, 2, bottom - top + 1, shades[level]) calls in their order
+// would. visible: the part of the painter's clip that matters.
+void drawRateBars(QPainter &painter, const std::vector<RateBar> &bars, const QColor *shades,
+                  const QRect &visible);
