@@ -88,12 +88,43 @@ ColumnSummary summaryOfRange(int from, int to, T vmin, T vmax, Value value, ToY 
     s.empty = false;
     s.vmin = float(vmin);
     s.vmax = float(vmax);
-    const int lo = firstOnPixelOf(from, to, vmin, value, toY, rawPerPixel);
-    const int hi = firstOnPixelOf(from, to, vmax, value, toY, rawPerPixel);
     s.yFirst = toY(value(from));
-    s.yA = toY(value(std::min(lo, hi)));
-    s.yB = toY(value(std::max(lo, hi)));
     s.yLast = toY(value(to));
+    // Not a number: only the first sample can hold one, and then neither extreme has a pixel.
+    if (!(vmin == vmin && vmax == vmax)) {
+        const int lo = firstOnPixelOf(from, to, vmin, value, toY, rawPerPixel);
+        const int hi = firstOnPixelOf(from, to, vmax, value, toY, rawPerPixel);
+        s.yA = toY(value(std::min(lo, hi)));
+        s.yB = toY(value(std::max(lo, hi)));
+        return s;
+    }
+    // Both extremes are held by samples, so each has a first sample on its pixel, and what the line
+    // needs is which of the two comes first: the walk stops at the first sample on either pixel,
+    // mostly the column's first.
+    const auto yMin = toY(vmin);
+    const auto yMax = toY(vmax);
+    s.yA = s.yB = yMin;
+    if (yMin == yMax)
+        return s;
+    const auto near = [&](int i, T v) {
+        const double d = double(value(i)) - double(v);
+        return d <= rawPerPixel && d >= -rawPerPixel;
+    };
+    for (int i = from; i <= to; ++i) {
+        const bool nearMin = near(i, vmin);
+        const bool nearMax = near(i, vmax);
+        if (!nearMin && !nearMax)
+            continue;
+        const auto y = toY(value(i));
+        if (nearMin && y == yMin) {
+            s.yB = yMax;
+            return s;
+        }
+        if (nearMax && y == yMax) {
+            s.yA = yMax;
+            return s;
+        }
+    }
     return s;
 }
 

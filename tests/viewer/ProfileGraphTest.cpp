@@ -577,6 +577,46 @@ TEST(SampleColumns, EverySampleIsInTheColumnOfItsPixel)
     }
 }
 
+// A column's summary takes the turns of a line through every sample: its first and last pixels, and
+// the two extreme pixels in the order their first samples come. Columns of few values make ties,
+// flat columns and extremes met again later.
+TEST(SampleColumns, SummaryTakesTheTurnsOfTheLineThroughEverySample)
+{
+    QRandomGenerator random(11);
+    std::vector<float> values(200);
+    auto value = [&values](int i) {
+        return values[std::size_t(i)];
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const int count = 1 + int(random.bounded(60));
+        const int levels = 1 + int(random.bounded(12));
+        const double scale = 0.5 + random.generateDouble() * 8; // pixels per unit
+        for (int i = 0; i < count; ++i)
+            values[std::size_t(i)] = float(int(random.bounded(levels)) * 0.37);
+        auto toY = [scale](float v) {
+            return pixelRound(v * scale);
+        };
+        const ColumnSummary s = summarizeColumn(0, count - 1, value, toY, rawPerPixel(scale));
+
+        int yMin = toY(values[0]), yMax = yMin;
+        for (int i = 0; i < count; ++i) {
+            yMin = std::min(yMin, toY(values[std::size_t(i)]));
+            yMax = std::max(yMax, toY(values[std::size_t(i)]));
+        }
+        int firstMin = -1, firstMax = -1;
+        for (int i = count - 1; i >= 0; --i) {
+            if (toY(values[std::size_t(i)]) == yMin)
+                firstMin = i;
+            if (toY(values[std::size_t(i)]) == yMax)
+                firstMax = i;
+        }
+        ASSERT_EQ(s.yFirst, toY(values[0])) << round;
+        ASSERT_EQ(s.yLast, toY(values[std::size_t(count - 1)])) << round;
+        ASSERT_EQ(s.yA, firstMin <= firstMax ? yMin : yMax) << round;
+        ASSERT_EQ(s.yB, firstMin <= firstMax ? yMax : yMin) << round;
+    }
+}
+
 TEST(PixelRound, AgreesWithHalfEvenRounding)
 {
     QRandomGenerator random(3);
