@@ -9,10 +9,16 @@
 
 #include <vector>
 
-// roundHalfEven for pixel coordinates, without a library call for the floor and without branches: it
-// runs for every sample of every line on every paint, on values whose rounding cannot be predicted.
+// roundHalfEven for pixel coordinates, without a library call and without branches that depend on the
+// value: it runs for every sample of every line on every paint, on values whose rounding cannot be
+// predicted. Adding and taking away 1.5 * 2^52 leaves no bits below the unit, so the sum is rounded
+// as the floating-point unit rounds, to the nearest and on the half to the even neighbour. Values
+// beyond the int range (and NaN) take the long way, for the same result as before.
 inline int pixelRound(double value)
 {
+    constexpr double kRounder = 6755399441055744.0;
+    if (value > -2147483648.0 && value < 2147483647.0) [[likely]]
+        return int((value + kRounder) - kRounder);
     int whole = int(value);
     whole -= int(value < whole);
     const double diff = value - whole;

@@ -620,7 +620,8 @@ TEST(SampleColumns, SummaryTakesTheTurnsOfTheLineThroughEverySample)
 TEST(PixelRound, AgreesWithHalfEvenRounding)
 {
     QRandomGenerator random(3);
-    for (double v : {0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 0.49999, -0.50001, 1e6 + 0.5, -3.0, 0.0})
+    for (double v : {0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 0.49999, -0.50001, 1e6 + 0.5, -3.0, 0.0, -0.0,
+                     1e9 + 0.5, 1e9 + 1.5, 2147483646.5, 2147483645.5, -2147483647.5, 0.5 - 1e-16})
         EXPECT_EQ(pixelRound(v), roundHalfEven(v)) << v;
     for (int i = 0; i < 100000; ++i) {
         const double v = (random.generateDouble() - 0.5) * 20000;
