@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +91,64 @@ const QImage *copyTarget(QPainter &painter, QPoint &offset, qreal widestPen = 1)
     return image;
 }
 
+// Where the painter may draw on its device, in the device's pixels.
+QRegion deviceClip(QPainter &painter, const QImage &device, QPoint offset)
+{
+    QRegion clip(device.rect());
+    if (painter.hasClipping())
+        clip &= painter.clipRegion().translated(offset);
+    const QRegion system = painter.paintEngine()->systemClip();
+    if (!system.isEmpty())
+        clip &= system;
+    return clip;
+}
+
+// Whether every pixel of the image is either opaque or fully transparent.
+bool opaqueOrClear(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) != 0 && qAlpha(row[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+void drawCopies(QPainter &painter, const QImage &image, const std::vector<QPoint> &places)
+{
+    const QImage *device = imageDevice(painter);
+    if (!device || image.format() != QImage::Format_ARGB32_Premultiplied || !opaqueOrClear(image)) {
+        for (const QPoint &at : places)
+            painter.drawImage(at, image);
+        return;
+    }
+    // The opaque pixels replace the device's and the clear ones leave them, as drawing the image over
+    // them does; the device is written where the painter's own drawing goes.
+    const QTransform t = painter.deviceTransform();
+    const QPoint offset(int(t.dx()), int(t.dy()));
+    const QRegion clip = deviceClip(painter, *device, offset);
+    auto *bits = const_cast<uchar *>(device->constBits());
+    const qsizetype stride = device->bytesPerLine();
+    for (const QPoint &at : places) {
+        const QRect target(at + offset, image.size());
+        for (const QRect &part : clip) {
+            const QRect r = part & target;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const auto *from =
+                    reinterpret_cast<const QRgb *>(image.constScanLine(y - target.top())) - target.left();
+                auto *to = reinterpret_cast<QRgb *>(bits + y * stride);
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    if (qAlpha(from[x]) != 0)
+                        to[x] = from[x];
+                }
+            }
+        }
+    }
+}
 
 void drawGridLines(QPainter &painter, const std::vector<QLine> &lines, const QRect &visible)
 {
@@ -121,11 +179,12 @@ void drawGridLines(QPainter &painter, const std::vector<QLine> &lines, const QRe
         p.translate(across ? QPoint(offset.x(), 0) + shift : QPoint(0, offset.y()) + shift);
         p.drawLine(lines[0]);
     }
+    std::vector<QPoint> places;
     for (const QLine &line : lines) {
         // The strip's pixel 0 lies on the device's first pixel along the line.
-        const QPoint at = across ? QPoint(-offset.x(), line.y1()) : QPoint(line.x1(), -offset.y());
-        painter.drawImage(at, strip);
+        places.push_back(across ? QPoint(-offset.x(), line.y1()) : QPoint(line.x1(), -offset.y()));
     }
+    drawCopies(painter, strip, places);
 }
 
 namespace {

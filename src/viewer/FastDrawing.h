@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class QImage;
 class QPainter;
 
 // Drawing calls that give the pixels of plain Qt calls at less cost, for the profile graph's many
@@ -26,6 +27,10 @@ void drawShortLinesFast(QPainter &painter, const std::vector<QLine> &lines);
 // antialiasing, opacity or another composition mode: the pixels of its drawing calls are then known
 // well enough to draw the same picture through cheaper calls.
 bool paintsPlainly(QPainter &painter);
+// Draws the image at each of the places as drawImage calls would; one whose pixels are all opaque or
+// clear is copied straight onto a plainly painted image, a call for every row being costly for the
+// thin strips drawn here.
+void drawCopies(QPainter &painter, const QImage &image, const std::vector<QPoint> &places);
 // Draws grid lines as separate drawLine calls would: all across at the same x, or all down at the
 // same y. They are copies of one another, and stroking a dashed line (on an opaque background: the
 // line in the background brush, then the dashes) costs much per pixel; the first is stroked into a

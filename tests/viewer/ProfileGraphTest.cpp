@@ -493,6 +493,39 @@ TEST(GridLines, DrawWhatOneLineAtATimeDraws)
     }
 }
 
+// Copies go where drawImage would put them, clipped by a rectangle or a region of several, and an
+// image with partly transparent pixels is blended as drawImage blends it.
+TEST(Copies, DrawWhatDrawImageDraws)
+{
+    QImage stamp(23, 7, QImage::Format_ARGB32_Premultiplied);
+    stamp.fill(Qt::transparent);
+    for (int x = 0; x < stamp.width(); x += 2)
+        stamp.setPixel(x, x % stamp.height(), qRgb(200, 30, 40));
+    QImage faint = stamp;
+    faint.setPixel(1, 1, qPremultiply(qRgba(0, 0, 255, 128)));
+    const std::vector<QPoint> places = {{-5, -3}, {30, 40}, {390, 290}, {437, 211}, {600, 350}, {120, 80}};
+    const QRegion region = QRegion(0, 0, 130, 90) + QRegion(420, 200, 50, 30);
+    for (const QImage &image : {stamp, faint}) {
+        for (const ViewCase &view : kViews) {
+            for (const bool useRegion : {false, true}) {
+                auto draw = [&](QPainter &p, bool copies) {
+                    if (useRegion)
+                        p.setClipRegion(region);
+                    if (copies)
+                        drawCopies(p, image, places);
+                    else
+                        for (const QPoint &at : places)
+                            p.drawImage(at, image);
+                };
+                const QImage expected = paintView(view, [&](QPainter &p) { draw(p, false); });
+                const QImage drawn = paintView(view, [&](QPainter &p) { draw(p, true); });
+                EXPECT_TRUE(drawn == expected)
+                    << "view at " << view.scrolled.x() << "," << view.scrolled.y() << " region " << useRegion;
+            }
+        }
+    }
+}
+
 TEST(ShortLines, DrawWhatTheyDrawOneByOne)
 {
     // A wave along the top, as the sea surface is drawn, plus lines of no length, long lines and lines
