@@ -28,8 +28,8 @@ void drawShortLinesFast(QPainter &painter, const std::vector<QLine> &lines);
 // well enough to draw the same picture through cheaper calls.
 bool paintsPlainly(QPainter &painter);
 // Draws the image at each of the places as drawImage calls would; one whose pixels are all opaque or
-// clear is copied straight onto a plainly painted image, a call for every row being costly for the
-// thin strips drawn here.
+// clear is copied straight onto a plainly painted image, within the painter's clip region, a call for
+// every row being costly for the thin strips drawn here.
 void drawCopies(QPainter &painter, const QImage &image, const std::vector<QPoint> &places);
 // Draws grid lines as separate drawLine calls would: all across at the same x, or all down at the
 // same y. They are copies of one another, and stroking a dashed line (on an opaque background: the

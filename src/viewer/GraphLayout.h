@@ -9,11 +9,11 @@
 
 #include <vector>
 
-// roundHalfEven for pixel coordinates, without a library call and without branches that depend on the
-// value: it runs for every sample of every line on every paint, on values whose rounding cannot be
-// predicted. Adding and taking away 1.5 * 2^52 leaves no bits below the unit, so the sum is rounded
-// as the floating-point unit rounds, to the nearest and on the half to the even neighbour. Values
-// beyond the int range (and NaN) take the long way, for the same result as before.
+// roundHalfEven for pixel coordinates, without a library call and with one branch that a graph's
+// values always take the same way: it runs for every sample of every line on every paint. Adding and
+// taking away 1.5 * 2^52 leaves no bits below the unit, so the sum is rounded as the floating-point
+// unit rounds, to the nearest and on the half to the even neighbour. Values beyond the int range (and
+// NaN) take the long way, whose result there is the one pixel coordinates have always had.
 inline int pixelRound(double value)
 {
     constexpr double kRounder = 6755399441055744.0;
