@@ -79,7 +79,7 @@ const std::vector<std::vector<QPoint>> &ColumnPolyline::runs()
     return m_runs;
 }
 
-void ColumnPolyline::draw(QPainter &painter, int xFrom, int xTo)
+void ColumnPolyline::draw(QPainter &painter, int xFrom, int xTo, PolylineScratch *scratch)
 {
     for (const std::vector<QPoint> &run : runs()) {
         if (run.size() < 2)
@@ -93,6 +93,6 @@ void ColumnPolyline::draw(QPainter &painter, int xFrom, int xTo)
             ++end;
         const auto count = end - begin;
         if (count >= 2)
-            drawPolylineFast(painter, &*begin, int(count));
+            drawPolylineFast(painter, &*begin, int(count), scratch);
     }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 class QPainter;
+struct PolylineScratch;
 
 // A pen path of move-to and line-to points that keeps, of all points falling into one pixel column,
 // only the first, the highest, the lowest and the last: on a long dive hundreds of samples share a
@@ -16,8 +17,8 @@ public:
     void lineTo(QPoint p);
     QPoint pen() const { return m_pen; }
     const std::vector<std::vector<QPoint>> &runs();
-    // Draws the runs, skipping the parts outside [xFrom, xTo].
-    void draw(QPainter &painter, int xFrom, int xTo);
+    // Draws the runs, skipping the parts outside [xFrom, xTo]; see drawPolylineFast for the scratch.
+    void draw(QPainter &painter, int xFrom, int xTo, PolylineScratch *scratch = nullptr);
 
 private:
     void flushColumn();

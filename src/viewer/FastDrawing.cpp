@@ -32,9 +32,11 @@ bool sweepable(const QPen &pen)
     return pen.widthF() == 2 && pen.style() == Qt::SolidLine;
 }
 
+bool sweepOnce(QPainter &painter, const std::vector<QPointF> &points, PolylineScratch &scratch);
+
 } // namespace
 
-void drawPolylineFast(QPainter &painter, const QPoint *points, int count)
+void drawPolylineFast(QPainter &painter, const QPoint *points, int count, PolylineScratch *scratch)
 {
     if (!sweepable(painter.pen())) {
         painter.drawPolyline(points, count);
@@ -42,6 +44,8 @@ void drawPolylineFast(QPainter &painter, const QPoint *points, int count)
     }
     // Qt turns integer points into real ones on every call; the four strokes share one copy.
     const std::vector<QPointF> real(points, points + count);
+    if (scratch && sweepOnce(painter, real, *scratch))
+        return;
     sweepTwoPixels(painter, [&] { painter.drawPolyline(real.data(), count); });
 }
 
@@ -112,6 +116,86 @@ bool opaqueOrClear(const QImage &image)
             if (qAlpha(row[x]) != 0 && qAlpha(row[x]) != 255)
                 return false;
         }
+    }
+    return true;
+}
+
+// The hairline's pixels (in the scratch image) swept over the 2 x 2 square, as the four shifted
+// strokes of sweepTwoPixels would set them. The stroker cuts a line where it leaves the device, and a
+// shifted stroke would be cut elsewhere: only polylines that stay well inside are drawn this way.
+bool sweepOnce(QPainter &painter, const std::vector<QPointF> &points, PolylineScratch &scratch)
+{
+    QPoint offset;
+    const QImage *device = copyTarget(painter, offset, 2);
+    if (!device || points.empty() || painter.pen().brush().style() != Qt::SolidPattern)
+        return false;
+    constexpr int kMargin = 3; // beyond the reach of a cap, a filled-in corner and the sweep
+    const QRect inside = device->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    int left = inside.right(), right = inside.left();
+    for (const QPointF &p : points) {
+        const QPoint at = p.toPoint() + offset;
+        if (!inside.contains(at))
+            return false;
+        left = std::min(left, at.x());
+        right = std::max(right, at.x());
+    }
+    if (scratch.hairline.size() != device->size()) {
+        scratch.hairline = QImage(device->size(), QImage::Format_ARGB32_Premultiplied);
+        scratch.hairline.fill(0);
+        scratch.top.assign(std::size_t(device->width()), 0);
+        scratch.bottom.assign(std::size_t(device->width()), 0);
+    }
+    if (scratch.hairline.isNull()) // no memory for it
+        return false;
+    QImage &hairline = scratch.hairline;
+    {
+        QPainter p(&hairline);
+        QPen pen = painter.pen();
+        pen.setWidth(0);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        // A rectangular clip sends the stroker down its path for plain images.
+        p.setClipRect(hairline.rect());
+        p.setTransform(QTransform::fromTranslate(offset.x(), offset.y()));
+        p.drawPolyline(points.data(), int(points.size()));
+    }
+    // The rows of each column a segment (two pixels more every way) may have set.
+    for (int x = left - 3; x <= right + 3; ++x) {
+        scratch.top[std::size_t(x)] = device->height();
+        scratch.bottom[std::size_t(x)] = -1;
+    }
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const QPoint a = points[k].toPoint() + offset;
+        const QPoint b = points[k + 1 < points.size() ? k + 1 : k].toPoint() + offset;
+        for (int x = std::min(a.x(), b.x()) - 2; x <= std::max(a.x(), b.x()) + 2; ++x) {
+            scratch.top[std::size_t(x)] = std::min(scratch.top[std::size_t(x)], std::min(a.y(), b.y()) - 2);
+            scratch.bottom[std::size_t(x)] =
+                std::max(scratch.bottom[std::size_t(x)], std::max(a.y(), b.y()) + 2);
+        }
+    }
+    const QRgb color = painter.pen().color().rgba();
+    auto *bits = const_cast<uchar *>(device->constBits());
+    const qsizetype stride = device->bytesPerLine();
+    const qsizetype hairStride = hairline.bytesPerLine() / qsizetype(sizeof(QRgb));
+    auto *hair = reinterpret_cast<QRgb *>(hairline.bits());
+    // A pixel is set when the hairline set it or its neighbour to the right, below, or both.
+    for (const QRect &part : deviceClip(painter, *device, offset)) {
+        for (int x = std::max(part.left(), left - 3); x <= std::min(part.right(), right + 2); ++x) {
+            const int from = std::max(
+                part.top(), std::min(scratch.top[std::size_t(x)], scratch.top[std::size_t(x + 1)]) - 1);
+            const int to = std::min(
+                part.bottom(), std::max(scratch.bottom[std::size_t(x)], scratch.bottom[std::size_t(x + 1)]));
+            for (int y = from; y <= to; ++y) {
+                const QRgb *here = hair + y * hairStride + x;
+                if (here[0] | here[1] | here[hairStride] | here[hairStride + 1])
+                    reinterpret_cast<QRgb *>(bits + y * stride)[x] = color;
+            }
+        }
+    }
+    // Cleared again for the next polyline.
+    for (int x = left - 2; x <= right + 2; ++x) {
+        for (int y = scratch.top[std::size_t(x)]; y <= scratch.bottom[std::size_t(x)]; ++y)
+            hair[y * hairStride + x] = 0;
     }
     return true;
 }

@@ -1,22 +1,31 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QLine>
 #include <QPoint>
 #include <QRect>
 
 #include <vector>
 
-class QImage;
 class QPainter;
 
 // Drawing calls that give the pixels of plain Qt calls at less cost, for the profile graph's many
 // lines and bars.
 
+// Room for drawing a wide polyline's hairline once and sweeping it from there, kept clear between
+// uses: one serves all the polylines of a paint.
+struct PolylineScratch
+{
+    QImage hairline;              // of the device's size
+    std::vector<int> top, bottom; // by column, the rows the hairline may have set
+};
+
 // Draws a polyline in the painter's pen colour. A pen of width 2 is drawn as the sweep of a 2 x 2
 // pixel square (four hairlines): the same pixels a wide pen covers on a straight run, without the
-// cost of stroking thousands of joints.
-void drawPolylineFast(QPainter &painter, const QPoint *points, int count);
+// cost of stroking thousands of joints. With scratch room, a polyline well inside a plainly painted
+// image has its hairline stroked once, and the square swept over that.
+void drawPolylineFast(QPainter &painter, const QPoint *points, int count, PolylineScratch *scratch = nullptr);
 // The same for separate lines.
 void drawLinesFast(QPainter &painter, const QLine *lines, int count);
 // Draws short lines as drawLinesFast would. Many lines that are copies of a few shapes (the sea

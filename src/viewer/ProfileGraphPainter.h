@@ -110,5 +110,6 @@ private:
     };
     std::vector<PendingBar> m_columnBars; // the rate bars of one column, reused
     std::vector<double> m_rates;          // the rates of one column's samples, reused
+    PolylineScratch m_scratch;            // for the wide lines
     QColor m_brush = Qt::white;           // the canvas brush, the background of opaque texts
 };

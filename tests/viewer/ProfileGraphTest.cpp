@@ -493,6 +493,47 @@ TEST(GridLines, DrawWhatOneLineAtATimeDraws)
     }
 }
 
+// A wide polyline swept from one hairline on scratch room draws what the four shifted hairlines
+// draw: lines of one point a column and of many, steep and flat, well inside the view and running
+// out of it, clipped by a rectangle or a region. The room is left clear for the next line.
+TEST(WideLines, SweptFromOneHairlineDrawWhatFourDraw)
+{
+    QRandomGenerator random(17);
+    PolylineScratch scratch;
+    for (int round = 0; round < 40; ++round) {
+        std::vector<QPoint> points;
+        int y = 120 + int(random.bounded(100)) - 50;
+        const int step = round % 4 == 0 ? 41 : 9;
+        const int left = round % 5 == 0 ? 420 : 30;
+        for (int x = left; x < left + 330; ++x) {
+            for (int k = int(random.bounded(4)); k >= 0; --k) {
+                y = std::clamp(y + int(random.bounded(step)) - step / 2, 20, round % 2 ? 560 : 270);
+                points.emplace_back(x, y);
+            }
+            x += round % 3 == 0 ? int(random.bounded(3)) : 0;
+        }
+        for (const ViewCase &view : kViews) {
+            for (const bool useRegion : {false, true}) {
+                auto draw = [&](QPainter &p, PolylineScratch *room) {
+                    if (useRegion)
+                        p.setClipRegion(QRegion(0, 0, 200, 120) + QRegion(150, 100, 400, 90));
+                    p.setPen(QPen(QColor(20, 90, 160), 2));
+                    drawPolylineFast(p, points.data(), int(points.size()), room);
+                };
+                const QImage expected = paintView(view, [&](QPainter &p) { draw(p, nullptr); });
+                const QImage drawn = paintView(view, [&](QPainter &p) { draw(p, &scratch); });
+                EXPECT_TRUE(drawn == expected) << "round " << round << " view at " << view.scrolled.x() << ","
+                                               << view.scrolled.y() << " region " << useRegion;
+                if (!scratch.hairline.isNull()) {
+                    QImage clear(scratch.hairline.size(), scratch.hairline.format());
+                    clear.fill(0);
+                    ASSERT_TRUE(scratch.hairline == clear) << "round " << round;
+                }
+            }
+        }
+    }
+}
+
 // Copies go where drawImage would put them, clipped by a rectangle or a region of several, and an
 // image with partly transparent pixels is blended as drawImage blends it.
 TEST(Copies, DrawWhatDrawImageDraws)
