@@ -72,7 +72,7 @@ void ProfileGraphPainter::drawPressures()
             if (!gas.skipZeroRuns || seg(last).*gas.pp > 0)
                 line.lineTo({m_g.x(m_g.SegCount - 1), m_g.ppY(v)});
         }
-        line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2, &m_scratch);
+        line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2, &m_d.scratch);
     }
 }
 
@@ -129,7 +129,7 @@ void ProfileGraphPainter::drawPO2Cells()
                     labelPoints.push_back(line.pen());
             }
         }
-        line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2, &m_scratch);
+        line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2, &m_d.scratch);
         setPen(color(glText), 1);
         for (const QPoint &pt : labelPoints) {
             m_p.drawLine(pt.x() - 25, pt.y() - 25, pt.x(), pt.y());

@@ -329,7 +329,7 @@ void ProfileGraphPainter::drawDeco()
                 step(col->x, stop(i));
         }
     }
-    line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2, &m_scratch);
+    line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2, &m_d.scratch);
     m_g.ceilingDrawn = polygonStarted;
     const auto &runs = polygon.runs();
     if (!runs.empty() && !on(glTimeToSurf)) {
@@ -376,7 +376,7 @@ void ProfileGraphPainter::drawTemperature()
                           : QPoint(m_g.Gl, tempY(seg(1).WaterTemp)));
     for (auto c = m_visible.first; c != m_visible.second; ++c)
         lineThroughColumn(line, c->x, summary(sfTemp, c));
-    line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2, &m_scratch);
+    line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2, &m_d.scratch);
 }
 
 void ProfileGraphPainter::drawSeaSurface()
@@ -430,5 +430,5 @@ void ProfileGraphPainter::drawProfile()
     line.moveTo(first > 1 ? profilePoint(first - 1) : QPoint(m_g.Gl, m_g.Gt));
     for (auto c = m_visible.first; c != m_visible.second; ++c)
         lineThroughColumn(line, c->x, summary(sfDepth, c));
-    line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2, &m_scratch);
+    line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2, &m_d.scratch);
 }

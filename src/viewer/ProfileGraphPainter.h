@@ -28,6 +28,7 @@ struct GraphColumnData
     std::array<std::vector<ColumnSummary>, sfCount> summary;
     std::vector<std::uint8_t> cellsValid; // per visible column: bit c set when cell c reads throughout
     std::vector<RateBar> rateBars;
+    PolylineScratch scratch; // room for the wide lines, kept from one paint to the next
 };
 
 // One paint of the profile graph, step by step; the steps are spread over a few source files.
@@ -110,6 +111,5 @@ private:
     };
     std::vector<PendingBar> m_columnBars; // the rate bars of one column, reused
     std::vector<double> m_rates;          // the rates of one column's samples, reused
-    PolylineScratch m_scratch;            // for the wide lines
     QColor m_brush = Qt::white;           // the canvas brush, the background of opaque texts
 };
