@@ -377,32 +377,30 @@ void drawShortLinesFast(QPainter &painter, const std::vector<QLine> &lines)
 void drawRateBars(QPainter &painter, const std::vector<RateBar> &bars, const QColor *shades,
                   const QRect &visible)
 {
-    QRect bounds;
-    for (const RateBar &bar : bars)
-        bounds |= QRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1);
-    bounds &= visible;
     const bool opaque = std::all_of(shades, shades + 4, [](const QColor &c) { return c.alpha() == 255; });
-    if (!imageDevice(painter) || !opaque) {
+    const QImage *device = imageDevice(painter);
+    if (!device || !opaque) {
         for (const RateBar &bar : bars)
             painter.fillRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1, shades[bar.level]);
         return;
     }
-    if (bounds.isEmpty())
-        return;
-    // The bars set on an image in their order, later ones over earlier ones, and put down at once: a
-    // filled rectangle costs a call for every pixel row, and the bars are two pixels wide.
-    QImage strip(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-    strip.fill(Qt::transparent);
-    auto *bits = reinterpret_cast<QRgb *>(strip.bits());
-    const qsizetype stride = strip.bytesPerLine() / qsizetype(sizeof(QRgb));
+    // The bars set straight on the image in their order, later ones over earlier ones: a filled
+    // rectangle costs a call for every pixel row, and the bars are two pixels wide.
+    const QTransform t = painter.deviceTransform();
+    const QPoint offset(int(t.dx()), int(t.dy()));
+    const QRegion clip = deviceClip(painter, *device, offset) & visible.translated(offset);
+    auto *bits = const_cast<uchar *>(device->constBits());
+    const qsizetype stride = device->bytesPerLine();
     for (const RateBar &bar : bars) {
-        const QRect r = QRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1).intersected(bounds);
+        const QRect box = QRect(bar.x - 1, bar.top, 2, bar.bottom - bar.top + 1).translated(offset);
         const QRgb value = shades[bar.level].rgba();
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            QRgb *row = bits + (y - bounds.top()) * stride;
-            for (int x = r.left(); x <= r.right(); ++x)
-                row[x - bounds.left()] = value;
+        for (const QRect &part : clip) {
+            const QRect r = box & part;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                auto *row = reinterpret_cast<QRgb *>(bits + y * stride);
+                for (int x = r.left(); x <= r.right(); ++x)
+                    row[x] = value;
+            }
         }
     }
-    painter.drawImage(bounds.topLeft(), strip);
 }
