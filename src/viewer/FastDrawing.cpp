@@ -70,6 +70,13 @@ bool paintsPlainly(QPainter &painter)
 
 namespace {
 
+// Where the painter's origin lies on its device; whole pixels on a plainly painted one.
+QPoint deviceOffset(QPainter &painter)
+{
+    const QTransform t = painter.deviceTransform();
+    return {int(t.dx()), int(t.dy())};
+}
+
 // The painter's device when opaque pixels can be copied onto it as they are: a raster image of a
 // format that keeps them unchanged, painted plainly.
 const QImage *imageDevice(QPainter &painter)
@@ -90,8 +97,7 @@ const QImage *copyTarget(QPainter &painter, QPoint &offset, qreal widestPen = 1)
         (painter.backgroundMode() == Qt::OpaqueMode && !painter.background().isOpaque()))
         return nullptr;
     const QImage *image = imageDevice(painter);
-    const QTransform t = painter.deviceTransform();
-    offset = QPoint(int(t.dx()), int(t.dy()));
+    offset = deviceOffset(painter);
     return image;
 }
 
@@ -212,8 +218,7 @@ void drawCopies(QPainter &painter, const QImage &image, const std::vector<QPoint
     }
     // The opaque pixels replace the device's and the clear ones leave them, as drawing the image over
     // them does; the device is written where the painter's own drawing goes.
-    const QTransform t = painter.deviceTransform();
-    const QPoint offset(int(t.dx()), int(t.dy()));
+    const QPoint offset = deviceOffset(painter);
     const QRegion clip = deviceClip(painter, *device, offset);
     auto *bits = const_cast<uchar *>(device->constBits());
     const qsizetype stride = device->bytesPerLine();
@@ -386,8 +391,7 @@ void drawRateBars(QPainter &painter, const std::vector<RateBar> &bars, const QCo
     }
     // The bars set straight on the image in their order, later ones over earlier ones: a filled
     // rectangle costs a call for every pixel row, and the bars are two pixels wide.
-    const QTransform t = painter.deviceTransform();
-    const QPoint offset(int(t.dx()), int(t.dy()));
+    const QPoint offset = deviceOffset(painter);
     const QRegion clip = deviceClip(painter, *device, offset) & visible.translated(offset);
     auto *bits = const_cast<uchar *>(device->constBits());
     const qsizetype stride = device->bytesPerLine();
