@@ -1,3 +1,4 @@
+#include "FloatThird.h"
 #include "ProfileGraphPainter.h"
 #include "Rounding.h"
 
@@ -235,7 +236,7 @@ void ProfileGraphPainter::summarizeRateBars(const SampleColumns::Column &column,
     const int b =
         (ataGrid ? m_g.A : 0) + m_g.Gt + int(roundHalfEven(std::trunc(m_g.D * 0.33 / s) * s * m_g.v));
     auto rateAt = [this, r](int i) {
-        return 3 * (seg(i).Depth - (seg(i - 3 * r).Depth + seg(i - 2 * r).Depth + seg(i - r).Depth) / 3.0);
+        return 3 * (seg(i).Depth - thirdOf(seg(i - 3 * r).Depth + seg(i - 2 * r).Depth + seg(i - r).Depth));
     };
     const double v = m_g.v;
     const int highest = m_g.Gt + 1, lowest = m_g.Gb - 1;

@@ -3,6 +3,7 @@
 #include "DiveSeries.h"
 #include "DiveTableBuilder.h"
 #include "FastDrawing.h"
+#include "FloatThird.h"
 #include "Rounding.h"
 #include "SampleColumns.h"
 
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -688,6 +692,32 @@ TEST(SampleColumns, SummaryTakesTheTurnsOfTheLineThroughEverySample)
         ASSERT_EQ(s.yLast, toY(values[std::size_t(count - 1)])) << round;
         ASSERT_EQ(s.yA, firstMin <= firstMax ? yMin : yMax) << round;
         ASSERT_EQ(s.yB, firstMin <= firstMax ? yMax : yMin) << round;
+    }
+}
+
+// Every float of one binade (a third of x * 2^k is the third of x times 2^k), the edges of the range
+// and random floats of every size, bit for bit against the division.
+TEST(FloatThird, IsTheDivisionsResult)
+{
+    const auto same = [](float x) {
+        const double want = double(x) / 3.0;
+        const double got = thirdOf(x);
+        return std::memcmp(&want, &got, sizeof want) == 0;
+    };
+    for (std::uint32_t bits = 0x3F800000; bits < 0x40000000; ++bits)
+        ASSERT_TRUE(same(std::bit_cast<float>(bits))) << std::bit_cast<float>(bits);
+    for (float x :
+         {0.0f, -0.0f, std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::min(),
+          std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 3.0f, -99.75f})
+        EXPECT_TRUE(same(x)) << x;
+    EXPECT_TRUE(std::isnan(thirdOf(std::numeric_limits<float>::quiet_NaN())));
+    QRandomGenerator random(5);
+    for (int i = 0; i < 100000; ++i) {
+        const float x = std::bit_cast<float>(random.generate());
+        if (!std::isnan(x)) {
+            ASSERT_TRUE(same(x)) << x;
+        }
     }
 }
 
