@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace {
 
@@ -32,7 +33,7 @@ bool sweepable(const QPen &pen)
     return pen.widthF() == 2 && pen.style() == Qt::SolidLine;
 }
 
-bool sweepOnce(QPainter &painter, const std::vector<QPointF> &points, PolylineScratch &scratch);
+bool sweepOnce(QPainter &painter, const QPoint *points, int count, PolylineScratch &scratch);
 
 } // namespace
 
@@ -42,10 +43,10 @@ void drawPolylineFast(QPainter &painter, const QPoint *points, int count, Polyli
         painter.drawPolyline(points, count);
         return;
     }
+    if (scratch && sweepOnce(painter, points, count, *scratch))
+        return;
     // Qt turns integer points into real ones on every call; the four strokes share one copy.
     const std::vector<QPointF> real(points, points + count);
-    if (scratch && sweepOnce(painter, real, *scratch))
-        return;
     sweepTwoPixels(painter, [&] { painter.drawPolyline(real.data(), count); });
 }
 
@@ -126,20 +127,38 @@ bool opaqueOrClear(const QImage &image)
     return true;
 }
 
+// Widens the rows [top, bottom] of columns left..right to those of the columns up to two away, up to
+// two columns past either end; a column without rows has top noRows and bottom -1.
+void spreadTwoColumns(std::vector<int> &top, std::vector<int> &bottom, int left, int right, int noRows)
+{
+    // The columns' own rows, read two columns ahead of those written.
+    int t[5] = {noRows, noRows, noRows, noRows, noRows};
+    int b[5] = {-1, -1, -1, -1, -1};
+    for (int x = left - 2; x <= right + 2; ++x) {
+        const bool own = x + 2 <= right;
+        t[4] = own ? top[std::size_t(x + 2)] : noRows;
+        b[4] = own ? bottom[std::size_t(x + 2)] : -1;
+        top[std::size_t(x)] = std::min({t[0], t[1], t[2], t[3], t[4]});
+        bottom[std::size_t(x)] = std::max({b[0], b[1], b[2], b[3], b[4]});
+        std::copy(t + 1, t + 5, t);
+        std::copy(b + 1, b + 5, b);
+    }
+}
+
 // The hairline's pixels (in the scratch image) swept over the 2 x 2 square, as the four shifted
 // strokes of sweepTwoPixels would set them. The stroker cuts a line where it leaves the device, and a
 // shifted stroke would be cut elsewhere: only polylines that stay well inside are drawn this way.
-bool sweepOnce(QPainter &painter, const std::vector<QPointF> &points, PolylineScratch &scratch)
+bool sweepOnce(QPainter &painter, const QPoint *points, int count, PolylineScratch &scratch)
 {
     QPoint offset;
     const QImage *device = copyTarget(painter, offset, 2);
-    if (!device || points.empty() || painter.pen().brush().style() != Qt::SolidPattern)
+    if (!device || count <= 0 || painter.pen().brush().style() != Qt::SolidPattern)
         return false;
     constexpr int kMargin = 3; // beyond the reach of a cap, a filled-in corner and the sweep
     const QRect inside = device->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
     int left = inside.right(), right = inside.left();
-    for (const QPointF &p : points) {
-        const QPoint at = p.toPoint() + offset;
+    for (const QPoint &p : std::span(points, std::size_t(count))) {
+        const QPoint at = p + offset;
         if (!inside.contains(at))
             return false;
         left = std::min(left, at.x());
@@ -163,22 +182,25 @@ bool sweepOnce(QPainter &painter, const std::vector<QPointF> &points, PolylineSc
         // A rectangular clip sends the stroker down its path for plain images.
         p.setClipRect(hairline.rect());
         p.setTransform(QTransform::fromTranslate(offset.x(), offset.y()));
-        p.drawPolyline(points.data(), int(points.size()));
+        p.drawPolyline(points, count);
     }
-    // The rows of each column a segment (two pixels more every way) may have set.
+    // The rows of each column a segment (two pixels more every way) may have set: first the rows of
+    // the segments within each column, then spread two columns either way.
+    auto &top = scratch.top, &bottom = scratch.bottom;
     for (int x = left - 3; x <= right + 3; ++x) {
-        scratch.top[std::size_t(x)] = device->height();
-        scratch.bottom[std::size_t(x)] = -1;
+        top[std::size_t(x)] = device->height();
+        bottom[std::size_t(x)] = -1;
     }
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        const QPoint a = points[k].toPoint() + offset;
-        const QPoint b = points[k + 1 < points.size() ? k + 1 : k].toPoint() + offset;
-        for (int x = std::min(a.x(), b.x()) - 2; x <= std::max(a.x(), b.x()) + 2; ++x) {
-            scratch.top[std::size_t(x)] = std::min(scratch.top[std::size_t(x)], std::min(a.y(), b.y()) - 2);
-            scratch.bottom[std::size_t(x)] =
-                std::max(scratch.bottom[std::size_t(x)], std::max(a.y(), b.y()) + 2);
+    for (int k = 0; k < count; ++k) {
+        const QPoint a = points[k] + offset;
+        const QPoint b = points[k + 1 < count ? k + 1 : k] + offset;
+        const int low = std::min(a.y(), b.y()) - 2, high = std::max(a.y(), b.y()) + 2;
+        for (int x = std::min(a.x(), b.x()); x <= std::max(a.x(), b.x()); ++x) {
+            top[std::size_t(x)] = std::min(top[std::size_t(x)], low);
+            bottom[std::size_t(x)] = std::max(bottom[std::size_t(x)], high);
         }
     }
+    spreadTwoColumns(top, bottom, left, right, device->height());
     const QRgb color = painter.pen().color().rgba();
     auto *bits = const_cast<uchar *>(device->constBits());
     const qsizetype stride = device->bytesPerLine();
@@ -191,10 +213,15 @@ bool sweepOnce(QPainter &painter, const std::vector<QPointF> &points, PolylineSc
                 part.top(), std::min(scratch.top[std::size_t(x)], scratch.top[std::size_t(x + 1)]) - 1);
             const int to = std::min(
                 part.bottom(), std::max(scratch.bottom[std::size_t(x)], scratch.bottom[std::size_t(x + 1)]));
+            // Each row's pair of pixels is read once, for the row itself and the one above it.
+            const QRgb *here = hair + from * hairStride + x;
+            QRgb pair = here[0] | here[1];
             for (int y = from; y <= to; ++y) {
-                const QRgb *here = hair + y * hairStride + x;
-                if (here[0] | here[1] | here[hairStride] | here[hairStride + 1])
+                here += hairStride;
+                const QRgb below = here[0] | here[1];
+                if (pair | below)
                     reinterpret_cast<QRgb *>(bits + y * stride)[x] = color;
+                pair = below;
             }
         }
     }
