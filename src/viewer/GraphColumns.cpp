@@ -17,11 +17,6 @@ int ProfileGraphPainter::tempY(float temp) const
     return m_g.Gt + int(roundHalfEven((t - m_g.Tmax) * (m_g.Gb - m_g.Gt) / double(m_g.Tmin - m_g.Tmax)));
 }
 
-int ProfileGraphPainter::cellY(std::uint8_t reading) const
-{
-    return m_g.Gb - int(roundHalfEven(reading * 0.01 * m_g.M));
-}
-
 int ProfileGraphPainter::fittedCells() const
 {
     const auto &cells = m_dive->PO2Array;
@@ -141,7 +136,9 @@ void ProfileGraphPainter::summarizeColumns()
     m_d.cellsValid.assign(fitted ? n : 0, 0);
     m_d.rateBars.clear();
     const int period = m_in.X1SamplePeriodx4;
-    const bool rates = on(glAscDecRate) && period > 0 && period <= 40;
+    std::optional<RateBarColumn> rateBars;
+    if (on(glAscDecRate) && period > 0 && period <= 40)
+        rateBars.emplace(rateBarColumn());
 
     const auto &seg = m_dive->Segment;
     const auto &cells = m_dive->PO2Array;
@@ -221,71 +218,33 @@ void ProfileGraphPainter::summarizeColumns()
                                           scanned->cells[std::size_t(cell - 1)])
                         : summarizeColumn(from, toP, reading, yCell, perCellPixel);
         }
-        if (rates)
-            summarizeRateBars(*c, std::max(from, 4 * (40 / period)), to);
+        if (rateBars)
+            summarizeRateBars(*rateBars, *c, std::max(from, 4 * (40 / period)), to);
     }
 }
 
-void ProfileGraphPainter::summarizeRateBars(const SampleColumns::Column &column, int from, int to)
+RateBarColumn ProfileGraphPainter::rateBarColumn() const
 {
-    if (from > to)
-        return;
-    const int r = 40 / m_in.X1SamplePeriodx4;
     const double s = m_g.s;
     const bool ataGrid = !on(glDepthGrid) && on(glATAGrid);
     const int b =
         (ataGrid ? m_g.A : 0) + m_g.Gt + int(roundHalfEven(std::trunc(m_g.D * 0.33 / s) * s * m_g.v));
+    return RateBarColumn({b, m_g.Gt + 1, m_g.Gb - 1, m_g.v, s});
+}
+
+void ProfileGraphPainter::summarizeRateBars(RateBarColumn &bars, const SampleColumns::Column &column,
+                                            int from, int to)
+{
+    if (from > to)
+        return;
+    const int r = 40 / m_in.X1SamplePeriodx4;
     auto rateAt = [this, r](int i) {
         return 3 * (seg(i).Depth - thirdOf(seg(i - 3 * r).Depth + seg(i - 2 * r).Depth + seg(i - r).Depth));
     };
-    const double v = m_g.v;
-    const int highest = m_g.Gt + 1, lowest = m_g.Gb - 1;
-    // A later bar paints over an earlier one: walk the column backwards and keep only what no later
-    // bar covers. What is kept never overlaps, so pieces of one shade that touch make one bar.
-    m_columnBars.clear();
-    int top = b + 1, bottom = b; // covered span so far
-    // Most samples' bars lie within the covered span. Their pixel need not be worked out: a scaled
-    // rate beyond the half pixel past top - b, and short of the half pixel past bottom - b, rounds to
-    // a row within the span, which the graph's edges do not move.
-    double coveredFrom = 0, coveredTo = 0;
-    bool inside = false;
     // The rates first, in a pass without branches, so that the arithmetic of one sample overlaps
     // that of the next.
     m_rates.resize(std::size_t(to - from + 1));
     for (int i = from; i <= to; ++i)
         m_rates[std::size_t(i - from)] = rateAt(i);
-    for (int i = to; i >= from; --i) {
-        const double rate = m_rates[std::size_t(i - from)];
-        const double scaled = std::clamp(rate * v, -1e9, 1e9);
-        const int start = rate > 0 ? b + 1 : b;
-        if (inside && start >= top && start <= bottom && scaled > coveredFrom && scaled < coveredTo)
-            continue;
-        // pixelRound rounds as roundHalfEven does, without a library call for every sample; far
-        // beyond the graph either way, the bar ends at its edge.
-        const int y = std::clamp(b + pixelRound(scaled), highest, lowest);
-        const int lo = std::min(start, y), hi = std::max(start, y);
-        if (lo >= top && hi <= bottom)
-            continue;
-        int drawFrom = lo, drawTo = hi;
-        if (lo < top && hi <= bottom)
-            drawTo = std::min(hi, top - 1);
-        else if (lo >= top && hi > bottom)
-            drawFrom = std::max(lo, bottom + 1);
-        top = std::min(top, lo);
-        bottom = std::max(bottom, hi);
-        coveredFrom = top - b - 0.5;
-        coveredTo = bottom - b + 0.5;
-        inside = top >= highest && bottom <= lowest;
-        const int level = std::min(3, int(std::trunc(std::abs(rate) / s)));
-        m_columnBars.push_back({drawFrom, drawTo, level});
-    }
-    std::sort(m_columnBars.begin(), m_columnBars.end(),
-              [](const PendingBar &a, const PendingBar &c) { return a.from < c.from; });
-    for (std::size_t k = 0; k < m_columnBars.size();) {
-        PendingBar bar = m_columnBars[k++];
-        while (k < m_columnBars.size() && m_columnBars[k].level == bar.level &&
-               m_columnBars[k].from == bar.to + 1)
-            bar.to = m_columnBars[k++].to;
-        m_d.rateBars.push_back({column.x, bar.from, bar.to, bar.level});
-    }
+    bars.add(column.x, m_rates, m_d.rateBars);
 }

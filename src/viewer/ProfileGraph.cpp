@@ -32,6 +32,8 @@ ProfileGraphPainter::ProfileGraphPainter(QPainter &painter, QSize size, const Gr
 {
     const QRect all(QPoint(0, 0), size);
     m_clip = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect().intersected(all) : all;
+    for (int reading = 0; reading < 256; ++reading)
+        m_cellRows[std::size_t(reading)] = m_g.Gb - int(roundHalfEven(reading * 0.01 * m_g.M));
 }
 
 void ProfileGraphPainter::setPen(const QColor &c, int width, Qt::PenStyle style, Qt::PenCapStyle cap)

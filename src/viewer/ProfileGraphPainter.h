@@ -3,6 +3,7 @@
 #include "FastDrawing.h"
 #include "GraphInput.h"
 #include "GraphLayout.h"
+#include "RateBarColumn.h"
 #include "SampleColumns.h"
 
 #include <QColor>
@@ -55,13 +56,14 @@ private:
     int thinning(int count, int gap) const;
 
     int tempY(float temp) const;
-    int cellY(std::uint8_t reading) const;
+    int cellY(std::uint8_t reading) const { return m_cellRows[reading]; }
     // Bits 0-2: the PO2 cells fitted at sample 1, when more than one is.
     int fittedCells() const;
     // One pass over the visible samples, column by column, for every line drawn; taken from the
     // cache when an earlier paint made it for the same samples, geometry, view and layers.
     void summarizeColumns();
-    void summarizeRateBars(const SampleColumns::Column &column, int from, int to);
+    RateBarColumn rateBarColumn() const;
+    void summarizeRateBars(RateBarColumn &bars, const SampleColumns::Column &column, int from, int to);
     const ColumnSummary &summary(SummaryField field, const SampleColumns::Column *column) const
     {
         return m_d.summary[field][std::size_t(column - m_visible.first)];
@@ -97,6 +99,7 @@ private:
     const GraphInput &m_in;
     const TSWDive *m_dive;
     GraphLayout m_g;
+    std::array<int, 256> m_cellRows; // the row of each sensor reading, looked up for every sample
     QFontMetrics m_fm;
     QRect m_clip;
     GraphColumnData m_own; // when the paint has no cache
@@ -105,11 +108,6 @@ private:
     std::pair<const SampleColumns::Column *, const SampleColumns::Column *> m_visible{};
     int m_visibleFrom = 1, m_visibleTo = 0;
     bool m_allVisible = false;
-    struct PendingBar
-    {
-        int from, to, level;
-    };
-    std::vector<PendingBar> m_columnBars; // the rate bars of one column, reused
-    std::vector<double> m_rates;          // the rates of one column's samples, reused
-    QColor m_brush = Qt::white;           // the canvas brush, the background of opaque texts
+    std::vector<double> m_rates; // the rates of one column's samples, reused
+    QColor m_brush = Qt::white;  // the canvas brush, the background of opaque texts
 };

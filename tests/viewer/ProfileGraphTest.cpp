@@ -4,6 +4,7 @@
 #include "DiveTableBuilder.h"
 #include "FastDrawing.h"
 #include "FloatThird.h"
+#include "RateBarColumn.h"
 #include "Rounding.h"
 #include "SampleColumns.h"
 
@@ -697,6 +698,61 @@ TEST(SampleColumns, SummaryTakesTheTurnsOfTheLineThroughEverySample)
 
 // Every float of one binade (a third of x * 2^k is the third of x times 2^k), the edges of the range
 // and random floats of every size, bit for bit against the division.
+// The kept pieces against every bar drawn in sample order, row by row: the same shade on every row,
+// top down, without overlaps, touching pieces of one shade joined. Trends, noise, signs changing,
+// rates far beyond the graph, and baselines within, at the edges of and outside the graph.
+TEST(RateBarColumn, KeepsWhatEveryBarDrawnInOrderShows)
+{
+    const RateBarColumn::Scale scales[] = {
+        {200, 41, 459, 7.5, 3.0}, {42, 41, 459, 0.8, 1.0}, {458, 41, 459, 12.0, 9.0},
+        {470, 41, 459, 3.0, 3.0}, {20, 41, 459, 3.0, 3.0}, {300, 290, 310, 50.0, 0.5},
+        {50, 60, 55, 3.0, 3.0},   {57, 60, 55, 3.0, 3.0},
+    };
+    QRandomGenerator random(11);
+    for (const RateBarColumn::Scale &scale : scales) {
+        RateBarColumn column(scale);
+        for (int round = 0; round < 300; ++round) {
+            const int count = 1 + int(random.bounded(120));
+            std::vector<double> rates;
+            double rate = (random.generateDouble() - 0.5) * 40;
+            const double trend = round % 3 == 0 ? (random.generateDouble() - 0.5) : 0;
+            for (int i = 0; i < count; ++i) {
+                rate += trend + (round % 3 == 1 ? (random.generateDouble() - 0.5) * 8 : 0);
+                rates.push_back(round % 10 == 9 && i % 7 == 0   ? (i % 2 ? 1e12 : -1e12)
+                                : round % 10 == 8 && i % 5 == 0 ? 0.0
+                                                                : rate);
+            }
+            const int first = std::min(scale.highest, scale.baseline) - 2;
+            const int last = std::max(scale.lowest, scale.baseline + 1) + 2;
+            std::vector<int> want(std::size_t(last - first + 1), -1), got(want.size(), -1);
+            for (double r : rates) {
+                const int start = r > 0 ? scale.baseline + 1 : scale.baseline;
+                const int y = std::clamp(
+                    scale.baseline + int(roundHalfEven(std::clamp(r * scale.pixelsPerUnit, -1e9, 1e9))),
+                    scale.highest, scale.lowest);
+                for (int row = std::min(start, y); row <= std::max(start, y); ++row)
+                    want[std::size_t(row - first)] =
+                        std::min(3, int(std::trunc(std::abs(r) / scale.levelStep)));
+            }
+            std::vector<RateBar> bars;
+            column.add(7, rates, bars);
+            for (std::size_t k = 0; k < bars.size(); ++k) {
+                const RateBar &bar = bars[k];
+                ASSERT_EQ(bar.x, 7);
+                ASSERT_LE(bar.top, bar.bottom);
+                if (k > 0) {
+                    ASSERT_GT(bar.top, bars[k - 1].bottom) << "round " << round;
+                    ASSERT_FALSE(bar.top == bars[k - 1].bottom + 1 && bar.level == bars[k - 1].level)
+                        << "round " << round;
+                }
+                for (int row = bar.top; row <= bar.bottom; ++row)
+                    got[std::size_t(row - first)] = bar.level;
+            }
+            ASSERT_EQ(got, want) << "baseline " << scale.baseline << ", round " << round;
+        }
+    }
+}
+
 TEST(FloatThird, IsTheDivisionsResult)
 {
     const auto same = [](float x) {
