@@ -201,10 +201,11 @@ class GapBridger
 {
 public:
     GapBridger(bool enabled, int samplePeriodx4);
-    // After segment `index` (the samples count from 1) has been appended.
-    void add(std::vector<TDiveSeg> &segments, int index)
+    // After segment `index` (the samples count from 1) has been appended; hasStop: its first stop
+    // depth is above 0, as the decoder knows without reading it back.
+    void add(std::vector<TDiveSeg> &segments, int index, bool hasStop)
     {
-        const bool stop = m_enabled && segments[size_t(index)].FirstStopDepth > 0;
+        const bool stop = m_enabled && hasStop;
         // Most samples neither close a run nor start one, and no filled run is pending.
         if (settled(stop))
             return;

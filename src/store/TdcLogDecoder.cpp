@@ -380,7 +380,7 @@ qsizetype RecordWalk::depthRecords(qsizetype at, int &record, qint32 recordCount
         gas.to(seg);
         maxDepth = std::max(maxDepth, depth);
         if (!bridged) {
-            m_bridger.add(segments, int(segments.size() - 1));
+            m_bridger.add(segments, int(segments.size() - 1), stop);
             bridged = m_bridger.settled(stop);
         }
     }
@@ -405,7 +405,7 @@ void RecordWalk::finishSegment(int recordNumber)
     seg.Depth = m_depth;
     m_gas.to(seg);
     m_maxDepth = std::max(m_maxDepth, m_depth);
-    m_bridger.add(segments, int(segments.size() - 1));
+    m_bridger.add(segments, int(segments.size() - 1), m_pattern.FirstStopDepth > 0);
 
     if (m_sensors) {
         const std::uint32_t sensor = m_slots[slSensor];

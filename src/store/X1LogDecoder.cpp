@@ -205,14 +205,15 @@ DecodeStatus decodeX1Log(QByteArrayView p, DecodedLog &out)
             gas.to(seg);
             gasByDepth.keep(gas, std::uint32_t(depthCm));
         }
-        seg.FirstStopDepth = rules.firstStopDepth(LE::u16(s, 8));
+        const float stopDepth = rules.firstStopDepth(LE::u16(s, 8));
+        seg.FirstStopDepth = stopDepth;
         seg.FirstStopTime = LE::u8(s, 13);
         seg.TTS = (seg.FirstStopTime != 0 && minutes != 0x3FFF) ? minutes : 0;
         seg.NDL = seg.FirstStopTime == 0 ? minutes : 0;
         seg.ErrorFlags = LE::u16(s, 16);
         if (layout.gasKind == 2)
             bailSwap.record(gasGroup(slot < kGasSlotCount ? slots[slot].Table_Index : 0), int(i));
-        bridger.add(segments, int(i + 1));
+        bridger.add(segments, int(i + 1), stopDepth > 0);
     }
     if (sensorArray)
         po2.push_back(TPO2Array{});
