@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 
 namespace {
@@ -264,6 +265,102 @@ void drawCopies(QPainter &painter, const QImage &image, const std::vector<QPoint
             }
         }
     }
+}
+
+namespace {
+
+// What a drawing at one place leaves: its pixels as an opaque-or-clear image, and where that image
+// lies from the place.
+struct Repeated
+{
+    QImage image;
+    QPoint topLeft;
+};
+
+// The drawing made once over white and once over black, on scratch images like the device: it is a
+// copy's only when every pixel it touched came out the same over both.
+std::optional<Repeated> drawnOnce(QPainter &painter, const QImage &device,
+                                  const std::function<void(QPainter &, QPoint)> &draw)
+{
+    // Brush patterns are aligned with the device, so a pattern's pixels depend on the place.
+    if (painter.brush().style() > Qt::SolidPattern || painter.background().style() > Qt::SolidPattern)
+        return std::nullopt;
+    constexpr int kRoom = 128;
+    const QPoint place(kRoom, kRoom);
+    QImage over[2];
+    for (int k = 0; k < 2; ++k) {
+        over[k] = QImage(2 * kRoom + 1, 2 * kRoom + 1, device.format());
+        over[k].setDotsPerMeterX(device.dotsPerMeterX());
+        over[k].setDotsPerMeterY(device.dotsPerMeterY());
+        over[k].fill(k == 0 ? Qt::white : Qt::black);
+        QPainter p(&over[k]);
+        p.setRenderHints(painter.renderHints());
+        p.setPen(painter.pen());
+        p.setBrush(painter.brush());
+        p.setFont(painter.font());
+        p.setBackground(painter.background());
+        p.setBackgroundMode(painter.backgroundMode());
+        p.setLayoutDirection(painter.layoutDirection());
+        draw(p, place);
+    }
+    const QRgb white = over[0].pixel(0, 0), black = over[1].pixel(0, 0);
+    QRect touched;
+    for (int y = 0; y < over[0].height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(over[0].constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(over[1].constScanLine(y));
+        for (int x = 0; x < over[0].width(); ++x) {
+            if (a[x] == white && b[x] == black)
+                continue;
+            if (a[x] != b[x] || qAlpha(a[x]) != 255)
+                return std::nullopt;
+            touched |= QRect(x, y, 1, 1);
+        }
+    }
+    // A drawing reaching the scratch's edge may have been cut by it.
+    if (touched.isEmpty() || !over[0].rect().adjusted(1, 1, -1, -1).contains(touched))
+        return std::nullopt;
+    Repeated result{QImage(touched.size(), QImage::Format_ARGB32_Premultiplied), touched.topLeft() - place};
+    for (int y = 0; y < touched.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(over[0].constScanLine(touched.top() + y));
+        const auto *b = reinterpret_cast<const QRgb *>(over[1].constScanLine(touched.top() + y));
+        auto *to = reinterpret_cast<QRgb *>(result.image.scanLine(y));
+        for (int x = 0; x < touched.width(); ++x) {
+            const int from = touched.left() + x;
+            to[x] = a[from] == white && b[from] == black ? 0 : a[from];
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+void drawRepeated(QPainter &painter, const std::vector<QPoint> &places,
+                  const std::function<void(QPainter &, QPoint)> &draw)
+{
+    const QImage *device = imageDevice(painter);
+    const std::optional<Repeated> once =
+        device && places.size() > 1 ? drawnOnce(painter, *device, draw) : std::nullopt;
+    if (!once) {
+        for (const QPoint &place : places)
+            draw(painter, place);
+        return;
+    }
+    // Where the painter's own drawing would be cut at the device's edge, a copy may differ; those
+    // places are drawn, in their turn.
+    const QPoint offset = deviceOffset(painter);
+    const QRect inside = device->rect().adjusted(2, 2, -2, -2).translated(-offset);
+    std::vector<QPoint> copies;
+    for (const QPoint &place : places) {
+        const QPoint at = place + once->topLeft;
+        if (inside.contains(QRect(at, once->image.size()))) {
+            copies.push_back(at);
+            continue;
+        }
+        drawCopies(painter, once->image, copies);
+        copies.clear();
+        draw(painter, place);
+    }
+    drawCopies(painter, once->image, copies);
 }
 
 void drawGridLines(QPainter &painter, const std::vector<QLine> &lines, const QRect &visible)

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -40,6 +41,13 @@ bool paintsPlainly(QPainter &painter);
 // clear is copied straight onto a plainly painted image, within the painter's clip region, a call for
 // every row being costly for the thin strips drawn here.
 void drawCopies(QPainter &painter, const QImage &image, const std::vector<QPoint> &places);
+// Draws at each of the places in turn what draw(painter, place) draws. A drawing that leaves no pixel
+// depending on what lies under it (opaque text on its own background, say) is drawn once and copied
+// to the places where it lies well inside a plainly painted image: shaping a text costs much, every
+// time. The painter's state is the drawing's for each place; draw must change it the same way at
+// every place.
+void drawRepeated(QPainter &painter, const std::vector<QPoint> &places,
+                  const std::function<void(QPainter &, QPoint)> &draw);
 // Draws grid lines as separate drawLine calls would: all across at the same x, or all down at the
 // same y. They are copies of one another, and stroking a dashed line (on an opaque background: the
 // line in the background brush, then the dashes) costs much per pixel; the first is stroked into a

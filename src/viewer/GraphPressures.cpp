@@ -131,9 +131,15 @@ void ProfileGraphPainter::drawPO2Cells()
         }
         line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2, &m_d.scratch);
         setPen(color(glText), 1);
-        for (const QPoint &pt : labelPoints) {
-            m_p.drawLine(pt.x() - 25, pt.y() - 25, pt.x(), pt.y());
-            text(pt.x() - 30, pt.y() - 30, QString::number(c));
-        }
+        m_p.setBackground(m_brush);
+        const QString digit = QString::number(c);
+        // Only the labels the view shows: up to three for every few pixels of a long dive, each
+        // costing the text shaper a call.
+        const QRect reach(-31, -31, 32 + textWidth(digit), 32 + m_fm.height());
+        std::erase_if(labelPoints, [&](QPoint pt) { return !reach.translated(pt).intersects(m_clip); });
+        drawRepeated(m_p, labelPoints, [&](QPainter &p, QPoint pt) {
+            p.drawLine(pt.x() - 25, pt.y() - 25, pt.x(), pt.y());
+            text(p, pt.x() - 30, pt.y() - 30, digit);
+        });
     }
 }

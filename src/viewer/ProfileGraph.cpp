@@ -42,10 +42,10 @@ void ProfileGraphPainter::setPen(const QColor &c, int width, Qt::PenStyle style,
     m_p.setPen(pen);
 }
 
-void ProfileGraphPainter::text(int x, int y, const QString &s)
+void ProfileGraphPainter::text(QPainter &painter, int x, int y, const QString &s) const
 {
-    m_p.setBackground(m_brush);
-    m_p.drawText(QPoint(x, y + m_fm.ascent()), s);
+    painter.setBackground(m_brush);
+    painter.drawText(QPoint(x, y + m_fm.ascent()), s);
 }
 
 int ProfileGraphPainter::thinning(int count, int gap) const

@@ -50,7 +50,8 @@ private:
     bool columnVisible(int x) const { return x >= m_clip.left() - 3 && x <= m_clip.right() + 3; }
     void setPen(const QColor &c, int width, Qt::PenStyle style = Qt::SolidLine,
                 Qt::PenCapStyle cap = Qt::RoundCap);
-    void text(int x, int y, const QString &s);
+    void text(int x, int y, const QString &s) { text(m_p, x, y, s); }
+    void text(QPainter &painter, int x, int y, const QString &s) const;
     int textWidth(const QString &s) const { return m_fm.horizontalAdvance(s); }
     // The smallest n >= 1 leaving at least gap pixels between the labels of count steps.
     int thinning(int count, int gap) const;

@@ -8,6 +8,7 @@
 #include "Rounding.h"
 #include "SampleColumns.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -598,6 +599,56 @@ TEST(ShortLines, DrawWhatTheyDrawOneByOne)
             };
             EXPECT_TRUE(draw(true) == draw(false))
                 << "width " << width << " view at " << view.scrolled.x() << "," << view.scrolled.y();
+        }
+    }
+}
+
+// Labels (a line to the place and an opaque number beside it) packed so that each covers part of
+// the last, running off the device, on both kinds of image, through rectangle and region clips; and
+// with a faint pen, whose pixels depend on what lies under them, partly a band of another colour.
+TEST(Repeated, DrawWhatDrawingAtEachPlaceDraws)
+{
+    std::vector<QPoint> places;
+    for (int i = 0; i < 150; ++i)
+        places.emplace_back(-20 + i * 3, 10 + (i * 7) % 320);
+    const QRegion region = QRegion(0, 0, 130, 90) + QRegion(300, 150, 60, 40);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    const int ascent = QFontMetrics(font).ascent();
+    const auto label = [&](QPainter &p, QPoint at) {
+        p.drawLine(at.x() - 25, at.y() - 25, at.x(), at.y());
+        p.drawText(QPoint(at.x() - 30, at.y() - 30 + ascent), QStringLiteral("2"));
+    };
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        for (const QColor &pen : {QColor(Qt::darkBlue), QColor(0, 0, 255, 100)}) {
+            for (const ViewCase &view : kViews) {
+                for (const bool useRegion : {false, true}) {
+                    auto paint = [&](bool repeated) {
+                        QImage image(400, 300, format);
+                        image.fill(Qt::white);
+                        QPainter p(&image);
+                        p.translate(-view.scrolled);
+                        p.setClipRect(view.clip.isEmpty() ? QRect(view.scrolled, image.size()) : view.clip);
+                        if (useRegion)
+                            p.setClipRegion(region);
+                        p.fillRect(QRect(-50, 100, 600, 80), QColor(150, 200, 150)); // under some labels
+                        p.setFont(font);
+                        p.setPen(QPen(pen, 1));
+                        p.setBackgroundMode(Qt::OpaqueMode);
+                        p.setBackground(QColor(255, 255, 230));
+                        if (repeated) {
+                            drawRepeated(p, places, label);
+                        } else {
+                            for (const QPoint &at : places)
+                                label(p, at);
+                        }
+                        return image;
+                    };
+                    EXPECT_TRUE(paint(true) == paint(false))
+                        << "format " << format << " alpha " << pen.alpha() << " view at " << view.scrolled.x()
+                        << "," << view.scrolled.y() << " region " << useRegion;
+                }
+            }
         }
     }
 }
