@@ -131,7 +131,8 @@ void ProfileGraphPainter::drawPO2Cells()
         }
         line.draw(m_p, m_clip.left() - 2, m_clip.right() + 2, &m_d.scratch);
         setPen(color(glText), 1);
-        m_p.setBackground(m_brush);
+        if (!labelPoints.empty())
+            m_p.setBackground(m_brush); // as a label leaves it, seen or not
         const QString digit = QString::number(c);
         // Only the labels the view shows: up to three for every few pixels of a long dive, each
         // costing the text shaper a call.
