@@ -290,8 +290,10 @@ std::optional<Repeated> drawnOnce(QPainter &painter, const QImage &device,
     QImage over[2];
     for (int k = 0; k < 2; ++k) {
         over[k] = QImage(2 * kRoom + 1, 2 * kRoom + 1, device.format());
-        over[k].setDotsPerMeterX(device.dotsPerMeterX());
-        over[k].setDotsPerMeterY(device.dotsPerMeterY());
+        // Fonts take their size in pixels from the painter's device (a widget's screen, say), not
+        // from the image it paints on.
+        over[k].setDotsPerMeterX(qRound(painter.device()->logicalDpiX() / 0.0254));
+        over[k].setDotsPerMeterY(qRound(painter.device()->logicalDpiY() / 0.0254));
         over[k].fill(k == 0 ? Qt::white : Qt::black);
         QPainter p(&over[k]);
         p.setRenderHints(painter.renderHints());
