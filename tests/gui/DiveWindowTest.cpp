@@ -6,6 +6,7 @@
 #include "DiveInfoBox.h"
 #include "DiveLoader.h"
 #include "DiveWindowHost.h"
+#include "FastDrawing.h"
 #include "GasConsumption.h"
 #include "GraphLayout.h"
 #include "InfoBox.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -153,6 +155,45 @@ void closeNextDialog()
             modal->close();
     });
 }
+
+// Draws labels of a point-sized font, as the graph draws the sensor cells' labels, either once each or
+// through copies.
+class LabelWidget : public QWidget
+{
+public:
+    explicit LabelWidget(bool repeated) : m_repeated(repeated)
+    {
+        QFont big = font();
+        big.setPointSize(11);
+        setFont(big);
+        resize(300, 200);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.setBackgroundMode(Qt::OpaqueMode);
+        p.setBackground(QColor(255, 255, 230));
+        std::vector<QPoint> places;
+        for (int i = 0; i < 60; ++i)
+            places.emplace_back(40 + i * 4, 40 + (i * 7) % 150);
+        const auto label = [](QPainter &painter, QPoint at) {
+            painter.drawLine(at.x() - 25, at.y() - 25, at.x(), at.y());
+            painter.drawText(at - QPoint(30, 18), QStringLiteral("3"));
+        };
+        if (m_repeated) {
+            drawRepeated(p, places, label);
+        } else {
+            for (const QPoint &at : places)
+                label(p, at);
+        }
+    }
+
+private:
+    bool m_repeated;
+};
 
 } // namespace
 
@@ -824,6 +865,25 @@ private Q_SLOTS:
                     image.pixel(at + QPoint(x, y)) == box.pixel(x, y))
                     ++same;
         QVERIFY2(same * 4 * 10 >= box.width() * box.height() * 9, "the box is in the image");
+    }
+
+    // Through a shown widget's painter (the window's backing store, its screen's font sizes, the
+    // widget's clip) the copies come out as the labels drawn one by one.
+    void labelsCopiedOnAWidgetDrawWhatEachLabelDraws()
+    {
+        auto shot = [](bool repeated) {
+            LabelWidget widget(repeated);
+            widget.show();
+            if (!QTest::qWaitForWindowExposed(&widget))
+                return QImage();
+            return widget.screen()
+                ->grabWindow(widget.winId())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage want = shot(false);
+        QVERIFY(!want.isNull());
+        QCOMPARE(shot(true), want);
     }
 
     void dialogsOpenInsideTheScreen()
