@@ -285,7 +285,7 @@ std::optional<Repeated> drawnOnce(QPainter &painter, const QImage &device,
     // Brush patterns are aligned with the device, so a pattern's pixels depend on the place.
     if (painter.brush().style() > Qt::SolidPattern || painter.background().style() > Qt::SolidPattern)
         return std::nullopt;
-    constexpr int kRoom = 128;
+    constexpr int kRoom = 64; // as far as a drawing copied may reach from its place
     const QPoint place(kRoom, kRoom);
     QImage over[2];
     for (int k = 0; k < 2; ++k) {

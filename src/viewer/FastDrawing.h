@@ -44,8 +44,7 @@ void drawCopies(QPainter &painter, const QImage &image, const std::vector<QPoint
 // Draws at each of the places in turn what draw(painter, place) draws. A drawing that leaves no pixel
 // depending on what lies under it (opaque text on its own background, say) is drawn once and copied
 // to the places where it lies well inside a plainly painted image: shaping a text costs much, every
-// time. The painter's state is the drawing's for each place; draw must change it the same way at
-// every place.
+// time. draw takes the painter's state as the drawing's and must leave it as it found it.
 void drawRepeated(QPainter &painter, const std::vector<QPoint> &places,
                   const std::function<void(QPainter &, QPoint)> &draw);
 // Draws grid lines as separate drawLine calls would: all across at the same x, or all down at the
