@@ -1,13 +1,12 @@
-#include "FloatThird.h"
+#include "AscentRates.h"
+#include "ColumnScan.h"
 #include "ProfileGraphPainter.h"
 #include "Rounding.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <optional>
-#include <utility>
 
 int ProfileGraphPainter::tempY(float temp) const
 {
@@ -28,57 +27,6 @@ int ProfileGraphPainter::fittedCells() const
 }
 
 namespace {
-
-// The sample fields the lines summarize, by summary (depth, stop, temperature, O2, N2, He).
-constexpr std::array<float TDiveSeg::*, 6> kSummaryFields = {&TDiveSeg::Depth,     &TDiveSeg::FirstStopDepth,
-                                                             &TDiveSeg::WaterTemp, &TDiveSeg::ppO2,
-                                                             &TDiveSeg::ppN2,      &TDiveSeg::ppHe};
-
-// The valueRange of each summarized field and, with sensor readings, each cell over samples from..to
-// (from <= to), and the sensor flag bits set in all of them: one pass that reads each sample once
-// instead of one for each line.
-struct ColumnExtremes
-{
-    std::array<std::pair<float, float>, kSummaryFields.size()> fields;
-    std::array<std::pair<std::uint8_t, std::uint8_t>, 3> cells;
-    std::uint8_t flags = 0xFF;
-};
-
-template<std::size_t... F>
-ColumnExtremes scanColumn(const std::vector<TDiveSeg> &seg, const std::vector<TPO2Array> *cells, int from,
-                          int to, std::index_sequence<F...>)
-{
-    const TDiveSeg &first = seg[std::size_t(from)];
-    std::array<RunningRange<float>, sizeof...(F)> fields = {RunningRange<float>(first.*kSummaryFields[F])...};
-    for (int i = from + 1; i <= to; ++i) {
-        const TDiveSeg &sample = seg[std::size_t(i)];
-        (fields[F].add(sample.*kSummaryFields[F]), ...);
-    }
-    ColumnExtremes result;
-    result.fields = {fields[F].range()...};
-    if (!cells)
-        return result;
-    const TPO2Array &firstCells = (*cells)[std::size_t(from)];
-    std::array<RunningRange<std::uint8_t>, 3> readings = {
-        RunningRange(firstCells[1]), RunningRange(firstCells[2]), RunningRange(firstCells[3])};
-    std::uint8_t flags = firstCells[0];
-    for (int i = from + 1; i <= to; ++i) {
-        const TPO2Array &sample = (*cells)[std::size_t(i)];
-        flags &= sample[0];
-        readings[0].add(sample[1]);
-        readings[1].add(sample[2]);
-        readings[2].add(sample[3]);
-    }
-    result.flags = flags;
-    result.cells = {readings[0].range(), readings[1].range(), readings[2].range()};
-    return result;
-}
-
-ColumnExtremes scanColumn(const std::vector<TDiveSeg> &seg, const std::vector<TPO2Array> *cells, int from,
-                          int to)
-{
-    return scanColumn(seg, cells, from, to, std::make_index_sequence<kSummaryFields.size()>());
-}
 
 // The sensor flag bits set in all of samples from..to; all bits when there are none.
 std::uint8_t commonFlags(const std::vector<TPO2Array> &cells, int from, int to)
@@ -194,17 +142,17 @@ void ProfileGraphPainter::summarizeColumns()
                            : summarizeColumn(from, upto, value, toY, perPixel);
         };
         if (want[sfDepth])
-            m_d.summary[sfDepth][k] = summarize(to, depth, yDepth, perDepthPixel, 0);
+            m_d.summary[sfDepth][k] = summarize(to, depth, yDepth, perDepthPixel, ColumnExtremes::fDepth);
         if (want[sfStop])
-            m_d.summary[sfStop][k] = summarize(to, stop, yDepth, perDepthPixel, 1);
+            m_d.summary[sfStop][k] = summarize(to, stop, yDepth, perDepthPixel, ColumnExtremes::fStop);
         if (want[sfTemp])
-            m_d.summary[sfTemp][k] = summarize(toP, temp, yTemp, perTempPixel, 2);
+            m_d.summary[sfTemp][k] = summarize(toP, temp, yTemp, perTempPixel, ColumnExtremes::fTemp);
         if (want[sfO2])
-            m_d.summary[sfO2][k] = summarize(toP, o2, yPP, perBarPixel, 3);
+            m_d.summary[sfO2][k] = summarize(toP, o2, yPP, perBarPixel, ColumnExtremes::fO2);
         if (want[sfN2])
-            m_d.summary[sfN2][k] = summarize(toP, n2, yPP, perBarPixel, 4);
+            m_d.summary[sfN2][k] = summarize(toP, n2, yPP, perBarPixel, ColumnExtremes::fN2);
         if (want[sfHe])
-            m_d.summary[sfHe][k] = summarize(toP, he, yPP, perBarPixel, 5);
+            m_d.summary[sfHe][k] = summarize(toP, he, yPP, perBarPixel, ColumnExtremes::fHe);
         const std::uint8_t flags = !fitted ? 0 : scanned ? scanned->flags : commonFlags(cells, from, toP);
         for (int cell = 1; fitted && cell <= 3; ++cell) {
             if (!want[sfCell1 + cell - 1] || !(flags & (1 << (cell + 3))))
@@ -238,13 +186,20 @@ void ProfileGraphPainter::summarizeRateBars(RateBarColumn &bars, const SampleCol
     if (from > to)
         return;
     const int r = 40 / m_in.X1SamplePeriodx4;
-    auto rateAt = [this, r](int i) {
-        return 3 * (seg(i).Depth - thirdOf(seg(i - 3 * r).Depth + seg(i - 2 * r).Depth + seg(i - r).Depth));
-    };
+    // Each depth is read by four rates: the depths are gathered into a row of their own, from the
+    // earliest one the column's first rate reads on. What the last column left of them is kept.
+    const int earliest = from - 3 * r;
+    const int kept = m_depthsFrom + int(m_depths.size());
+    if (earliest < m_depthsFrom || earliest >= kept)
+        m_depths.clear();
+    else
+        m_depths.erase(m_depths.begin(), m_depths.begin() + (earliest - m_depthsFrom));
+    m_depthsFrom = earliest;
+    for (int i = earliest + int(m_depths.size()); i <= to; ++i)
+        m_depths.push_back(seg(i).Depth);
     // The rates first, in a pass without branches, so that the arithmetic of one sample overlaps
     // that of the next.
     m_rates.resize(std::size_t(to - from + 1));
-    for (int i = from; i <= to; ++i)
-        m_rates[std::size_t(i - from)] = rateAt(i);
+    ascentRates(m_depths.data(), m_rates.size(), r, m_rates.data());
     bars.add(column.x, m_rates, m_d.rateBars);
 }

@@ -110,5 +110,7 @@ private:
     int m_visibleFrom = 1, m_visibleTo = 0;
     bool m_allVisible = false;
     std::vector<double> m_rates; // the rates of one column's samples, reused
-    QColor m_brush = Qt::white;  // the canvas brush, the background of opaque texts
+    std::vector<float> m_depths; // the depths the rates read, from sample m_depthsFrom on
+    int m_depthsFrom = 0;
+    QColor m_brush = Qt::white; // the canvas brush, the background of opaque texts
 };

@@ -1,5 +1,7 @@
 #include "ProfileGraph.h"
+#include "AscentRates.h"
 #include "ColumnPolyline.h"
+#include "ColumnScan.h"
 #include "DiveSeries.h"
 #include "DiveTableBuilder.h"
 #include "FastDrawing.h"
@@ -800,6 +802,112 @@ TEST(RateBarColumn, KeepsWhatEveryBarDrawnInOrderShows)
                     got[std::size_t(row - first)] = bar.level;
             }
             ASSERT_EQ(got, want) << "baseline " << scale.baseline << ", round " << round;
+        }
+    }
+}
+
+// Floats a line may meet: ordinary depths and pressures, both zeros, infinities, not-a-number (only
+// the first of a run counts), the smallest subnormal and random bit patterns.
+float awkwardFloat(QRandomGenerator &random)
+{
+    constexpr float kSpecial[] = {0.0f,
+                                  -0.0f,
+                                  std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(),
+                                  std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::denorm_min(),
+                                  -std::numeric_limits<float>::max()};
+    switch (random.bounded(4)) {
+    case 0:
+        return kSpecial[random.bounded(int(std::size(kSpecial)))];
+    case 1:
+        return std::bit_cast<float>(random.generate());
+    default:
+        return float(random.generateDouble() * 120 - 10);
+    }
+}
+
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// Every field's extremes and the cells' against comparing each sample in turn, as valueRange does,
+// bit for bit: which of two zeros and whether a not-a-number is kept depend on the order.
+TEST(ColumnScan, FindsWhatComparingEachSampleInTurnFinds)
+{
+    constexpr std::array<float TDiveSeg::*, ColumnExtremes::fieldCount> fields = {
+        &TDiveSeg::Depth, &TDiveSeg::FirstStopDepth, &TDiveSeg::WaterTemp,
+        &TDiveSeg::ppO2,  &TDiveSeg::ppN2,           &TDiveSeg::ppHe};
+    QRandomGenerator random(17);
+    std::vector<TDiveSeg> seg(300);
+    std::vector<TPO2Array> cells(seg.size());
+    for (int round = 0; round < 400; ++round) {
+        for (std::size_t i = 0; i < seg.size(); ++i) {
+            TDiveSeg s;
+            for (float TDiveSeg::*field : fields)
+                s.*field = awkwardFloat(random);
+            s.InfHe = awkwardFloat(random); // a neighbour that must not count
+            seg[i] = s;
+            const std::uint32_t bits = random.generate();
+            cells[i] = {std::uint8_t(bits), std::uint8_t(bits >> 8), std::uint8_t(bits >> 16),
+                        std::uint8_t(bits >> 24)};
+        }
+        const int from = int(random.bounded(int(seg.size())));
+        const int to = from + int(random.bounded(int(seg.size()) - from));
+        const ColumnExtremes got = scanColumn(seg, round % 2 ? &cells : nullptr, from, to);
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            float lo = seg[std::size_t(from)].*fields[f], hi = lo;
+            for (int i = from + 1; i <= to; ++i) {
+                const float v = seg[std::size_t(i)].*fields[f];
+                if (v < lo)
+                    lo = v;
+                if (v > hi)
+                    hi = v;
+            }
+            ASSERT_TRUE(sameBits(got.fields[f].first, lo) && sameBits(got.fields[f].second, hi))
+                << "field " << f << ", round " << round;
+        }
+        if (round % 2 == 0)
+            continue;
+        std::uint8_t flags = 0xFF;
+        for (int c = 1; c <= 3; ++c) {
+            std::uint8_t lo = 0xFF, hi = 0;
+            for (int i = from; i <= to; ++i) {
+                lo = std::min(lo, cells[std::size_t(i)][std::size_t(c)]);
+                hi = std::max(hi, cells[std::size_t(i)][std::size_t(c)]);
+                flags &= cells[std::size_t(i)][0];
+            }
+            ASSERT_EQ(got.cells[std::size_t(c - 1)], std::pair(lo, hi))
+                << "cell " << c << ", round " << round;
+        }
+        ASSERT_EQ(got.flags, flags) << "round " << round;
+    }
+}
+
+// Each rate against the division of the float sum, for runs of every length around the steps the rates
+// are taken in and for the spacings of every sample period.
+TEST(AscentRates, AreEachSamplesOwn)
+{
+    QRandomGenerator random(23);
+    for (int r : {1, 2, 4, 10, 13, 40}) {
+        for (std::size_t count = 0; count <= 13; ++count) {
+            for (int round = 0; round < 50; ++round) {
+                std::vector<float> depths(std::size_t(3 * r) + count);
+                for (float &d : depths)
+                    d = round % 5 == 0 ? awkwardFloat(random) : float(random.generateDouble() * 60);
+                std::vector<double> rates(count + 1, -7.0);
+                ascentRates(depths.data(), count, r, rates.data());
+                for (std::size_t i = 0; i < count; ++i) {
+                    const float *d = depths.data() + 3 * r + i;
+                    const double want = 3 * (double(d[0]) - double(d[-3 * r] + d[-2 * r] + d[-r]) / 3.0);
+                    const double got = rates[i];
+                    ASSERT_TRUE(std::memcmp(&want, &got, sizeof want) == 0 ||
+                                (std::isnan(want) && std::isnan(got)))
+                        << "r " << r << ", sample " << i << " of " << count << ": " << got << " for " << want;
+                }
+                ASSERT_EQ(rates[count], -7.0) << "written past the last rate";
+            }
         }
     }
 }
